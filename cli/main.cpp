@@ -1,0 +1,105 @@
+// korvane-cli: the application core without UI, for scripting and end-to-end checks.
+#include "cli/cli_command.h"
+
+#include <QCoreApplication>
+#include <QTimer>
+
+#include <cstdio>
+#include <exception>
+#include <vector>
+
+namespace korvane::cli {
+
+QTextStream& out()
+{
+    static QTextStream stream(stdout);
+    return stream;
+}
+
+QTextStream& err()
+{
+    static QTextStream stream(stderr);
+    return stream;
+}
+
+bool takeFlag(QStringList& arguments, const QString& name)
+{
+    return arguments.removeAll(name) > 0;
+}
+
+QString takeOption(QStringList& arguments, const QString& name)
+{
+    const int at = arguments.indexOf(name);
+    if (at < 0 || at + 1 >= arguments.size()) {
+        return {};
+    }
+    const QString value = arguments.at(at + 1);
+    arguments.remove(at, 2);
+    return value;
+}
+
+// Subcommands, in the order --help lists them. Each area adds its entry here.
+static std::vector<CliCommand> commands()
+{
+    return {};
+}
+
+static void printHelp(const std::vector<CliCommand>& list)
+{
+    out() << "Usage: korvane-cli [--help] [--version] COMMAND [ARGUMENTS]\n\n"
+          << "KORVANE companion application core without a window.\n"
+          << "Every command that uses the radio accepts --demo (built-in demo radio) and --scenario FILE.\n\n"
+          << "Commands:\n";
+    for (const auto& command : list) {
+        out() << "  " << command.usage << "\n      " << command.summary << "\n";
+    }
+    out().flush();
+}
+
+static QCoro::Task<> runCommand(const CliCommand& command, QStringList arguments, int* exitCode)
+{
+    try {
+        *exitCode = co_await command.run(std::move(arguments));
+    } catch (const std::exception& error) {
+        err() << error.what() << "\n";
+        *exitCode = 1;
+    }
+    err().flush();
+    out().flush();
+    QCoreApplication::exit(*exitCode);
+}
+
+} // namespace korvane::cli
+
+int main(int argc, char* argv[])
+{
+    using namespace korvane::cli;
+    QCoreApplication application(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("korvane"));
+    QCoreApplication::setApplicationVersion(QStringLiteral(KORVANE_VERSION_TEXT));
+
+    QStringList arguments = QCoreApplication::arguments();
+    arguments.removeFirst();
+    const auto list = commands();
+    if (arguments.isEmpty() || arguments.first() == u"--help" || arguments.first() == u"-h") {
+        printHelp(list);
+        return arguments.isEmpty() ? 2 : 0;
+    }
+    if (arguments.first() == u"--version") {
+        out() << KORVANE_VERSION_TEXT << "\n";
+        out().flush();
+        return 0;
+    }
+    const QString name = arguments.takeFirst();
+    for (const auto& command : list) {
+        if (command.name == name) {
+            int exitCode = 1;
+            QTimer::singleShot(0, [&] { runCommand(command, arguments, &exitCode); });
+            const int code = application.exec();
+            return code;
+        }
+    }
+    err() << "Unknown command: " << name << "\nSee korvane-cli --help.\n";
+    err().flush();
+    return 2;
+}

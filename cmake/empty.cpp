@@ -1,0 +1,1 @@
+// keeps the resource library non-empty

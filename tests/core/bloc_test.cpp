@@ -1,0 +1,105 @@
+#include "app/common/async/timeout.h"
+#include "app/common/bloc/bloc.h"
+#include "tests/support/run_task.h"
+
+#include <gtest/gtest.h>
+
+namespace korvane {
+namespace {
+
+using namespace std::chrono_literals;
+
+struct Load {
+    int value;
+    std::chrono::milliseconds delay;
+};
+struct Reset {};
+using CounterEvent = std::variant<Load, Reset>;
+
+struct Initial {
+    bool operator==(const Initial&) const = default;
+};
+struct Loading {
+    bool operator==(const Loading&) const = default;
+};
+struct Loaded {
+    int value;
+    bool operator==(const Loaded&) const = default;
+};
+using CounterState = std::variant<Initial, Loading, Loaded>;
+
+class CounterBloc : public Bloc<CounterEvent, CounterState> {
+public:
+    CounterBloc() : Bloc(Initial{})
+    {
+        on<Load>([this](Load event) -> QCoro::Task<> {
+            emit(Loading{});
+            co_await sleepFor(event.delay);
+            emit(Loaded{event.value});
+        });
+        on<Reset>([this](Reset) -> QCoro::Task<> {
+            emit(Initial{});
+            co_return;
+        });
+    }
+};
+
+TEST(Bloc, HandlersOfSeveralEventsInterleave)
+{
+    auto bloc = std::make_shared<CounterBloc>();
+    std::vector<CounterState> seen;
+    auto subscription = bloc->listen([&](const CounterState& state) { seen.push_back(state); });
+    bloc->add(Load{1, 40ms});
+    bloc->add(Load{2, 5ms});
+    ASSERT_TRUE(test::spinUntil([&] { return seen.size() >= 3; }));
+    test::runTask(bloc->close());
+    // the second load finishes first; the constant Loading state is published once
+    std::vector<CounterState> expected{Loading{}, Loaded{2}, Loaded{1}};
+    EXPECT_EQ(seen, expected);
+}
+
+TEST(Bloc, ConstantStateIsNotPublishedAgainButEqualFieldStatesAre)
+{
+    auto bloc = std::make_shared<CounterBloc>();
+    int published = 0;
+    auto subscription = bloc->listen([&](const CounterState&) { ++published; });
+    bloc->add(Reset{}); // Initial is current: nothing
+    EXPECT_EQ(published, 0);
+    std::vector<CounterState> seen;
+    auto recorder = bloc->listen([&](const CounterState& state) { seen.push_back(state); });
+    bloc->add(Load{3, 20ms});
+    bloc->add(Load{3, 20ms});
+    ASSERT_TRUE(test::spinUntil([&] { return published == 3; }));
+    test::runTask(bloc->close());
+    std::vector<CounterState> expected{Loading{}, Loaded{3}, Loaded{3}};
+    EXPECT_EQ(seen, expected) << "the second Loading is dropped, both Loaded states with fields are published";
+}
+
+TEST(Bloc, CloseWaitsForRunningHandlersAndSilencesThem)
+{
+    auto bloc = std::make_shared<CounterBloc>();
+    int published = 0;
+    auto subscription = bloc->listen([&](const CounterState&) { ++published; });
+    bloc->add(Load{9, 30ms});
+    EXPECT_EQ(published, 1);
+    test::runTask(bloc->close());
+    EXPECT_EQ(published, 1) << "a state emitted after close is dropped";
+    EXPECT_TRUE(bloc->is<Loading>());
+    bloc->add(Reset{});
+    EXPECT_TRUE(bloc->is<Loading>()) << "a closed bloc takes no events";
+}
+
+TEST(Bloc, RunningHandlerKeepsTheBlocAlive)
+{
+    std::weak_ptr<CounterBloc> weak;
+    {
+        auto bloc = std::make_shared<CounterBloc>();
+        weak = bloc;
+        bloc->add(Load{1, 20ms});
+    }
+    EXPECT_FALSE(weak.expired());
+    EXPECT_TRUE(test::spinUntil([&] { return weak.expired(); }));
+}
+
+} // namespace
+} // namespace korvane
