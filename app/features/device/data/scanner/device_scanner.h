@@ -18,9 +18,9 @@ class ScanSnapshotStream : public QObject {
 public:
     using QObject::QObject;
     bool isClosed() const { return m_closed; }
-    void publish(const QList<korvane::BleScanResult>& snapshot)
+    void publish(const QList<korvane::BleScanResult>& results)
     {
-        if (!m_closed) Q_EMIT snapshot(snapshot);
+        if (!m_closed) Q_EMIT snapshot(results);
     }
     void close()
     {
