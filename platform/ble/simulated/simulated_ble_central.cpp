@@ -1,31 +1,415 @@
 #include "platform/ble/simulated/simulated_ble_central.h"
 
+#include "app/common/async/timeout.h"
+
+#include <QDebug>
+#include <QTimer>
+
+#include <algorithm>
+
 namespace korvane {
 
 namespace {
-BleError notYet(const char* operation)
+
+// error codes of the demo radio (HCI and ATT codes where one fits)
+constexpr int kUnknownDevice = 0x02;         // HCI: unknown connection identifier
+constexpr int kPoweredOff = 0x0C;            // HCI: command disallowed
+constexpr int kNotConnected = 0x3A;          // HCI: controller busy / no link
+constexpr int kConnectFailed = 0x3E;         // HCI: connection failed to be established
+constexpr int kAttributeNotFound = 0x0A;     // ATT
+constexpr int kNoAnswer = 0x08;              // HCI: connection timeout
+// how long a silenced device keeps the caller waiting (callers give up long before)
+constexpr std::chrono::hours kSilence{1};
+
+BleError radioError(const QString& operation, int code, const QString& text)
 {
-    return BleError(QString::fromLatin1(operation), -1, QStringLiteral("simulated"), QStringLiteral("not available yet"));
+    return BleError(operation, code, SimulatedBleCentral::kPlatform, text);
 }
+
 } // namespace
 
-SimulatedBleCentral::SimulatedBleCentral(SimulatedScenario, QObject* parent) : BleCentral(parent) {}
-SimulatedBleCentral::~SimulatedBleCentral() = default;
-void SimulatedBleCentral::setDebugLogging(bool) {}
-QCoro::Task<> SimulatedBleCentral::startScan() { throw notYet("startScan"); co_return; }
-QCoro::Task<> SimulatedBleCentral::stopScan() { co_return; }
-bool SimulatedBleCentral::isScanning() const { return false; }
-std::optional<BleScanResult> SimulatedBleCentral::lastScanResult() const { return std::nullopt; }
-QString SimulatedBleCentral::platformName(const QString&) const { return {}; }
-QCoro::Task<> SimulatedBleCentral::connect(const QString&, Millis) { throw notYet("connect"); co_return; }
-QCoro::Task<> SimulatedBleCentral::disconnect(const QString&, bool) { co_return; }
-BleConnectionState SimulatedBleCentral::connectionState(const QString&) const { return BleConnectionState::Disconnected; }
-QCoro::Task<QList<BleService>> SimulatedBleCentral::discoverServices(const QString&, bool, Millis) { throw notYet("discoverServices"); co_return {}; }
-QList<BleService> SimulatedBleCentral::services(const QString&) const { return {}; }
-QCoro::Task<QByteArray> SimulatedBleCentral::read(const QString&, const BleUuid&, const BleUuid&, Millis) { throw notYet("read"); co_return {}; }
-QCoro::Task<> SimulatedBleCentral::write(const QString&, const BleUuid&, const BleUuid&, const QByteArray&, bool, Millis) { throw notYet("write"); co_return; }
-QCoro::Task<> SimulatedBleCentral::setNotifications(const QString&, const BleUuid&, const BleUuid&, bool) { throw notYet("setNotifications"); co_return; }
-int SimulatedBleCentral::mtu(const QString&) const { return 23; }
-QCoro::Task<int> SimulatedBleCentral::requestMtu(const QString&, int) { co_return 23; }
+SimulatedBleCentral::SimulatedBleCentral(SimulatedScenario scenario, std::shared_ptr<Clock> clock,
+                                         std::shared_ptr<SimulatedProfileRegistry> profiles, QObject* parent)
+    : BleCentral(parent)
+    , m_timeScale(scenario.timeScale)
+    , m_seed(scenario.seed)
+    , m_clock(std::move(clock))
+    , m_profiles(std::move(profiles))
+    , m_adapterPoweredOn(scenario.adapterPoweredOn)
+{
+    m_started.start();
+    for (SimulatedDeviceConfig& device : scenario.devices) {
+        addPeripheral(std::move(device));
+    }
+}
+
+SimulatedBleCentral::~SimulatedBleCentral()
+{
+    stopAdvertising();
+}
+
+SimulatedPeripheral* SimulatedBleCentral::peripheral(const QString& remoteId) const
+{
+    return m_peripherals.value(remoteId);
+}
+
+QList<SimulatedPeripheral*> SimulatedBleCentral::peripherals() const
+{
+    QList<SimulatedPeripheral*> result;
+    for (const QString& id : m_order) {
+        if (auto* device = peripheral(id)) result.append(device);
+    }
+    return result;
+}
+
+SimulatedPeripheral* SimulatedBleCentral::addPeripheral(SimulatedDeviceConfig config)
+{
+    const QString id = config.id;
+    if (SimulatedPeripheral* old = peripheral(id)) {
+        delete m_advertisingTimers.take(id);
+        old->deleteLater();
+        m_order.removeAll(id);
+    }
+    auto* device = new SimulatedPeripheral(std::move(config), m_timeScale, m_seed, this);
+    m_peripherals.insert(id, device);
+    m_order.append(id);
+    m_states.insert(id, device->isLinkUp() ? BleConnectionState::Connected : BleConnectionState::Disconnected);
+    QObject::connect(device, &SimulatedPeripheral::linkChanged, this, [this, id](bool up) { onLinkChanged(id, up); });
+    QObject::connect(device, &SimulatedPeripheral::notified, this,
+                     [this, id](const BleUuid& service, const BleUuid& characteristic, const QByteArray& value) {
+                         Q_EMIT valueReceived(id, service, characteristic, value);
+                     });
+    if (m_scanning) startAdvertising(device);
+    return device;
+}
+
+std::int64_t SimulatedBleCentral::elapsedScenarioMs() const
+{
+    return std::int64_t(double(m_started.elapsed()) / m_timeScale);
+}
+
+void SimulatedBleCentral::setDebugLogging(bool on)
+{
+    m_debug = on;
+}
+
+void SimulatedBleCentral::setAdapterPoweredOn(bool on)
+{
+    if (m_adapterPoweredOn == on) return;
+    m_adapterPoweredOn = on;
+    if (!on) {
+        for (SimulatedPeripheral* device : peripherals()) device->takeLinkDown();
+        if (m_scanning) {
+            stopAdvertising();
+            m_scanning = false;
+            Q_EMIT scanError(QStringLiteral("Bluetooth adapter was switched off"));
+            Q_EMIT scanningChanged(false);
+        }
+    }
+}
+
+// ---- scanning
+
+QCoro::Task<> SimulatedBleCentral::startScan()
+{
+    if (!m_adapterPoweredOn) {
+        const BleError error = radioError(QStringLiteral("startScan"), kPoweredOff, QStringLiteral("Bluetooth adapter is powered off"));
+        Q_EMIT scanError(QString::fromUtf8(error.what()));
+        throw error;
+    }
+    stopAdvertising();
+    const bool wasScanning = m_scanning;
+    m_scanning = true;
+    for (SimulatedPeripheral* device : peripherals()) startAdvertising(device);
+    if (m_debug) qDebug().noquote() << "demo radio: scan started";
+    if (!wasScanning) Q_EMIT scanningChanged(true);
+    co_return;
+}
+
+QCoro::Task<> SimulatedBleCentral::stopScan()
+{
+    stopAdvertising();
+    if (m_scanning) {
+        m_scanning = false;
+        if (m_debug) qDebug().noquote() << "demo radio: scan stopped";
+        Q_EMIT scanningChanged(false);
+    }
+    co_return;
+}
+
+void SimulatedBleCentral::startAdvertising(SimulatedPeripheral* device)
+{
+    auto* timer = new QTimer(this);
+    const QString id = device->remoteId();
+    m_advertisingTimers.insert(id, timer);
+    QPointer<SimulatedPeripheral> guard(device);
+    QObject::connect(timer, &QTimer::timeout, this, [this, guard, timer] {
+        if (!guard) return;
+        advertise(guard);
+        const auto interval = guard->scaled(guard->config().advertisingIntervalMs);
+        if (timer->intervalAsDuration() != interval) timer->setInterval(interval);
+    });
+    // devices are not in step with each other: the first packet comes at a random point of the interval
+    const int interval = device->config().advertisingIntervalMs;
+    const int phase = int(QRandomGenerator::global()->bounded(quint32(interval)));
+    timer->setSingleShot(false);
+    timer->setInterval(device->scaled(phase));
+    timer->start();
+}
+
+void SimulatedBleCentral::stopAdvertising()
+{
+    for (QTimer* timer : std::as_const(m_advertisingTimers)) {
+        timer->stop();
+        timer->deleteLater();
+    }
+    m_advertisingTimers.clear();
+}
+
+void SimulatedBleCentral::advertise(SimulatedPeripheral* device)
+{
+    if (!m_scanning || !m_adapterPoweredOn || device->isLinkUp() || !device->isPresentAt(elapsedScenarioMs())) {
+        // a connected peripheral stops advertising, as the maker's devices do
+        return;
+    }
+    const QList<BleScanResult> packets = device->advertisingRound(elapsedScenarioMs(), m_clock->nowMicros());
+    for (BleScanResult result : packets) {
+        if (!result.peripheral.platformName.isEmpty()) {
+            m_names.insert(result.peripheral.remoteId, result.peripheral.platformName);
+        }
+        result.peripheral.platformName = m_names.value(result.peripheral.remoteId);
+        m_lastScanResult = result;
+        Q_EMIT scanResult(result);
+        if (!m_scanning) return; // a listener stopped the scan
+    }
+}
+
+// ---- links
+
+void SimulatedBleCentral::onLinkChanged(const QString& remoteId, bool up)
+{
+    const auto state = up ? BleConnectionState::Connected : BleConnectionState::Disconnected;
+    if (m_states.value(remoteId, BleConnectionState::Disconnected) == state) return;
+    m_states.insert(remoteId, state);
+    if (m_debug) qDebug().noquote() << "demo radio:" << remoteId << (up ? "connected" : "disconnected");
+    Q_EMIT connectionStateChanged(remoteId, state);
+}
+
+BleConnectionState SimulatedBleCentral::connectionState(const QString& remoteId) const
+{
+    return m_states.value(remoteId, BleConnectionState::Disconnected);
+}
+
+QCoro::Task<> SimulatedBleCentral::connect(const QString& remoteId, Millis timeout)
+{
+    const QString id = remoteId;
+    co_await withTimeout(connectNow(id), timeout, [id] { throw BleTimeoutError(QStringLiteral("connect ") + id); });
+}
+
+QCoro::Task<> SimulatedBleCentral::connectNow(QString remoteId)
+{
+    const QString operation = QStringLiteral("connect");
+    if (!m_adapterPoweredOn) throw radioError(operation, kPoweredOff, QStringLiteral("Bluetooth adapter is powered off"));
+    QPointer<SimulatedPeripheral> device = peripheral(remoteId);
+    if (!device) throw radioError(operation, kUnknownDevice, QStringLiteral("no device ") + remoteId);
+    if (device->isLinkUp()) {
+        onLinkChanged(remoteId, true);
+        co_return;
+    }
+    QPointer<SimulatedBleCentral> self(this);
+    SimulatedFaults& faults = device->faults();
+    if (faults.silentConnects > 0) {
+        --faults.silentConnects;
+        co_await sleepFor(kSilence);
+        throw radioError(operation, kNoAnswer, QStringLiteral("the device did not answer"));
+    }
+    co_await sleepFor(device->scaled(device->config().latency.connectMs));
+    if (!self || !device) throw radioError(operation, kUnknownDevice, QStringLiteral("the radio was closed"));
+    SimulatedFaults& after = device->faults();
+    if (!m_adapterPoweredOn) throw radioError(operation, kPoweredOff, QStringLiteral("Bluetooth adapter is powered off"));
+    if (!device->isPresentAt(elapsedScenarioMs())) {
+        throw radioError(operation, kConnectFailed, QStringLiteral("the device is out of range"));
+    }
+    if (!device->config().connectable) {
+        throw radioError(operation, kConnectFailed, QStringLiteral("the device does not accept connections"));
+    }
+    if (after.connectFailures > 0) {
+        --after.connectFailures;
+        throw radioError(operation, kConnectFailed, QStringLiteral("connection failed to be established"));
+    }
+    if (after.connectsWithoutLink > 0) {
+        // reports success as a system GATT cache can, yet no link exists
+        --after.connectsWithoutLink;
+        co_return;
+    }
+    device->installProfiles(*m_profiles);
+    device->bringLinkUp();
+    // the peripheral asks for its preferred MTU right after the link comes up
+    device->after(device->config().latency.gattMs, [self, device, remoteId] {
+        if (!self || !device || !device->isLinkUp() || device->mtu() == device->config().maxMtu) return;
+        device->setMtu(device->config().maxMtu);
+        Q_EMIT self->mtuChanged(remoteId, device->mtu());
+    });
+}
+
+QCoro::Task<> SimulatedBleCentral::disconnect(const QString& remoteId, bool queued)
+{
+    QPointer<SimulatedPeripheral> device = peripheral(remoteId);
+    if (!device || !device->isLinkUp()) {
+        co_return;
+    }
+    co_await sleepFor(device->scaled(device->config().latency.disconnectMs));
+    if (device) device->takeLinkDown();
+    m_discovered.remove(remoteId);
+}
+
+SimulatedPeripheral* SimulatedBleCentral::linkedPeripheral(const QString& operation, const QString& remoteId) const
+{
+    SimulatedPeripheral* device = peripheral(remoteId);
+    if (device == nullptr) throw radioError(operation, kUnknownDevice, QStringLiteral("no device ") + remoteId);
+    if (!device->isLinkUp()) throw radioError(operation, kNotConnected, QStringLiteral("device is not connected"));
+    return device;
+}
+
+SimulatedCharacteristic* SimulatedBleCentral::findCharacteristic(const QString& operation, SimulatedPeripheral* device,
+                                                                const BleUuid& service, const BleUuid& characteristic) const
+{
+    SimulatedCharacteristic* found = device->characteristic(service, characteristic);
+    if (found == nullptr) {
+        throw radioError(operation, kAttributeNotFound,
+                         QStringLiteral("characteristic %1 of service %2 not found").arg(characteristic.toString(), service.toString()));
+    }
+    return found;
+}
+
+QCoro::Task<QList<BleService>> SimulatedBleCentral::discoverServices(const QString& remoteId, bool, Millis timeout)
+{
+    const QString id = remoteId;
+    co_return co_await withTimeout(discoverNow(id), timeout,
+                                   [id] { throw BleTimeoutError(QStringLiteral("discoverServices ") + id); });
+}
+
+QCoro::Task<QList<BleService>> SimulatedBleCentral::discoverNow(QString remoteId)
+{
+    const QString operation = QStringLiteral("discoverServices");
+    QPointer<SimulatedPeripheral> device = linkedPeripheral(operation, remoteId);
+    QPointer<SimulatedBleCentral> self(this);
+    device->installProfiles(*m_profiles);
+    co_await sleepFor(device->scaled(device->config().latency.discoveryMs + device->faults().responseDelayMs));
+    if (!self || !device || !device->isLinkUp()) {
+        throw radioError(operation, kNotConnected, QStringLiteral("the link dropped during discovery"));
+    }
+    QList<BleService> services = device->describeServices();
+    m_discovered.insert(remoteId, services);
+    co_return services;
+}
+
+QCoro::Task<QByteArray> SimulatedBleCentral::read(const QString& remoteId, const BleUuid& service,
+                                                  const BleUuid& characteristic, Millis timeout)
+{
+    const QString id = remoteId;
+    co_return co_await withTimeout(readNow(id, service, characteristic), timeout,
+                                   [id] { throw BleTimeoutError(QStringLiteral("read ") + id); });
+}
+
+QCoro::Task<QByteArray> SimulatedBleCentral::readNow(QString remoteId, BleUuid service, BleUuid characteristic)
+{
+    const QString operation = QStringLiteral("read");
+    QPointer<SimulatedPeripheral> device = linkedPeripheral(operation, remoteId);
+    if (!findCharacteristic(operation, device, service, characteristic)->properties.canRead) {
+        throw radioError(operation, att::kReadNotPermitted, QStringLiteral("read not permitted"));
+    }
+    if (device->faults().silentReads) {
+        co_await sleepFor(kSilence);
+        throw radioError(operation, kNoAnswer, QStringLiteral("the device did not answer"));
+    }
+    co_await sleepFor(device->scaled(device->config().latency.gattMs + device->faults().responseDelayMs));
+    if (!device || !device->isLinkUp()) throw radioError(operation, kNotConnected, QStringLiteral("the link dropped"));
+    SimulatedCharacteristic* target = findCharacteristic(operation, device, service, characteristic);
+    try {
+        co_return target->onRead ? target->onRead() : target->value;
+    } catch (const SimulatedGattError& error) {
+        throw radioError(operation, error.code(), QString::fromUtf8(error.what()));
+    }
+}
+
+QCoro::Task<> SimulatedBleCentral::write(const QString& remoteId, const BleUuid& service, const BleUuid& characteristic,
+                                         const QByteArray& value, bool withResponse, Millis timeout)
+{
+    const QString id = remoteId;
+    co_await withTimeout(writeNow(id, service, characteristic, value, withResponse), timeout,
+                         [id] { throw BleTimeoutError(QStringLiteral("write ") + id); });
+}
+
+QCoro::Task<> SimulatedBleCentral::writeNow(QString remoteId, BleUuid service, BleUuid characteristic, QByteArray value,
+                                            bool withResponse)
+{
+    const QString operation = QStringLiteral("write");
+    QPointer<SimulatedPeripheral> device = linkedPeripheral(operation, remoteId);
+    const BleCharacteristic& properties = findCharacteristic(operation, device, service, characteristic)->properties;
+    if (!(withResponse ? properties.canWrite : (properties.canWriteWithoutResponse || properties.canWrite))) {
+        throw radioError(operation, att::kWriteNotPermitted, QStringLiteral("write not permitted"));
+    }
+    if (value.size() > device->mtu() - 3) {
+        throw radioError(operation, att::kInvalidAttributeLength,
+                         QStringLiteral("%1 bytes do not fit the MTU of %2").arg(value.size()).arg(device->mtu()));
+    }
+    if (device->faults().silentWrites) {
+        co_await sleepFor(kSilence);
+        throw radioError(operation, kNoAnswer, QStringLiteral("the device did not answer"));
+    }
+    if (withResponse) {
+        co_await sleepFor(device->scaled(device->config().latency.gattMs + device->faults().responseDelayMs));
+    }
+    if (!device || !device->isLinkUp()) throw radioError(operation, kNotConnected, QStringLiteral("the link dropped"));
+    SimulatedFaults& faults = device->faults();
+    if (faults.writeErrors > 0) {
+        --faults.writeErrors;
+        throw radioError(operation, att::kUnlikelyError, QStringLiteral("the device rejected the write"));
+    }
+    SimulatedCharacteristic* target = findCharacteristic(operation, device, service, characteristic);
+    try {
+        if (target->onWrite) target->onWrite(value, withResponse);
+        else target->value = value;
+    } catch (const SimulatedGattError& error) {
+        throw radioError(operation, error.code(), QString::fromUtf8(error.what()));
+    }
+    if (device && faults.dropLinkAfterWrites >= 0 && --faults.dropLinkAfterWrites < 0) {
+        device->takeLinkDown();
+    }
+}
+
+QCoro::Task<> SimulatedBleCentral::setNotifications(const QString& remoteId, const BleUuid& service,
+                                                    const BleUuid& characteristic, bool enable)
+{
+    const QString operation = QStringLiteral("setNotifications");
+    QPointer<SimulatedPeripheral> device = linkedPeripheral(operation, remoteId);
+    const BleCharacteristic& properties = findCharacteristic(operation, device, service, characteristic)->properties;
+    if (!properties.canNotify && !properties.canIndicate) {
+        throw radioError(operation, att::kWriteNotPermitted, QStringLiteral("the characteristic does not notify"));
+    }
+    co_await sleepFor(device->scaled(device->config().latency.gattMs + device->faults().responseDelayMs));
+    if (!device || !device->isLinkUp()) throw radioError(operation, kNotConnected, QStringLiteral("the link dropped"));
+    device->setNotifying(service, characteristic, enable);
+}
+
+int SimulatedBleCentral::mtu(const QString& remoteId) const
+{
+    SimulatedPeripheral* device = peripheral(remoteId);
+    return device != nullptr && device->isLinkUp() ? device->mtu() : 23;
+}
+
+QCoro::Task<int> SimulatedBleCentral::requestMtu(const QString& remoteId, int mtu)
+{
+    const QString operation = QStringLiteral("requestMtu");
+    QPointer<SimulatedPeripheral> device = linkedPeripheral(operation, remoteId);
+    QPointer<SimulatedBleCentral> self(this);
+    co_await sleepFor(device->scaled(device->config().latency.gattMs));
+    if (!self || !device || !device->isLinkUp()) throw radioError(operation, kNotConnected, QStringLiteral("the link dropped"));
+    const int before = device->mtu();
+    device->setMtu(mtu);
+    if (device->mtu() != before) Q_EMIT mtuChanged(remoteId, device->mtu());
+    co_return device->mtu();
+}
 
 } // namespace korvane

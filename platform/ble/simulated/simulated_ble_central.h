@@ -1,40 +1,97 @@
 #pragma once
 
+#include "app/common/async/clock.h"
 #include "platform/ble/ble_central.h"
+#include "platform/ble/simulated/simulated_peripheral.h"
+#include "platform/ble/simulated/simulated_profile.h"
+#include "platform/ble/simulated/simulated_scenario.h"
+
+#include <QElapsedTimer>
+#include <QHash>
+#include <QPointer>
+
+#include <memory>
+
+class QTimer;
 
 namespace korvane {
 
-struct SimulatedScenario {
-    static SimulatedScenario fromFile(const QString& path) { return {}; }
-};
-
-// BleCentral over the demo radio: virtual devices read from a scenario.
+// The demo radio: a BleCentral whose devices are virtual, read from a scenario. Devices advertise
+// at their own interval (each packet a scan result of its own), drift in signal strength, appear
+// and vanish, accept GATT links with latency and answer through their profiles; faults scripted
+// in the scenario (or set by tests through peripheral()->faults()) make them misbehave.
 class SimulatedBleCentral : public BleCentral {
     Q_OBJECT
 public:
-    explicit SimulatedBleCentral(SimulatedScenario scenario, QObject* parent = nullptr);
+    static inline const QString kPlatform = QStringLiteral("demo radio");
+
+    explicit SimulatedBleCentral(SimulatedScenario scenario, std::shared_ptr<Clock> clock = systemClock(),
+                                 std::shared_ptr<SimulatedProfileRegistry> profiles = simulatedProfiles(),
+                                 QObject* parent = nullptr);
     ~SimulatedBleCentral() override;
 
+    // ---- control of the simulation
+    SimulatedPeripheral* peripheral(const QString& remoteId) const;
+    QList<SimulatedPeripheral*> peripherals() const;
+    // Adds a device while the radio runs; replaces a device of the same identifier.
+    SimulatedPeripheral* addPeripheral(SimulatedDeviceConfig config);
+    // Switching the adapter off ends a running scan with a scan error; starts and connects fail.
+    void setAdapterPoweredOn(bool on);
+    bool isAdapterPoweredOn() const { return m_adapterPoweredOn; }
+    // scenario milliseconds since the radio was made (real time divided by the time scale)
+    std::int64_t elapsedScenarioMs() const;
+
+    // ---- BleCentral
     void setDebugLogging(bool on) override;
     QCoro::Task<> startScan() override;
     QCoro::Task<> stopScan() override;
-    bool isScanning() const override;
-    std::optional<BleScanResult> lastScanResult() const override;
-    QString platformName(const QString& remoteId) const override;
-    QCoro::Task<> connect(const QString& remoteId, Millis timeout) override;
-    QCoro::Task<> disconnect(const QString& remoteId, bool queued) override;
+    bool isScanning() const override { return m_scanning; }
+    std::optional<BleScanResult> lastScanResult() const override { return m_lastScanResult; }
+    QString platformName(const QString& remoteId) const override { return m_names.value(remoteId); }
+    QCoro::Task<> connect(const QString& remoteId, Millis timeout = kDefaultConnectTimeout) override;
+    QCoro::Task<> disconnect(const QString& remoteId, bool queued = false) override;
     BleConnectionState connectionState(const QString& remoteId) const override;
-    QCoro::Task<QList<BleService>> discoverServices(const QString& remoteId, bool subscribeToServicesChanged,
-                                                    Millis timeout) override;
-    QList<BleService> services(const QString& remoteId) const override;
+    QCoro::Task<QList<BleService>> discoverServices(const QString& remoteId, bool subscribeToServicesChanged = true,
+                                                    Millis timeout = kDefaultDiscoverTimeout) override;
+    QList<BleService> services(const QString& remoteId) const override { return m_discovered.value(remoteId); }
     QCoro::Task<QByteArray> read(const QString& remoteId, const BleUuid& service, const BleUuid& characteristic,
-                                 Millis timeout) override;
+                                 Millis timeout = kDefaultGattTimeout) override;
     QCoro::Task<> write(const QString& remoteId, const BleUuid& service, const BleUuid& characteristic,
-                        const QByteArray& value, bool withResponse, Millis timeout) override;
+                        const QByteArray& value, bool withResponse = true, Millis timeout = kDefaultGattTimeout) override;
     QCoro::Task<> setNotifications(const QString& remoteId, const BleUuid& service, const BleUuid& characteristic,
                                    bool enable) override;
     int mtu(const QString& remoteId) const override;
     QCoro::Task<int> requestMtu(const QString& remoteId, int mtu) override;
+
+private:
+    void startAdvertising(SimulatedPeripheral* device);
+    void advertise(SimulatedPeripheral* device);
+    void stopAdvertising();
+    void onLinkChanged(const QString& remoteId, bool up);
+    SimulatedPeripheral* linkedPeripheral(const QString& operation, const QString& remoteId) const;
+    SimulatedCharacteristic* findCharacteristic(const QString& operation, SimulatedPeripheral* device,
+                                                const BleUuid& service, const BleUuid& characteristic) const;
+
+    QCoro::Task<> connectNow(QString remoteId);
+    QCoro::Task<QList<BleService>> discoverNow(QString remoteId);
+    QCoro::Task<QByteArray> readNow(QString remoteId, BleUuid service, BleUuid characteristic);
+    QCoro::Task<> writeNow(QString remoteId, BleUuid service, BleUuid characteristic, QByteArray value, bool withResponse);
+
+    double m_timeScale;
+    std::uint32_t m_seed;
+    std::shared_ptr<Clock> m_clock;
+    std::shared_ptr<SimulatedProfileRegistry> m_profiles;
+    QElapsedTimer m_started;
+    QHash<QString, QPointer<SimulatedPeripheral>> m_peripherals;
+    QStringList m_order;
+    QHash<QString, QTimer*> m_advertisingTimers;
+    QHash<QString, QString> m_names;
+    QHash<QString, BleConnectionState> m_states;
+    QHash<QString, QList<BleService>> m_discovered;
+    std::optional<BleScanResult> m_lastScanResult;
+    bool m_scanning = false;
+    bool m_adapterPoweredOn = true;
+    bool m_debug = false;
 };
 
 } // namespace korvane
