@@ -1,0 +1,224 @@
+#include "app/features/device/data/scanner/local_bluetooth_scanner.h"
+
+#include "app/constants/white_list_rules.h"
+
+#include <QDebug>
+#include <QPointer>
+#include <QTimer>
+
+namespace korvane {
+
+namespace {
+
+QString describe(const std::exception& error)
+{
+    return QString::fromUtf8(error.what());
+}
+
+// Starts the radio's scan without waiting for it; a failure surfaces on the scan-error stream.
+QCoro::Task<> startScanDetached(std::shared_ptr<BleCentral> central)
+{
+    try {
+        co_await central->startScan();
+    } catch (const std::exception&) {
+        // reported through BleCentral::scanError, which the scanner prints
+    }
+}
+
+} // namespace
+
+LocalBluetoothScanner::LocalBluetoothScanner(std::shared_ptr<BleCentral> central, std::shared_ptr<Clock> clock,
+                                             LocalBluetoothScannerTiming timing, QObject* parent)
+    : QObject(parent), m_central(std::move(central)), m_clock(std::move(clock)), m_timing(timing)
+{
+    m_central->setDebugLogging(true);
+}
+
+LocalBluetoothScanner::~LocalBluetoothScanner() = default;
+
+std::shared_ptr<ScanSnapshotStream> LocalBluetoothScanner::startScan()
+{
+    m_output = std::make_shared<ScanSnapshotStream>();
+    m_scanning = true;
+    startNativeScan();
+    listenToScanResults();
+    delete m_snapshotTimer;
+    m_snapshotTimer = new QTimer(this);
+    m_snapshotTimer->setInterval(m_timing.snapshotInterval);
+    QObject::connect(m_snapshotTimer, &QTimer::timeout, this, &LocalBluetoothScanner::emitCachedSnapshot);
+    m_snapshotTimer->start();
+    // cached devices reappear at once instead of after the first interval
+    QTimer::singleShot(0, this, &LocalBluetoothScanner::emitCachedSnapshot);
+    return m_output;
+}
+
+void LocalBluetoothScanner::startNativeScan()
+{
+    startScanDetached(m_central);
+}
+
+void LocalBluetoothScanner::listenToScanResults()
+{
+    m_resultsSubscription.cancel();
+    const auto onResult = QObject::connect(m_central.get(), &BleCentral::scanResult, this, &LocalBluetoothScanner::onScanResult);
+    const auto onError = QObject::connect(m_central.get(), &BleCentral::scanError, this, [](const QString& message) {
+        qWarning().noquote() << QStringLiteral("scanResults stream error: ") + message;
+    });
+    m_resultsSubscription = Subscription(std::function<void()>([onResult, onError] {
+        QObject::disconnect(onResult);
+        QObject::disconnect(onError);
+    }));
+    // the radio's result stream gives a new listener its latest event first
+    if (const auto last = m_central->lastScanResult()) {
+        onScanResult(*last);
+    }
+}
+
+void LocalBluetoothScanner::onScanResult(const BleScanResult& result)
+{
+    if (!m_scanning) {
+        return;
+    }
+    const std::int64_t now = m_clock->nowMicros();
+    try {
+        ingestAdvertisement(result, now);
+    } catch (const std::exception& error) {
+        qWarning().noquote() << QStringLiteral("scan ingest failed: ") + describe(error);
+    }
+}
+
+void LocalBluetoothScanner::updateManufacturerData(BleScanResult& result)
+{
+    auto& data = result.advertisement.manufacturerData;
+    if (data.isEmpty()) {
+        const auto cached = m_manufacturerData.constFind(result.peripheral.remoteId);
+        if (cached != m_manufacturerData.constEnd()) {
+            data = *cached;
+        }
+        return;
+    }
+    auto& cache = m_manufacturerData[result.peripheral.remoteId];
+    for (auto it = data.cbegin(); it != data.cend(); ++it) {
+        cache.insert(it.key(), it.value());
+    }
+    if (cache.size() != data.size()) {
+        for (auto it = cache.cbegin(); it != cache.cend(); ++it) {
+            if (!data.contains(it.key())) data.insert(it.key(), it.value());
+        }
+    }
+}
+
+void LocalBluetoothScanner::ingestAdvertisement(BleScanResult result, std::int64_t timeMicros)
+{
+    updateManufacturerData(result);
+    const QString& id = result.peripheral.remoteId;
+    const auto indexed = m_deviceIndex.constFind(id);
+    const bool known = indexed != m_deviceIndex.constEnd() || m_manufacturerData.contains(id);
+    if (!korvaneWhiteListRule(result) && !known) {
+        return;
+    }
+    if (indexed != m_deviceIndex.constEnd()) {
+        CachedDevice& entry = m_devices[*indexed];
+        entry.result = std::move(result);
+        entry.timeMicros = timeMicros;
+    } else {
+        m_deviceIndex.insert(id, m_devices.size());
+        m_devices.push_back(CachedDevice{std::move(result), timeMicros});
+    }
+}
+
+void LocalBluetoothScanner::emitCachedSnapshot()
+{
+    if (!m_scanning || !m_output || m_output->isClosed()) {
+        return;
+    }
+    const std::int64_t now = m_clock->nowMicros();
+    QList<BleScanResult> snapshot;
+    snapshot.reserve(qsizetype(m_devices.size()));
+    bool anyStale = false;
+    for (const CachedDevice& entry : m_devices) {
+        if (now - entry.timeMicros <= m_timing.maxAge.count()) {
+            snapshot.append(entry.result);
+        } else {
+            anyStale = true;
+        }
+    }
+    if (anyStale) {
+        std::erase_if(m_devices, [&](const CachedDevice& entry) { return now - entry.timeMicros > m_timing.maxAge.count(); });
+        m_deviceIndex.clear();
+        for (std::size_t i = 0; i < m_devices.size(); ++i) {
+            m_deviceIndex.insert(m_devices[i].result.peripheral.remoteId, i);
+        }
+    }
+    // a listener may stop the scan; keep the stream alive while it is handed the snapshot
+    const auto output = m_output;
+    output->publish(snapshot);
+}
+
+QCoro::Task<> LocalBluetoothScanner::stopScanning()
+{
+    QPointer<LocalBluetoothScanner> self(this);
+    m_scanning = false;
+    delete m_snapshotTimer;
+    m_snapshotTimer = nullptr;
+    m_resultsSubscription.cancel();
+    const auto central = m_central;
+    std::exception_ptr failure;
+    try {
+        co_await central->stopScan();
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (self && m_output) {
+        // close the output even when the radio failed to stop, so no listener waits for ever
+        const auto output = std::exchange(m_output, nullptr);
+        output->close();
+    }
+    if (failure) {
+        std::rethrow_exception(failure);
+    }
+}
+
+void LocalBluetoothScanner::clearCache()
+{
+    m_devices.clear();
+    m_deviceIndex.clear();
+    m_manufacturerData.clear();
+}
+
+std::optional<BleScanResult> LocalBluetoothScanner::findScanResult(const QString& remoteId) const
+{
+    const auto indexed = m_deviceIndex.constFind(remoteId);
+    if (indexed == m_deviceIndex.constEnd()) {
+        return std::nullopt;
+    }
+    return m_devices[*indexed].result;
+}
+
+QCoro::Task<> LocalBluetoothScanner::pauseRadio()
+{
+    const auto central = m_central;
+    if (central->isScanning()) {
+        co_await central->stopScan();
+    }
+}
+
+QCoro::Task<> LocalBluetoothScanner::resumeScanning()
+{
+    if (!m_scanning || !m_output || m_output->isClosed()) {
+        co_return;
+    }
+    if (!m_resultsSubscription.isActive()) {
+        listenToScanResults();
+    }
+    const auto central = m_central;
+    if (!central->isScanning()) {
+        try {
+            co_await central->startScan();
+        } catch (const std::exception& error) {
+            qWarning().noquote() << QStringLiteral("resumeScanning failed: ") + describe(error);
+        }
+    }
+}
+
+} // namespace korvane
