@@ -1,0 +1,218 @@
+#include "app/constants/white_list_rules.h"
+#include "app/features/device/data/scanner/local_bluetooth_scanner.h"
+#include "tests/ble/fake_ble_central.h"
+#include "tests/support/run_task.h"
+
+#include <gtest/gtest.h>
+
+using namespace korvane;
+using namespace korvane::test;
+using namespace std::chrono_literals;
+
+namespace {
+
+const QString kSensor = QStringLiteral("D4:3A:2C:10:00:01");
+const QByteArray kFrameA = QByteArray::fromHex("4b5601010e");
+const QByteArray kFrameB = QByteArray::fromHex("4b5601010f");
+const QByteArray kBeacon = QByteArray::fromHex("0215aa");
+
+struct ScannerFixture : ::testing::Test {
+    std::shared_ptr<FakeBleCentral> central = std::make_shared<FakeBleCentral>();
+    std::shared_ptr<ManualClock> clock = std::make_shared<ManualClock>();
+    // snapshots every 5 ms keep the suite fast; the age limit is the production one on a manual clock
+    LocalBluetoothScanner scanner{central, clock, LocalBluetoothScannerTiming{5ms, 90'000'000us}};
+    QList<QList<BleScanResult>> snapshots;
+    std::shared_ptr<ScanSnapshotStream> stream;
+
+    void start()
+    {
+        stream = scanner.startScan();
+        QObject::connect(stream.get(), &ScanSnapshotStream::snapshot, stream.get(),
+                         [this](const QList<BleScanResult>& list) { snapshots.append(list); });
+    }
+    // waits for the next snapshot and gives it
+    QList<BleScanResult> nextSnapshot()
+    {
+        const auto before = snapshots.size();
+        EXPECT_TRUE(spinUntil([&] { return snapshots.size() > before; }, 2s));
+        return snapshots.isEmpty() ? QList<BleScanResult>{} : snapshots.last();
+    }
+    static QStringList ids(const QList<BleScanResult>& list)
+    {
+        QStringList result;
+        for (const auto& entry : list) result.append(entry.peripheral.remoteId);
+        return result;
+    }
+};
+
+} // namespace
+
+TEST_F(ScannerFixture, ConstructionTurnsOnRadioDebugLogging)
+{
+    EXPECT_TRUE(central->debugLogging);
+}
+
+// Each case feeds packets of one device and checks the manufacturer data of the cached result.
+TEST_F(ScannerFixture, MergesManufacturerDataAcrossPackets)
+{
+    struct Case {
+        const char* name;
+        QList<QMap<std::uint16_t, QByteArray>> packets;
+        QMap<std::uint16_t, QByteArray> expected;
+    };
+    const QList<Case> cases{
+        {"scan response without data gets the advertised frame", {{{0xFFFF, kFrameA}}, {}}, {{0xFFFF, kFrameA}}},
+        {"alternating companies carry both", {{{0xFFFF, kFrameA}}, {{0x004C, kBeacon}}}, {{0xFFFF, kFrameA}, {0x004C, kBeacon}}},
+        {"alternating again keeps the newest of each", {{{0xFFFF, kFrameA}}, {{0x004C, kBeacon}}, {{0xFFFF, kFrameB}}},
+         {{0xFFFF, kFrameB}, {0x004C, kBeacon}}},
+        {"this packet's payload wins", {{{0xFFFF, kFrameA}, {0x004C, kBeacon}}, {{0xFFFF, kFrameB}}},
+         {{0xFFFF, kFrameB}, {0x004C, kBeacon}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        scanner.clearCache();
+        for (const auto& packet : c.packets) {
+            scanner.ingestAdvertisement(scanResult(kSensor, packet), clock->nowMicros());
+        }
+        const auto cached = scanner.findScanResult(kSensor);
+        ASSERT_TRUE(cached.has_value());
+        EXPECT_EQ(cached->advertisement.manufacturerData, c.expected);
+    }
+}
+
+TEST_F(ScannerFixture, AdmitsByWhiteListOrEarlierManufacturerData)
+{
+    struct Case {
+        const char* name;
+        BleScanResult result;
+        bool admitted;
+    };
+    const QList<Case> cases{
+        {"host by exact name without data", scanResult(QStringLiteral("E0:00:00:00:00:01"), {}, QStringLiteral("KORVANE HOST")), true},
+        {"name differing in case", scanResult(QStringLiteral("E0:00:00:00:00:02"), {}, QStringLiteral("Korvane Host")), false},
+        {"nameless without data", scanResult(QStringLiteral("E0:00:00:00:00:03"), {}), false},
+        {"maker company", scanResult(QStringLiteral("E0:00:00:00:00:04"), {{0xFFFF, kFrameA}}), true},
+        // any manufacturer data makes a device known; screening by hardware happens later
+        {"other company only", scanResult(QStringLiteral("E0:00:00:00:00:05"), {{0x0006, kBeacon}}), true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        scanner.ingestAdvertisement(c.result, clock->nowMicros());
+        EXPECT_EQ(scanner.findScanResult(c.result.peripheral.remoteId).has_value(), c.admitted);
+    }
+    // a nameless packet without data of a device that sent data before is kept as well
+    scanner.ingestAdvertisement(scanResult(QStringLiteral("E0:00:00:00:00:05"), {}, {}, -80), clock->nowMicros());
+    EXPECT_EQ(scanner.findScanResult(QStringLiteral("E0:00:00:00:00:05"))->rssi, -80);
+}
+
+TEST_F(ScannerFixture, AgeLimitKeepsExactlyNinetySeconds)
+{
+    start();
+    const std::int64_t heard = clock->nowMicros();
+    central->advertise(scanResult(kSensor, {{0xFFFF, kFrameA}}));
+    central->advertise(scanResult(QStringLiteral("D4:3A:2C:10:00:02"), {{0xFFFF, kFrameB}}));
+    clock->set(heard + 1);
+    central->advertise(scanResult(QStringLiteral("D4:3A:2C:10:00:02"), {{0xFFFF, kFrameB}}));
+
+    clock->set(heard + 90'000'000);
+    EXPECT_EQ(ids(nextSnapshot()), (QStringList{kSensor, QStringLiteral("D4:3A:2C:10:00:02")}));
+    clock->set(heard + 90'000'001);
+    EXPECT_EQ(ids(nextSnapshot()), QStringList{QStringLiteral("D4:3A:2C:10:00:02")});
+    EXPECT_FALSE(scanner.findScanResult(kSensor).has_value());
+    // eviction keeps the merged data: the device is still known and its next packet merges
+    central->advertise(scanResult(kSensor, {}));
+    EXPECT_EQ(scanner.findScanResult(kSensor)->advertisement.manufacturerData.value(0xFFFF), kFrameA);
+}
+
+TEST_F(ScannerFixture, KeepsOrderOfFirstAdmission)
+{
+    start();
+    for (const char* id : {"00:00:00:00:00:03", "00:00:00:00:00:01", "00:00:00:00:00:02", "00:00:00:00:00:03"}) {
+        central->advertise(scanResult(QString::fromLatin1(id), {{0xFFFF, kFrameA}}));
+    }
+    EXPECT_EQ(ids(nextSnapshot()), (QStringList{QStringLiteral("00:00:00:00:00:03"), QStringLiteral("00:00:00:00:00:01"),
+                                                QStringLiteral("00:00:00:00:00:02")}));
+}
+
+TEST_F(ScannerFixture, RestartAfterStopRepublishesCachedDevicesAtOnce)
+{
+    start();
+    central->advertise(scanResult(kSensor, {{0xFFFF, kFrameA}}));
+    ASSERT_EQ(ids(nextSnapshot()), QStringList{kSensor});
+    runTask(scanner.stopScanning());
+    EXPECT_TRUE(stream->isClosed());
+    EXPECT_FALSE(central->isScanning());
+
+    // results arriving while stopped are ignored
+    central->advertise(scanResult(QStringLiteral("D4:3A:2C:10:00:09"), {{0xFFFF, kFrameA}}));
+    EXPECT_FALSE(scanner.findScanResult(QStringLiteral("D4:3A:2C:10:00:09")).has_value());
+
+    clock->advance(60s);
+    snapshots.clear();
+    start();
+    EXPECT_TRUE(central->isScanning());
+    ASSERT_TRUE(spinUntil([&] { return !snapshots.isEmpty(); }, 2s));
+    EXPECT_TRUE(snapshots.first().size() >= 1);
+    EXPECT_TRUE(ids(snapshots.first()).contains(kSensor));
+}
+
+TEST_F(ScannerFixture, PauseAndResumeAreNoOpsOutsideTheirState)
+{
+    // pause while the radio does not scan: the radio is not touched
+    runTask(scanner.pauseRadio());
+    EXPECT_EQ(central->stopCount, 0);
+    // resume while idle: nothing starts
+    runTask(scanner.resumeScanning());
+    EXPECT_EQ(central->startCount, 0);
+
+    start();
+    runTask(scanner.stopScanning());
+    const int starts = central->startCount;
+    runTask(scanner.resumeScanning());
+    EXPECT_EQ(central->startCount, starts);
+    EXPECT_FALSE(central->isScanning());
+}
+
+TEST_F(ScannerFixture, SnapshotsContinueWhileRadioPausedAndAgeOut)
+{
+    start();
+    central->advertise(scanResult(kSensor, {{0xFFFF, kFrameA}}));
+    runTask(scanner.pauseRadio());
+    EXPECT_FALSE(central->isScanning());
+    EXPECT_TRUE(scanner.isScanning());
+    EXPECT_EQ(ids(nextSnapshot()), QStringList{kSensor});
+    clock->advance(91s);
+    EXPECT_TRUE(nextSnapshot().isEmpty());
+    EXPECT_TRUE(nextSnapshot().isEmpty());
+
+    runTask(scanner.resumeScanning());
+    EXPECT_TRUE(central->isScanning());
+    central->advertise(scanResult(kSensor, {}));
+    EXPECT_EQ(ids(nextSnapshot()), QStringList{kSensor});
+}
+
+TEST_F(ScannerFixture, RadioFailuresDoNotEndScanning)
+{
+    central->failStart = true;
+    start(); // the failed start does not reach the caller
+    EXPECT_TRUE(scanner.isScanning());
+    EXPECT_NO_THROW(runTask(scanner.resumeScanning())); // printed, completes normally
+    EXPECT_GE(central->startCount, 2);
+
+    central->failStart = false;
+    runTask(scanner.resumeScanning());
+    EXPECT_TRUE(central->isScanning());
+    central->advertise(scanResult(kSensor, {{0xFFFF, kFrameA}}));
+    EXPECT_EQ(ids(nextSnapshot()), QStringList{kSensor});
+}
+
+TEST_F(ScannerFixture, ClearCacheForgetsDevicesAndMergedData)
+{
+    start();
+    central->advertise(scanResult(kSensor, {{0xFFFF, kFrameA}}));
+    scanner.clearCache();
+    EXPECT_FALSE(scanner.findScanResult(kSensor).has_value());
+    central->advertise(scanResult(kSensor, {}));
+    EXPECT_FALSE(scanner.findScanResult(kSensor).has_value());
+    EXPECT_TRUE(nextSnapshot().isEmpty());
+}
