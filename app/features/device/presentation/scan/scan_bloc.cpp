@@ -1,0 +1,130 @@
+#include "app/features/device/presentation/scan/scan_bloc.h"
+
+#include <QtDebug>
+
+namespace korvane {
+
+ScanBloc::ScanBloc(std::shared_ptr<IScanRepository> repository, std::shared_ptr<Clock> clock, ScanBlocTimings timings)
+    : Bloc(ScanStopped{}), m_repository(std::move(repository)), m_clock(std::move(clock)), m_timings(timings)
+{
+    m_restartTimer.setSingleShot(true);
+    QObject::connect(&m_restartTimer, &QTimer::timeout, &m_restartTimer, [this] { add(ScanRequest{}); });
+    on<ScanRequest>([this](ScanRequest event) { return onScanRequest(event); });
+    on<ScanStop>([this](ScanStop event) { return onScanStop(event); });
+    on<ScanRefresh>([this](ScanRefresh event) { return onScanRefresh(event); });
+    on<ScanResultsReceived>([this](ScanResultsReceived event) { return onScanResultsReceived(std::move(event)); });
+    on<ScanStreamError>([this](ScanStreamError event) { return onScanStreamError(event); });
+}
+
+QCoro::Task<> ScanBloc::close()
+{
+    m_restartTimer.stop();
+    m_subscription.cancel();
+    m_stream.reset();
+    co_await Bloc::close();
+}
+
+QCoro::Task<> ScanBloc::onScanRequest(ScanRequest)
+{
+    const std::int64_t now = m_clock->nowMicros();
+    const std::int64_t interval = m_timings.minimumRestartInterval.count();
+    if (m_lastStartMicros && now - *m_lastStartMicros < interval) {
+        const std::int64_t remainingMicros = interval - (now - *m_lastStartMicros);
+        m_restartTimer.stop();
+        m_restartTimer.start(std::chrono::milliseconds((remainingMicros + 999) / 1000));
+        co_return;
+    }
+    m_lastStartMicros = now;
+    emit(ScanLoading{});
+    co_await subscribeToScan();
+}
+
+QCoro::Task<> ScanBloc::onScanStop(ScanStop)
+{
+    m_subscription.cancel();
+    m_stream.reset();
+    co_await m_repository->stopScan();
+    emit(ScanStopped{});
+}
+
+QCoro::Task<> ScanBloc::onScanRefresh(ScanRefresh)
+{
+    m_restartTimer.stop();
+    m_lastStartMicros.reset();
+    m_displayOrder.clear();
+    ++m_generation;
+    m_subscription.cancel();
+    m_stream.reset();
+    co_await m_repository->stopScan();
+    m_repository->clearCache();
+    emit(ScanLoading{});
+    m_lastStartMicros = m_clock->nowMicros();
+    co_await subscribeToScan();
+}
+
+QCoro::Task<> ScanBloc::subscribeToScan()
+{
+    m_subscription.cancel();
+    m_stream.reset();
+    const int generation = m_generation;
+    std::shared_ptr<DeviceListStream> stream;
+    try {
+        stream = co_await m_repository->startScan();
+    } catch (const std::exception& error) {
+        qWarning().noquote() << QString::fromUtf8(error.what());
+        add(ScanStreamError{});
+        co_return;
+    }
+    // A refresh that overtook this start owns the current subscription; this late stream's
+    // lists would be dropped anyway, so it is not listened to.
+    if (isClosed() || generation != m_generation || !stream) {
+        co_return;
+    }
+    m_stream = stream;
+    const auto devicesChanged = QObject::connect(stream.get(), &DeviceListStream::devicesChanged, stream.get(),
+                                                 [this, generation](const QList<Device>& devices) {
+                                                     add(ScanResultsReceived{devices, generation});
+                                                 });
+    const auto failed = QObject::connect(stream.get(), &DeviceListStream::failed, stream.get(), [this](const QString& error) {
+        qWarning().noquote() << error;
+        add(ScanStreamError{});
+    });
+    m_subscription = Subscription(std::function<void()>([devicesChanged, failed] {
+        QObject::disconnect(devicesChanged);
+        QObject::disconnect(failed);
+    }));
+}
+
+QCoro::Task<> ScanBloc::onScanStreamError(ScanStreamError)
+{
+    emit(ScanError{});
+    co_return;
+}
+
+QCoro::Task<> ScanBloc::onScanResultsReceived(ScanResultsReceived event)
+{
+    if (event.generation != m_generation) {
+        co_return;
+    }
+    QList<Device> shown;
+    shown.reserve(event.devices.size());
+    for (const Device& device : event.devices) {
+        if (device.metrics().deviceName && !isPhantomHostDevice(device.key().str)) {
+            shown.append(device);
+        }
+    }
+    QList<Device> ordered = sortDevices(shown);
+    if (!ordered.isEmpty()) {
+        emit(ScanDevicesUpdated{std::move(ordered)});
+    } else if (!is<ScanDevicesUpdated>()) {
+        emit(ScanLoading{});
+    }
+    co_return;
+}
+
+QList<Device> ScanBloc::sortDevices(const QList<Device>& devices)
+{
+    return m_displayOrder.arrange(devices);
+}
+
+} // namespace korvane

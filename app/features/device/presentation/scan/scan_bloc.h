@@ -1,0 +1,80 @@
+#pragma once
+
+#include "app/common/async/clock.h"
+#include "app/common/async/subscription.h"
+#include "app/common/bloc/bloc.h"
+#include "app/features/device/domain/repository/i_scan_repository.h"
+#include "app/features/device/presentation/scan/display_order.h"
+
+#include <QTimer>
+
+#include <chrono>
+#include <memory>
+#include <optional>
+#include <variant>
+
+namespace korvane {
+
+// start scanning, at most once per restart interval
+struct ScanRequest {};
+// stop scanning
+struct ScanStop {};
+// forget everything and scan afresh
+struct ScanRefresh {};
+// a device list from the subscription of `generation` (sent by the state machine itself)
+struct ScanResultsReceived {
+    QList<Device> devices;
+    int generation = 0;
+};
+// the device stream failed (sent by the state machine itself)
+struct ScanStreamError {};
+
+using ScanEvent = std::variant<ScanRequest, ScanStop, ScanRefresh, ScanResultsReceived, ScanStreamError>;
+
+struct ScanStopped {};
+struct ScanLoading {};
+// the current list in display order, never empty
+struct ScanDevicesUpdated {
+    QList<Device> devices;
+};
+struct ScanError {};
+
+using ScanState = std::variant<ScanStopped, ScanLoading, ScanDevicesUpdated, ScanError>;
+
+struct ScanBlocTimings {
+    // spacing of scan starts through ScanRequest
+    std::chrono::microseconds minimumRestartInterval{std::chrono::seconds(5)};
+};
+
+// Device discovery for the screens: starts and restarts scanning, keeps the devices that have a
+// hardware definition with a name (never the phantom host) and keeps their order still.
+class ScanBloc final : public Bloc<ScanEvent, ScanState> {
+public:
+    explicit ScanBloc(std::shared_ptr<IScanRepository> repository, std::shared_ptr<Clock> clock = systemClock(),
+                      ScanBlocTimings timings = {});
+
+    // Cancels the restart timer and the subscription and closes the state machine; scanning
+    // itself goes on.
+    QCoro::Task<> close();
+
+private:
+    QCoro::Task<> onScanRequest(ScanRequest event);
+    QCoro::Task<> onScanStop(ScanStop event);
+    QCoro::Task<> onScanRefresh(ScanRefresh event);
+    QCoro::Task<> onScanResultsReceived(ScanResultsReceived event);
+    QCoro::Task<> onScanStreamError(ScanStreamError event);
+    QCoro::Task<> subscribeToScan();
+    QList<Device> sortDevices(const QList<Device>& devices);
+
+    std::shared_ptr<IScanRepository> m_repository;
+    std::shared_ptr<Clock> m_clock;
+    ScanBlocTimings m_timings;
+    std::optional<std::int64_t> m_lastStartMicros;
+    QTimer m_restartTimer;
+    std::shared_ptr<DeviceListStream> m_stream;
+    Subscription m_subscription;
+    int m_generation = 0;
+    DisplayOrder m_displayOrder;
+};
+
+} // namespace korvane

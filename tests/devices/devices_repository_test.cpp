@@ -1,0 +1,120 @@
+#include "app/features/device/data/repository/devices_repository.h"
+#include "tests/devices/device_test_support.h"
+#include "tests/devices/fake_device_scanner.h"
+#include "tests/support/run_task.h"
+
+#include <gtest/gtest.h>
+
+using namespace korvane;
+using korvane::test::makerPayload;
+using korvane::test::scanResult;
+
+namespace {
+
+std::shared_ptr<const DeviceMapper> testMapper()
+{
+    return std::make_shared<const DeviceMapper>(hwDefenitionsFromString(R"([
+        {"type": "sensor", "deviceName": "S", "hwList": [1]},
+        {"type": "sensor", "deviceName": "Broken", "macPattern": "([", "hwList": [7]}
+    ])"));
+}
+
+BleScanResult result(const QString& id)
+{
+    return scanResult(id, -50, {{0xFFFF, makerPayload(1)}});
+}
+
+QStringList keys(const QList<Device>& devices)
+{
+    QStringList list;
+    for (const Device& device : devices) list << device.key().str;
+    return list;
+}
+
+// Feeds snapshots (lists of ids, "" for an empty snapshot) and records what the mixer publishes.
+QList<QStringList> publishedFor(const QList<QStringList>& snapshots)
+{
+    DevicesMixer mixer(testMapper());
+    QList<QStringList> published;
+    const auto stream = mixer.devicesStream();
+    QObject::connect(stream.get(), &DeviceListStream::devicesChanged, stream.get(),
+                     [&](const QList<Device>& devices) { published << keys(devices); });
+    for (const QStringList& snapshot : snapshots) {
+        QList<BleScanResult> results;
+        for (const QString& id : snapshot) results << result(id);
+        mixer.putAllResults(results);
+    }
+    return published;
+}
+
+} // namespace
+
+TEST(DevicesMixer, KeepsFirstSeenOrderAcrossSnapshots)
+{
+    struct Case {
+        const char* name;
+        QList<QStringList> snapshots;
+        QList<QStringList> published;
+    } cases[] = {
+        {"newcomer appended", {{"A", "B"}, {"B", "C", "A"}}, {{"A", "B"}, {"A", "B", "C"}}},
+        {"returning device appended", {{"A", "B"}, {"B"}, {"A", "B"}}, {{"A", "B"}, {"B"}, {"B", "A"}}},
+        {"empty snapshots publish once", {{"A"}, {}, {}, {"B"}}, {{"A"}, {}, {"B"}}},
+        {"empty before anything publishes nothing", {{}, {}}, {}},
+        {"duplicate key keeps its first place", {{"A", "B", "A"}}, {{"A", "B"}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(publishedFor(c.snapshots), c.published);
+    }
+}
+
+TEST(DevicesMixer, MappingFailureLeavesOutOnlyThatDevice)
+{
+    DevicesMixer mixer(testMapper());
+    QList<QList<Device>> published;
+    const auto stream = mixer.devicesStream();
+    QObject::connect(stream.get(), &DeviceListStream::devicesChanged, stream.get(),
+                     [&](const QList<Device>& devices) { published << devices; });
+
+    mixer.putAllResults({result("A"), scanResult("B", -50, {{0xFFFF, makerPayload(7)}}), result("C")});
+    ASSERT_EQ(published.size(), 1);
+    EXPECT_EQ(keys(published[0]), QStringList({"A", "C"}));
+    EXPECT_FALSE(mixer.findDevice(DeviceKey{"B"}));
+
+    // a device whose mapping starts failing keeps its last good value while it is in the snapshot
+    mixer.putAllResults({result("A"), result("C")});
+    mixer.putAllResults({scanResult("A", -50, {{0xFFFF, makerPayload(7)}}), result("C")});
+    EXPECT_EQ(keys(published.last()), QStringList({"A", "C"}));
+    EXPECT_EQ(mixer.findDevice(DeviceKey{"A"})->metrics().deviceName, "S");
+}
+
+TEST(DevicesRepository, StreamsMixedDevicesAndForgetsThemOnStop)
+{
+    auto scanner = std::make_shared<test::FakeDeviceScanner>();
+    auto repository = std::make_shared<DevicesRepository>(scanner, testMapper());
+
+    const auto stream = test::runTask(repository->startScan());
+    QList<QStringList> published;
+    bool closed = false;
+    QObject::connect(stream.get(), &DeviceListStream::devicesChanged, stream.get(),
+                     [&](const QList<Device>& devices) { published << keys(devices); });
+    QObject::connect(stream.get(), &DeviceListStream::closed, stream.get(), [&] { closed = true; });
+
+    scanner->publish({result("A"), result("B")});
+    scanner->publish({result("B")});
+    EXPECT_EQ(published, QList<QStringList>({{"A", "B"}, {"B"}}));
+    EXPECT_TRUE(repository->findDevice(DeviceKey{"B"}));
+    EXPECT_EQ(keys(repository->lastDevices()), QStringList({"B"}));
+
+    test::runTask(repository->stopScan());
+    EXPECT_EQ(scanner->stops, 1);
+    EXPECT_TRUE(closed);
+    EXPECT_FALSE(repository->findDevice(DeviceKey{"B"}));
+
+    // a second start gives a fresh stream; clearing the cache reaches the scanner
+    const auto second = test::runTask(repository->startScan());
+    EXPECT_NE(second, stream);
+    repository->clearCache();
+    EXPECT_EQ(scanner->cacheClears, 1);
+    EXPECT_TRUE(second->isClosed());
+}
