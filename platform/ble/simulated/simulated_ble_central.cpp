@@ -374,7 +374,7 @@ QCoro::Task<> SimulatedBleCentral::writeNow(QString remoteId, BleUuid service, B
     } catch (const SimulatedGattError& error) {
         throw radioError(operation, error.code(), QString::fromUtf8(error.what()));
     }
-    if (device && faults.dropLinkAfterWrites >= 0 && --faults.dropLinkAfterWrites < 0) {
+    if (device && faults.dropLinkAfterWrites > 0 && --faults.dropLinkAfterWrites == 0) {
         device->takeLinkDown();
     }
 }

@@ -1,0 +1,340 @@
+#include "app/common/async/timeout.h"
+#include "platform/ble/ble_central_factory.h"
+#include "platform/ble/qt/qt_ble_central.h"
+#include "platform/ble/simulated/korvane_frame_encoder.h"
+#include "platform/ble/simulated/simulated_ble_central.h"
+#include "tests/support/run_task.h"
+
+
+#include <gtest/gtest.h>
+
+using namespace korvane;
+using namespace korvane::test;
+using namespace std::chrono_literals;
+
+namespace {
+
+const BleUuid kService = BleUuid::parse(QStringLiteral("f7a700a3-450e-4a12-9f95-3c2567b8fbd7"));
+const BleUuid kCharacteristic = BleUuid::parse(QStringLiteral("ce4cb010-96bc-40e9-9050-7db7f17cd7dd"));
+const QString kDevice = QStringLiteral("D4:3A:2C:10:00:01");
+
+// A scenario with one device; `faults` is the JSON of its faults object. Durations run 100 times faster.
+SimulatedScenario oneDevice(const QString& faults = QStringLiteral("{}"), const QString& extra = {})
+{
+    const QString json = QStringLiteral(R"({"timeScale": 0.01, "devices": [{"id": "%1", "name": "TH-1",
+        "advertisingIntervalMs": 100, "rssi": -60, "rssiDrift": 5, %3
+        "packets": [{"manufacturerData": [{"company": 65535, "korvane": {"hw": 1, "sw": 14, "temp": 21.5}}]},
+                    {"type": "scanResponse", "name": true}],
+        "services": [{"uuid": "f7a700a3-450e-4a12-9f95-3c2567b8fbd7", "characteristics": [
+            {"uuid": "ce4cb010-96bc-40e9-9050-7db7f17cd7dd", "properties": ["read", "write", "notify"], "valueHex": "0102"}],
+            "includedServices": ["180a"]},
+            {"uuid": "180a", "primary": false, "characteristics": [{"uuid": "2a29", "properties": ["read"], "value": "KORVANE"}]}],
+        "faults": %2}]})")
+                             .arg(kDevice, faults, extra);
+    return SimulatedScenario::fromJson(json.toUtf8());
+}
+
+// Echoes every write back as a notification.
+class EchoProfile : public SimulatedProfile {
+public:
+    void install(SimulatedPeripheral& device) override
+    {
+        SimulatedCharacteristic echo;
+        echo.uuid = BleUuid::fromShort(0xEC00);
+        echo.properties.canWrite = echo.properties.canNotify = true;
+        QPointer<SimulatedPeripheral> guard(&device);
+        echo.onWrite = [guard](const QByteArray& value, bool) {
+            if (value == "bad") throw SimulatedGattError(att::kUnlikelyError, QStringLiteral("refused"));
+            guard->notify(BleUuid::fromShort(0xEC01), BleUuid::fromShort(0xEC00), value);
+        };
+        device.addCharacteristic(BleUuid::fromShort(0xEC01), std::move(echo));
+    }
+};
+
+// Records the arguments of every emission of a signal.
+template <typename... Args>
+struct SignalLog {
+    template <typename Sender, typename Signal>
+    SignalLog(Sender* sender, Signal signal)
+    {
+        QObject::connect(sender, signal, sender, [this](Args... args) { calls.append(std::tuple<std::decay_t<Args>...>(args...)); });
+    }
+    qsizetype size() const { return calls.size(); }
+    bool isEmpty() const { return calls.isEmpty(); }
+    QList<std::tuple<std::decay_t<Args>...>> calls;
+};
+using StateLog = SignalLog<const QString&, BleConnectionState>;
+using ValueLog = SignalLog<const QString&, const BleUuid&, const BleUuid&, const QByteArray&>;
+
+template <typename T>
+std::optional<QString> errorOf(QCoro::Task<T> task)
+{
+    try {
+        runTask(std::move(task));
+        return std::nullopt;
+    } catch (const BleError& error) {
+        return error.description();
+    } catch (const BleTimeoutError& error) {
+        return QStringLiteral("timeout");
+    }
+}
+
+} // namespace
+
+TEST(KorvaneFrameEncoder, PlacesReadingsWhereTheFrameLayoutSays)
+{
+    KorvaneFrame frame;
+    frame.hw = 5;
+    frame.sw = 21;
+    frame.lifetimeSeconds = 86'400;
+    frame.power = 3.6;
+    frame.status = 0x0C;
+    frame.accelerationX = 0.0;
+    frame.accelerationY = -1.28;
+    frame.accelerationZ = 1.27;
+    frame.hall = 200;
+    frame.lux = 0x1234;
+    frame.humidity = 45.5;
+    frame.temp = -2.0;
+    frame.co2 = 400;
+    EXPECT_EQ(encodeKorvaneFrame(frame).toHex(), QByteArray("4b5601"
+                                                            "05" "15" "00015180" "24" "0c" "80" "00" "ff" "c8" "1234"
+                                                            "11c6" "ff38" "000190"));
+    frame.temp = 400.0; // beyond the field: clamped, never wrapped
+    EXPECT_EQ(encodeKorvaneFrame(frame).mid(19, 2).toHex(), QByteArray("7fff"));
+
+    const QByteArray beacon = encodeIBeaconFrame(QByteArray(16, '\x0a'), 32768, 2, -59);
+    EXPECT_EQ(beacon.size(), kIBeaconFrameLength);
+    EXPECT_EQ(beacon.mid(18).toHex(), QByteArray("80000002c5"));
+}
+
+TEST(SimulatedScenario, RejectsBadFilesWithTheOffendingEntry)
+{
+    struct Case {
+        const char* json;
+        const char* message;
+    };
+    const QList<Case> cases{
+        {"[1]", "top level: must be an object"},
+        {"{\"devices\": [{\"id\": \"d4:3a:2c:10:00:01\"}]}", "devices[0].id"},
+        {"{\"devices\": [{\"id\": \"D4:3A:2C:10:00:01\"}, {\"id\": \"D4:3A:2C:10:00:01\"}]}", "is used twice"},
+        {"{\"devices\": [{\"id\": \"D4:3A:2C:10:00:01\", \"packets\": [{\"manufacturerData\": [{\"company\": 70000, \"hex\": \"00\"}]}]}]}",
+         "devices[0].packets[0].manufacturerData[0].company"},
+        {"{\"devices\": [{\"id\": \"D4:3A:2C:10:00:01\", \"packets\": [{\"manufacturerData\": [{\"company\": 6, \"hex\": \"0g\"}]}]}]}", "hex"},
+        {"{\"devices\": [{\"id\": \"D4:3A:2C:10:00:01\", \"faults\": {\"conectFailures\": 1}}]}", "unknown key \"conectFailures\""},
+        {"{\"devices\": [{\"id\": \"D4:3A:2C:10:00:01\", \"packets\": [{\"manufacturerData\": [{\"korvane\": {\"tmp\": 1}}]}]}]}", "unknown key \"tmp\""},
+        {"{\"timeScale\": 0}", "timeScale"},
+        {"{\"devices\": [", "offset"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.json);
+        try {
+            SimulatedScenario::fromJson(QByteArray(c.json));
+            ADD_FAILURE() << "accepted";
+        } catch (const ScenarioError& error) {
+            EXPECT_TRUE(QString::fromUtf8(error.what()).contains(QString::fromLatin1(c.message))) << error.what();
+        }
+    }
+}
+
+TEST(SimulatedScenario, BuiltInDemoScenarioLoads)
+{
+    const SimulatedScenario scenario = SimulatedScenario::fromFile(QString::fromLatin1(kBuiltInDemoScenario));
+    QStringList names;
+    QSet<int> hardware;
+    for (const auto& device : scenario.devices) {
+        names.append(device.name);
+        for (const auto& packet : device.packets)
+            for (const auto& payload : packet.manufacturerData)
+                if (payload.kind == SimulatedPayload::Kind::Korvane) hardware.insert(int(payload.readings.value(QStringLiteral("hw")).start));
+    }
+    EXPECT_EQ(names.count(QStringLiteral("KORVANE HOST")), 2); // the host and the phantom host
+    for (int hw : {1, 2, 3, 4, 5, 16, 32, 250}) EXPECT_TRUE(hardware.contains(hw)) << hw;
+}
+
+TEST(BleCentralFactory, ChoosesTheRadioFromTheArguments)
+{
+    EXPECT_NE(dynamic_cast<SimulatedBleCentral*>(createBleCentral({QStringLiteral("--demo")}).get()), nullptr);
+    EXPECT_NE(dynamic_cast<QtBleCentral*>(createBleCentral({}).get()), nullptr);
+    EXPECT_THROW(createBleCentral({QStringLiteral("--scenario"), QStringLiteral("/nonexistent.json")}), ScenarioError);
+    EXPECT_THROW(createBleCentral({QStringLiteral("--scenario")}), std::runtime_error);
+    const auto fromFile = createBleCentral({QStringLiteral("--scenario"), QStringLiteral(KORVANE_SOURCE_DIR "/assets/demo_scenario.json")});
+    EXPECT_FALSE(static_cast<SimulatedBleCentral*>(fromFile.get())->peripherals().isEmpty());
+}
+
+TEST(SimulatedRadio, AdvertisesSplitPacketsWithDriftingSignalAndKnownName)
+{
+    SimulatedBleCentral radio(oneDevice());
+    QList<BleScanResult> results;
+    QObject::connect(&radio, &BleCentral::scanResult, [&](const BleScanResult& result) { results.append(result); });
+    runTask(radio.startScan());
+    ASSERT_TRUE(spinUntil([&] { return results.size() >= 20; }, 5s));
+    runTask(radio.stopScan());
+    const auto count = results.size();
+    spinFor(20ms);
+    EXPECT_EQ(results.size(), count) << "no results after stop";
+
+    for (qsizetype i = 0; i + 1 < results.size(); i += 2) {
+        EXPECT_EQ(results[i].advertisement.manufacturerData.value(0xFFFF).size(), kKorvaneFrameLength);
+        EXPECT_TRUE(results[i + 1].advertisement.manufacturerData.isEmpty()) << "scan response";
+        EXPECT_GE(results[i].rssi, -65);
+        EXPECT_LE(results[i].rssi, -55);
+    }
+    // the name arrives with the first scan response and is kept for every later packet
+    EXPECT_EQ(results.last().peripheral.platformName, QStringLiteral("TH-1"));
+    EXPECT_EQ(radio.platformName(kDevice), QStringLiteral("TH-1"));
+    EXPECT_EQ(radio.lastScanResult()->peripheral.remoteId, kDevice);
+}
+
+TEST(SimulatedRadio, DevicesAppearAndVanish)
+{
+    SimulatedBleCentral radio(oneDevice(QStringLiteral("{}"), QStringLiteral("\"appearAtMs\": 3000, \"vanishAtMs\": 6000,")));
+    int heard = 0;
+    QObject::connect(&radio, &BleCentral::scanResult, [&](const BleScanResult&) { ++heard; });
+    runTask(radio.startScan());
+    spinFor(15ms); // 1.5 s of scenario time: not yet in range
+    EXPECT_EQ(heard, 0);
+    ASSERT_TRUE(spinUntil([&] { return heard > 0; }, 2s));
+    ASSERT_TRUE(spinUntil([&] { return radio.elapsedScenarioMs() > 6200; }, 2s));
+    const int atVanish = heard;
+    spinFor(30ms);
+    EXPECT_EQ(heard, atVanish);
+}
+
+TEST(SimulatedRadio, GattRoundTripWithProfileAndMtu)
+{
+    auto profiles = std::make_shared<SimulatedProfileRegistry>();
+    profiles->add(QStringLiteral("echo"), [](const QJsonObject&) { return std::make_unique<EchoProfile>(); });
+    SimulatedBleCentral radio(oneDevice(QStringLiteral("{}"), QStringLiteral("\"profiles\": [\"echo\", \"not-registered\"], \"maxMtu\": 185,")),
+                              systemClock(), profiles);
+    StateLog states(&radio, &BleCentral::connectionStateChanged);
+    SignalLog<const QString&, int> mtus(&radio, &BleCentral::mtuChanged);
+    ValueLog values(&radio, &BleCentral::valueReceived);
+
+    EXPECT_EQ(radio.mtu(kDevice), 23);
+    runTask(radio.connect(kDevice, 2s));
+    EXPECT_TRUE(radio.isConnected(kDevice));
+    ASSERT_EQ(states.size(), 1);
+    ASSERT_TRUE(spinUntil([&] { return mtus.size() == 1; }, 2s));
+    EXPECT_EQ(radio.mtu(kDevice), 185);
+    EXPECT_EQ(runTask(radio.requestMtu(kDevice, 517)), 185);
+
+    const auto services = runTask(radio.discoverServices(kDevice, false, 2s));
+    ASSERT_EQ(services.size(), 2); // the static primary service and the profile's
+    EXPECT_EQ(services[0].includedServices.size(), 1);
+    EXPECT_EQ(services[0].includedServices[0].characteristics[0].uuid, BleUuid::fromShort(0x2a29));
+    EXPECT_EQ(radio.services(kDevice).size(), 2);
+
+    EXPECT_EQ(runTask(radio.read(kDevice, kService, kCharacteristic, 2s)), QByteArray::fromHex("0102"));
+    runTask(radio.write(kDevice, kService, kCharacteristic, "abc", true, 2s));
+    EXPECT_EQ(runTask(radio.read(kDevice, kService, kCharacteristic, 2s)), QByteArray("abc"));
+
+    const BleUuid echoService = BleUuid::fromShort(0xEC01), echo = BleUuid::fromShort(0xEC00);
+    runTask(radio.write(kDevice, echoService, echo, "lost", true, 2s)); // notifications still off
+    runTask(radio.setNotifications(kDevice, echoService, echo, true));
+    runTask(radio.write(kDevice, echoService, echo, "ping", true, 2s));
+    ASSERT_TRUE(spinUntil([&] { return values.size() == 1; }, 2s));
+    EXPECT_EQ(std::get<3>(values.calls[0]), QByteArray("ping"));
+    EXPECT_EQ(errorOf(radio.write(kDevice, echoService, echo, "bad", true, 2s)), QStringLiteral("refused"));
+    EXPECT_TRUE(errorOf(radio.write(kDevice, kService, kCharacteristic, QByteArray(183, 'x'), true, 2s))->contains(u"MTU"));
+
+    runTask(radio.disconnect(kDevice));
+    EXPECT_FALSE(radio.isConnected(kDevice));
+    EXPECT_EQ(states.size(), 2);
+    EXPECT_EQ(errorOf(radio.read(kDevice, kService, kCharacteristic, 2s)), QStringLiteral("device is not connected"));
+}
+
+// Each case scripts one fault and checks what the caller sees.
+TEST(SimulatedRadio, ScriptedFaults)
+{
+    struct Case {
+        const char* name;
+        const char* faults;
+        std::function<void(SimulatedBleCentral&)> check;
+    };
+    auto connect = [](SimulatedBleCentral& radio) { return errorOf(radio.connect(kDevice, 300ms)); };
+    auto write = [](SimulatedBleCentral& radio) { return errorOf(radio.write(kDevice, kService, kCharacteristic, "v", true, 200ms)); };
+    const QList<Case> cases{
+        {"connect fails twice, then succeeds", R"({"connectFailures": 2})",
+         [&](SimulatedBleCentral& radio) {
+             EXPECT_EQ(connect(radio), QStringLiteral("connection failed to be established"));
+             EXPECT_EQ(connect(radio), QStringLiteral("connection failed to be established"));
+             EXPECT_EQ(connect(radio), std::nullopt);
+             EXPECT_TRUE(radio.isConnected(kDevice));
+         }},
+        {"connect reports success without a link", R"({"connectsWithoutLink": 1})",
+         [&](SimulatedBleCentral& radio) {
+             EXPECT_EQ(connect(radio), std::nullopt);
+             EXPECT_FALSE(radio.isConnected(kDevice));
+             EXPECT_EQ(errorOf(radio.discoverServices(kDevice, false, 300ms)), QStringLiteral("device is not connected"));
+         }},
+        {"silent connect runs into the caller's limit", R"({"silentConnects": 1})",
+         [&](SimulatedBleCentral& radio) {
+             EXPECT_EQ(connect(radio), QStringLiteral("timeout"));
+             EXPECT_FALSE(radio.isConnected(kDevice));
+         }},
+        {"link already up", R"({"linkAlreadyUp": true})",
+         [&](SimulatedBleCentral& radio) {
+             EXPECT_TRUE(radio.isConnected(kDevice));
+             EXPECT_EQ(connect(radio), std::nullopt);
+         }},
+        {"slow answers pass a generous limit and miss a short one", R"({"responseDelayMs": 5000})",
+         [&](SimulatedBleCentral& radio) {
+             ASSERT_EQ(connect(radio), std::nullopt);
+             EXPECT_EQ(errorOf(radio.read(kDevice, kService, kCharacteristic, 10ms)), QStringLiteral("timeout"));
+             EXPECT_EQ(errorOf(radio.read(kDevice, kService, kCharacteristic, 2s)), std::nullopt);
+         }},
+        {"silent writes and reads", R"({"silentWrites": true, "silentReads": true})",
+         [&](SimulatedBleCentral& radio) {
+             ASSERT_EQ(connect(radio), std::nullopt);
+             EXPECT_EQ(write(radio), QStringLiteral("timeout"));
+             EXPECT_EQ(errorOf(radio.read(kDevice, kService, kCharacteristic, 100ms)), QStringLiteral("timeout"));
+         }},
+        {"write errors", R"({"writeErrors": 1})",
+         [&](SimulatedBleCentral& radio) {
+             ASSERT_EQ(connect(radio), std::nullopt);
+             EXPECT_EQ(write(radio), QStringLiteral("the device rejected the write"));
+             EXPECT_EQ(write(radio), std::nullopt);
+         }},
+        {"link drops after a time", R"({"dropLinkAfterMs": 1000})",
+         [&](SimulatedBleCentral& radio) {
+             StateLog states(&radio, &BleCentral::connectionStateChanged);
+             ASSERT_EQ(connect(radio), std::nullopt);
+             ASSERT_TRUE(spinUntil([&] { return !radio.isConnected(kDevice); }, 2s));
+             EXPECT_EQ(states.size(), 2);
+         }},
+        {"link drops after a write", R"({"dropLinkAfterWrites": 1})",
+         [&](SimulatedBleCentral& radio) {
+             ASSERT_EQ(connect(radio), std::nullopt);
+             EXPECT_EQ(write(radio), std::nullopt);
+             EXPECT_FALSE(radio.isConnected(kDevice));
+         }},
+        {"silent notifications", R"({"silentNotifications": true})",
+         [&](SimulatedBleCentral& radio) {
+             ValueLog values(&radio, &BleCentral::valueReceived);
+             ASSERT_EQ(connect(radio), std::nullopt);
+             runTask(radio.setNotifications(kDevice, kService, kCharacteristic, true));
+             radio.peripheral(kDevice)->notify(kService, kCharacteristic, "x");
+             spinFor(20ms);
+             EXPECT_TRUE(values.isEmpty());
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SimulatedBleCentral radio(oneDevice(QString::fromLatin1(c.faults)));
+        c.check(radio);
+    }
+}
+
+TEST(SimulatedRadio, AdapterOffIsAScanErrorNotACrash)
+{
+    SimulatedBleCentral radio(oneDevice());
+    SignalLog<const QString&> errors(&radio, &BleCentral::scanError);
+    runTask(radio.startScan());
+    radio.setAdapterPoweredOn(false);
+    EXPECT_FALSE(radio.isScanning());
+    EXPECT_EQ(errors.size(), 1);
+    EXPECT_THROW(runTask(radio.startScan()), BleError);
+    EXPECT_EQ(errors.size(), 2);
+    EXPECT_THROW(runTask(radio.connect(kDevice, 1s)), BleError);
+}
