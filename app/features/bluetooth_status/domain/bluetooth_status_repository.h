@@ -1,0 +1,24 @@
+#pragma once
+
+#include "app/common/async/subscription.h"
+#include "app/features/bluetooth_status/domain/bluetooth_status.h"
+
+#include <qcoro/qcorotask.h>
+
+#include <functional>
+
+namespace korvane {
+
+// Reports the status of the Bluetooth adapter.
+class BluetoothStatusRepository {
+public:
+    virtual ~BluetoothStatusRepository() = default;
+
+    // Calls `onStatus` with every reported status (never synchronously, always after the
+    // subscription is returned) until the subscription is dropped.
+    [[nodiscard]] virtual Subscription streamBluetoothStatus(std::function<void(BluetoothStatus)> onStatus) = 0;
+    // The current status.
+    virtual QCoro::Task<BluetoothStatus> bluetoothStatus() = 0;
+};
+
+} // namespace korvane

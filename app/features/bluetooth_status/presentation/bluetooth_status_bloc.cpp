@@ -1,0 +1,53 @@
+#include "app/features/bluetooth_status/presentation/bluetooth_status_bloc.h"
+
+namespace korvane {
+
+QString stateName(const BluetoothStatusState& state)
+{
+    static const char* const names[] = {"BluetoothStatusInitial", "BluetoothStatusLoading", "BluetoothStatusEnabled",
+                                        "BluetoothStatusDisabled"};
+    return QString::fromLatin1(names[state.index()]);
+}
+
+BluetoothStatusBloc::BluetoothStatusBloc(std::shared_ptr<BluetoothStatusRepository> repository)
+    : Bloc(BluetoothStatusInitial{})
+    , m_repository(std::move(repository))
+{
+    on<BluetoothStatusChanged>([this](BluetoothStatusChanged event) -> QCoro::Task<> {
+        switch (event.status) {
+        case BluetoothStatus::enabled:
+            emit(BluetoothStatusEnabled{});
+            break;
+        case BluetoothStatus::disabled:
+            emit(BluetoothStatusDisabled{});
+            break;
+        case BluetoothStatus::unavailable:
+        case BluetoothStatus::unknown:
+            emit(BluetoothStatusLoading{});
+            break;
+        }
+        co_return;
+    });
+    on<CheckBluetoothStatus>([this](CheckBluetoothStatus) -> QCoro::Task<> {
+        const BluetoothStatus status = co_await m_repository->bluetoothStatus();
+        add(BluetoothStatusChanged{status});
+    });
+    on<EnableBluetooth>([this](EnableBluetooth) -> QCoro::Task<> {
+        emit(BluetoothStatusEnabled{});
+        co_return;
+    });
+    // the stream's values arrive after construction, when the bloc is already shared
+    m_statusSubscription = m_repository->streamBluetoothStatus([this](BluetoothStatus status) {
+        if (status == BluetoothStatus::enabled || status == BluetoothStatus::disabled) {
+            add(BluetoothStatusChanged{status});
+        }
+    });
+}
+
+QCoro::Task<> BluetoothStatusBloc::close()
+{
+    m_statusSubscription.cancel();
+    co_await Bloc::close();
+}
+
+} // namespace korvane

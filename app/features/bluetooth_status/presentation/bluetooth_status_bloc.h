@@ -1,0 +1,52 @@
+#pragma once
+
+#include "app/common/bloc/bloc.h"
+#include "app/features/bluetooth_status/domain/bluetooth_status_repository.h"
+
+#include <QString>
+
+#include <memory>
+#include <variant>
+
+namespace korvane {
+
+struct CheckBluetoothStatus {};
+struct BluetoothStatusChanged {
+    BluetoothStatus status;
+};
+struct EnableBluetooth {};
+using BluetoothStatusEvent = std::variant<CheckBluetoothStatus, BluetoothStatusChanged, EnableBluetooth>;
+
+struct BluetoothStatusInitial {
+    bool operator==(const BluetoothStatusInitial&) const = default;
+};
+struct BluetoothStatusLoading {
+    bool operator==(const BluetoothStatusLoading&) const = default;
+};
+struct BluetoothStatusEnabled {
+    bool operator==(const BluetoothStatusEnabled&) const = default;
+};
+struct BluetoothStatusDisabled {
+    bool operator==(const BluetoothStatusDisabled&) const = default;
+};
+using BluetoothStatusState =
+    std::variant<BluetoothStatusInitial, BluetoothStatusLoading, BluetoothStatusEnabled, BluetoothStatusDisabled>;
+
+// The state's type name ("BluetoothStatusEnabled"), as views see it.
+QString stateName(const BluetoothStatusState& state);
+
+// Follows the adapter status: the repository's stream (enabled and disabled only), one-shot
+// checks, and the user's request to enable Bluetooth.
+class BluetoothStatusBloc final : public Bloc<BluetoothStatusEvent, BluetoothStatusState> {
+public:
+    explicit BluetoothStatusBloc(std::shared_ptr<BluetoothStatusRepository> repository);
+
+    // Cancels the status subscription, then closes.
+    QCoro::Task<> close();
+
+private:
+    std::shared_ptr<BluetoothStatusRepository> m_repository;
+    Subscription m_statusSubscription;
+};
+
+} // namespace korvane
