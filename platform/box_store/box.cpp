@@ -196,9 +196,14 @@ void Box::append(const BoxKey& key, std::optional<BoxValue> value)
     } else {
         previous = apply(key, std::nullopt);
     }
-    const bool written = m_writer.seek(offset) && m_writer.write(frame) == frame.size();
-    if (!written) {
-        const QString reason = fileError(QStringLiteral("Could not write to"), m_writer);
+    const qint64 written = m_writer.seek(offset) ? m_writer.write(frame) : -1;
+    if (written != frame.size()) {
+        const QString reason = written >= 0
+            ? QStringLiteral("Could not write to %1: only %2 of %3 bytes were written (is the disk full?)")
+                  .arg(m_files.frameLog)
+                  .arg(written)
+                  .arg(frame.size())
+            : fileError(QStringLiteral("Could not write to"), m_writer);
         // cancel: the index and the file return to what they were before this write
         m_writer.resize(offset);
         m_appendPosition = offset;
