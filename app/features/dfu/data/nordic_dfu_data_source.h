@@ -1,0 +1,26 @@
+#pragma once
+
+#include "app/features/dfu/data/dfu_data_source.h"
+#include "platform/nordic_dfu/nordic_dfu_client.h"
+
+namespace korvane {
+
+// An update through the Nordic DFU client: the client's percentages become uploading reports;
+// completed, aborted and error end the stream with the last percent seen.
+class NordicDfuDataSource final : public DfuDataSource, public std::enable_shared_from_this<NordicDfuDataSource> {
+public:
+    NordicDfuDataSource(std::shared_ptr<DfuProgressChannel> progress, std::shared_ptr<NordicDfuClient> client)
+        : m_progress(std::move(progress)), m_client(std::move(client)) {}
+
+    QCoro::Task<> startDfu(BlePeripheral peripheral, QString filePath) override;
+    std::shared_ptr<DfuProgressChannel> progress() const override { return m_progress; }
+
+private:
+    void finish(DFUState state);
+
+    std::shared_ptr<DfuProgressChannel> m_progress;
+    std::shared_ptr<NordicDfuClient> m_client;
+    int m_lastPercent = 0;
+};
+
+} // namespace korvane

@@ -1,0 +1,48 @@
+#include "app/features/dfu/data/ota_dfu_data_source.h"
+
+#include "app/common/async/subscription.h"
+
+namespace korvane {
+
+OtaDfuDataSource::OtaDfuDataSource(std::shared_ptr<BleCentral> central, OtaTimings timings,
+                                   std::chrono::milliseconds discoverTimeout)
+    : m_central(central)
+    , m_percentages(std::make_shared<PercentageChannel>())
+    , m_package(std::move(central), m_percentages, timings)
+    , m_progress(std::make_shared<DfuProgressChannel>())
+    , m_discoverTimeout(discoverTimeout)
+{
+}
+
+QCoro::Task<> OtaDfuDataSource::startDfu(BlePeripheral peripheral, QString filePath)
+{
+    return run(shared_from_this(), std::move(peripheral), std::move(filePath));
+}
+
+QCoro::Task<> OtaDfuDataSource::run(std::shared_ptr<OtaDfuDataSource> self, BlePeripheral peripheral, QString filePath)
+{
+    self->m_progress->publish({DFUState::idle, 0, std::nullopt});
+    auto progress = self->m_progress;
+    Subscription percentages = subscribe(self->m_percentages.get(), &PercentageChannel::percentage, progress.get(),
+                                         [progress](int percent) {
+                                             progress->publish({DFUState::uploading, percent, std::nullopt});
+                                         });
+    std::optional<QString> failure;
+    try {
+        co_await self->m_central->discoverServices(peripheral.remoteId, false, self->m_discoverTimeout);
+        co_await self->m_package.updateFirmware(peripheral, std::make_shared<FileFirmwareSource>(filePath));
+    } catch (const std::exception& error) {
+        failure = QString::fromUtf8(error.what());
+    } catch (...) {
+        failure = QStringLiteral("Unknown error");
+    }
+    if (failure) {
+        progress->publish({DFUState::failed, 0, failure});
+    } else {
+        progress->publish({DFUState::completed, 100, std::nullopt});
+    }
+    percentages.cancel();
+    progress->close();
+}
+
+} // namespace korvane

@@ -1,0 +1,26 @@
+#include "app/features/dfu/dfu_module.h"
+
+#include "app/features/dfu/data/dfu_repository.h"
+#include "app/features/dfu/data/dfu_type_data_source.h"
+
+namespace korvane {
+
+QCoro::Task<> initializeDfuModlue(ServiceLocator& locator)
+{
+    if (!locator.isRegistered<IDfuRepository>()) {
+        locator.registerLazySingleton<IDfuRepository>([&locator]() -> std::shared_ptr<IDfuRepository> {
+            auto central = locator.get<BleCentral>();
+            return std::make_shared<DfuRepository>(std::make_shared<DfuTypeDataSource>(central), central);
+        });
+    }
+    co_return;
+}
+
+void disposeDfuModlue(ServiceLocator& locator)
+{
+    if (locator.isRegistered<IDfuRepository>()) {
+        locator.unregister<IDfuRepository>();
+    }
+}
+
+} // namespace korvane

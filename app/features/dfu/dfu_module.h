@@ -1,0 +1,14 @@
+#pragma once
+
+#include "app/di/service_locator.h"
+
+#include <qcoro/qcorotask.h>
+
+namespace korvane {
+
+// Set-up and tear-down of the firmware update page's scoped module: the repository exists only
+// while the page is open, so each visit gets a fresh one. Needs BleCentral in the locator.
+QCoro::Task<> initializeDfuModlue(ServiceLocator& locator);
+void disposeDfuModlue(ServiceLocator& locator);
+
+} // namespace korvane
