@@ -1,31 +1,568 @@
 #include "platform/ble/qt/qt_ble_central.h"
 
+#include "platform/ble/qt/operation_waiter.h"
+
+#include <QBluetoothAddress>
+#include <QDeadlineTimer>
+#include <QLoggingCategory>
+#include <QTimer>
+
+#ifdef Q_OS_LINUX
+#include <QDBusConnection>
+#include <QDBusMetaType>
+#include <QDBusObjectPath>
+#include <QDBusPendingCallWatcher>
+#include <QDBusPendingReply>
+#endif
+
+#include <algorithm>
+
+Q_LOGGING_CATEGORY(lcQtBle, "korvane.ble.qt", QtInfoMsg)
+
+#ifdef Q_OS_LINUX
+using BluezInterfaces = QMap<QString, QVariantMap>;
+using BluezObjects = QMap<QDBusObjectPath, BluezInterfaces>;
+Q_DECLARE_METATYPE(BluezInterfaces)
+Q_DECLARE_METATYPE(BluezObjects)
+#endif
+
 namespace korvane {
 
 namespace {
-BleError notYet(const char* operation)
+
+// codes of failures found by this layer rather than reported by Qt
+constexpr int kUnknownDevice = -1;
+constexpr int kNotConnected = -2;
+constexpr int kNotFound = -3;
+constexpr int kLinkLost = -4;
+constexpr int kDefaultMtu = 23;
+
+BleUuid toBleUuid(const QBluetoothUuid& uuid)
 {
-    return BleError(QString::fromLatin1(operation), -1, QStringLiteral("qt"), QStringLiteral("not available yet"));
+    return BleUuid::parse(uuid.toString(QUuid::WithoutBraces));
 }
+
+QBluetoothUuid toQtUuid(const BleUuid& uuid)
+{
+    return QBluetoothUuid(QUuid::fromString(uuid.toString()));
+}
+
+BleCharacteristic describe(const QLowEnergyCharacteristic& characteristic)
+{
+    BleCharacteristic result;
+    result.uuid = toBleUuid(characteristic.uuid());
+    const auto properties = characteristic.properties();
+    result.canRead = properties.testFlag(QLowEnergyCharacteristic::Read);
+    result.canWrite = properties.testFlag(QLowEnergyCharacteristic::Write);
+    result.canWriteWithoutResponse = properties.testFlag(QLowEnergyCharacteristic::WriteNoResponse);
+    result.canNotify = properties.testFlag(QLowEnergyCharacteristic::Notify);
+    result.canIndicate = properties.testFlag(QLowEnergyCharacteristic::Indicate);
+    return result;
+}
+
+std::chrono::milliseconds remaining(const QDeadlineTimer& deadline)
+{
+    return std::chrono::milliseconds(std::max<qint64>(1, deadline.remainingTime()));
+}
+
 } // namespace
 
-QtBleCentral::QtBleCentral(QObject* parent) : BleCentral(parent) {}
-QtBleCentral::~QtBleCentral() = default;
-void QtBleCentral::setDebugLogging(bool) {}
-QCoro::Task<> QtBleCentral::startScan() { throw notYet("startScan"); co_return; }
-QCoro::Task<> QtBleCentral::stopScan() { co_return; }
-bool QtBleCentral::isScanning() const { return false; }
-std::optional<BleScanResult> QtBleCentral::lastScanResult() const { return std::nullopt; }
-QString QtBleCentral::platformName(const QString&) const { return {}; }
-QCoro::Task<> QtBleCentral::connect(const QString&, Millis) { throw notYet("connect"); co_return; }
-QCoro::Task<> QtBleCentral::disconnect(const QString&, bool) { co_return; }
-BleConnectionState QtBleCentral::connectionState(const QString&) const { return BleConnectionState::Disconnected; }
-QCoro::Task<QList<BleService>> QtBleCentral::discoverServices(const QString&, bool, Millis) { throw notYet("discoverServices"); co_return {}; }
-QList<BleService> QtBleCentral::services(const QString&) const { return {}; }
-QCoro::Task<QByteArray> QtBleCentral::read(const QString&, const BleUuid&, const BleUuid&, Millis) { throw notYet("read"); co_return {}; }
-QCoro::Task<> QtBleCentral::write(const QString&, const BleUuid&, const BleUuid&, const QByteArray&, bool, Millis) { throw notYet("write"); co_return; }
-QCoro::Task<> QtBleCentral::setNotifications(const QString&, const BleUuid&, const BleUuid&, bool) { throw notYet("setNotifications"); co_return; }
-int QtBleCentral::mtu(const QString&) const { return 23; }
-QCoro::Task<int> QtBleCentral::requestMtu(const QString&, int) { co_return 23; }
+QtBleCentral::QtBleCentral(std::shared_ptr<Clock> clock, QtBleCentralTiming timing, QObject* parent)
+    : BleCentral(parent), m_clock(std::move(clock)), m_timing(timing), m_nextRestartDelay(timing.restartDelay)
+{
+    m_restartTimer = new QTimer(this);
+    m_restartTimer->setSingleShot(true);
+    QObject::connect(m_restartTimer, &QTimer::timeout, this, &QtBleCentral::restartDiscovery);
+}
+
+QtBleCentral::~QtBleCentral()
+{
+    m_scanWanted = false;
+    if (m_agent != nullptr && m_agent->isActive()) {
+        m_agent->stop();
+    }
+    for (auto& link : m_links) {
+        if (link.controller) link.controller->disconnectFromDevice();
+    }
+}
+
+BleError QtBleCentral::error(const QString& operation, int code, const QString& text) const
+{
+    return BleError(operation, code, kPlatform, text);
+}
+
+void QtBleCentral::setDebugLogging(bool on)
+{
+    m_debug = on;
+    QLoggingCategory::setFilterRules(on ? QStringLiteral("korvane.ble.qt.debug=true") : QStringLiteral("korvane.ble.qt.debug=false"));
+}
+
+// ---- scanning
+
+void QtBleCentral::createAgent()
+{
+    if (m_agent != nullptr) return;
+    // the default adapter; without one the agent reports an error when started
+    m_agent = new QBluetoothDeviceDiscoveryAgent(this);
+    // no time limit: discovery runs until stopped
+    m_agent->setLowEnergyDiscoveryTimeout(0);
+    QObject::connect(m_agent, &QBluetoothDeviceDiscoveryAgent::deviceDiscovered, this, &QtBleCentral::onDeviceSeen);
+    // every update counts, whatever fields Qt says changed
+    QObject::connect(m_agent, &QBluetoothDeviceDiscoveryAgent::deviceUpdated, this,
+                     [this](const QBluetoothDeviceInfo& info, QBluetoothDeviceInfo::Fields) { onDeviceSeen(info); });
+    QObject::connect(m_agent, &QBluetoothDeviceDiscoveryAgent::finished, this, [this] { onAgentStopped({}); });
+    QObject::connect(m_agent, &QBluetoothDeviceDiscoveryAgent::errorOccurred, this,
+                     [this](QBluetoothDeviceDiscoveryAgent::Error) { onAgentStopped(m_agent->errorString()); });
+}
+
+QCoro::Task<> QtBleCentral::startScan()
+{
+    createAgent();
+    m_scanWanted = true;
+    m_restartTimer->stop();
+    m_nextRestartDelay = m_timing.restartDelay;
+    if (!m_agent->isActive()) {
+        m_agent->start(QBluetoothDeviceDiscoveryAgent::LowEnergyMethod);
+    }
+    if (!m_agent->isActive()) {
+        // the error was reported through errorOccurred (scan error, restart planned)
+        const QString text = m_agent->errorString().isEmpty() ? QStringLiteral("discovery did not start") : m_agent->errorString();
+        throw error(QStringLiteral("startScan"), int(m_agent->error()), text);
+    }
+    setScanning(true);
+    qCDebug(lcQtBle) << "scan started";
+    co_return;
+}
+
+QCoro::Task<> QtBleCentral::stopScan()
+{
+    m_scanWanted = false;
+    m_restartTimer->stop();
+    if (m_agent != nullptr && m_agent->isActive()) {
+        m_agent->stop();
+    }
+    setScanning(false);
+    qCDebug(lcQtBle) << "scan stopped";
+    co_return;
+}
+
+bool QtBleCentral::isScanning() const
+{
+    return m_scanning;
+}
+
+void QtBleCentral::setScanning(bool scanning)
+{
+    if (m_scanning == scanning) return;
+    m_scanning = scanning;
+    Q_EMIT scanningChanged(scanning);
+}
+
+void QtBleCentral::onAgentStopped(const QString& errorText)
+{
+    setScanning(false);
+    if (!errorText.isEmpty()) {
+        qCDebug(lcQtBle) << "discovery failed:" << errorText;
+        Q_EMIT scanError(errorText);
+    }
+    if (m_scanWanted) {
+        scheduleRestart();
+        if (!errorText.isEmpty()) {
+            // the same failure again (no adapter, adapter off) is not retried at full pace
+            m_nextRestartDelay = std::min(m_nextRestartDelay * 2, m_timing.maxRestartDelay);
+        }
+    }
+}
+
+void QtBleCentral::scheduleRestart()
+{
+    if (!m_restartTimer->isActive()) {
+        m_restartTimer->start(m_nextRestartDelay);
+    }
+}
+
+void QtBleCentral::restartDiscovery()
+{
+    if (!m_scanWanted || m_agent == nullptr) return;
+    if (!m_agent->isActive()) {
+        m_agent->start(QBluetoothDeviceDiscoveryAgent::LowEnergyMethod);
+    }
+    if (m_agent->isActive()) {
+        m_nextRestartDelay = m_timing.restartDelay;
+        setScanning(true);
+    }
+}
+
+void QtBleCentral::onDeviceSeen(const QBluetoothDeviceInfo& info)
+{
+    if (!m_scanning) return;
+    const QString id = info.address().toString();
+    if (!info.name().isEmpty()) {
+        m_names.insert(id, info.name());
+    }
+    m_devices.insert(id, info);
+    BleScanResult result;
+    result.peripheral.remoteId = id;
+    result.peripheral.platformName = m_names.value(id);
+    // every company of the advertisement, each with its latest payload
+    for (const quint16 company : info.manufacturerIds()) {
+        result.advertisement.manufacturerData.insert(company, info.manufacturerData(company));
+    }
+    result.rssi = info.rssi();
+    result.timeStampMicros = m_clock->nowMicros();
+    m_lastScanResult = result;
+    Q_EMIT scanResult(result);
+}
+
+// ---- links
+
+QLowEnergyController* QtBleCentral::controllerFor(const QString& remoteId)
+{
+    Link& link = m_links[remoteId];
+    if (link.controller && link.controller->state() != QLowEnergyController::UnconnectedState) {
+        return link.controller;
+    }
+    if (link.controller) {
+        link.controller->deleteLater();
+    }
+    link.services.clear();
+    QBluetoothDeviceInfo info = m_devices.value(remoteId);
+    if (!info.isValid()) {
+        info = QBluetoothDeviceInfo(QBluetoothAddress(remoteId), m_names.value(remoteId), 0);
+        info.setCoreConfigurations(QBluetoothDeviceInfo::LowEnergyCoreConfiguration);
+    }
+    auto* controller = QLowEnergyController::createCentral(info, this);
+    link.controller = controller;
+    QPointer<QLowEnergyController> guard(controller);
+    QObject::connect(controller, &QLowEnergyController::stateChanged, this, [this, remoteId, guard](QLowEnergyController::ControllerState state) {
+        if (!guard || m_links.value(remoteId).controller != guard) return;
+        const bool up = state == QLowEnergyController::ConnectedState || state == QLowEnergyController::DiscoveringState ||
+                        state == QLowEnergyController::DiscoveredState;
+        const auto next = up ? BleConnectionState::Connected : BleConnectionState::Disconnected;
+        if (m_states.value(remoteId, BleConnectionState::Disconnected) != next) {
+            m_states.insert(remoteId, next);
+            qCDebug(lcQtBle) << remoteId << (up ? "connected" : "disconnected");
+            Q_EMIT connectionStateChanged(remoteId, next);
+        }
+        if (state == QLowEnergyController::UnconnectedState) {
+            m_links[remoteId].services.clear();
+            m_links[remoteId].mtu = kDefaultMtu;
+        }
+    });
+    QObject::connect(controller, &QLowEnergyController::mtuChanged, this, [this, remoteId, guard](int mtu) {
+        if (!guard || mtu <= 0 || m_links.value(remoteId).controller != guard) return;
+        m_links[remoteId].mtu = mtu;
+        Q_EMIT mtuChanged(remoteId, mtu);
+    });
+    return controller;
+}
+
+QLowEnergyController* QtBleCentral::connectedController(const QString& operation, const QString& remoteId) const
+{
+    const auto link = m_links.constFind(remoteId);
+    if (link == m_links.constEnd() || !link->controller) {
+        throw error(operation, kUnknownDevice, QStringLiteral("device is not connected"));
+    }
+    if (connectionState(remoteId) != BleConnectionState::Connected) {
+        throw error(operation, kNotConnected, QStringLiteral("device is not connected"));
+    }
+    return link->controller;
+}
+
+QLowEnergyService* QtBleCentral::serviceFor(const QString& operation, const QString& remoteId, const BleUuid& service) const
+{
+    connectedController(operation, remoteId);
+    QLowEnergyService* found = m_links.value(remoteId).services.value(service);
+    if (found == nullptr) {
+        throw error(operation, kNotFound, QStringLiteral("service %1 not discovered").arg(service.toString()));
+    }
+    return found;
+}
+
+BleConnectionState QtBleCentral::connectionState(const QString& remoteId) const
+{
+    return m_states.value(remoteId, BleConnectionState::Disconnected);
+}
+
+QCoro::Task<> QtBleCentral::connect(const QString& remoteId, Millis timeout)
+{
+    const QString id = remoteId;
+    if (connectionState(id) == BleConnectionState::Connected) {
+        co_return;
+    }
+    QPointer<QLowEnergyController> controller = controllerFor(id);
+    auto waiter = std::make_shared<OperationWaiter>();
+    OperationWaiter* w = waiter.get();
+    QObject::connect(controller, &QLowEnergyController::connected, w, [w] { w->succeed(); });
+    QObject::connect(controller, &QLowEnergyController::errorOccurred, w, [w, controller](QLowEnergyController::Error code) {
+        w->fail(int(code), controller ? controller->errorString() : QStringLiteral("connection failed"));
+    });
+    QObject::connect(controller, &QLowEnergyController::disconnected, w,
+                     [w] { w->fail(kLinkLost, QStringLiteral("disconnected while connecting")); });
+    QObject::connect(controller, &QObject::destroyed, w, [w] { w->fail(kLinkLost, QStringLiteral("connection abandoned")); });
+    qCDebug(lcQtBle) << "connecting" << id;
+    controller->connectToDevice();
+    co_await waitSettled(waiter, timeout);
+    if (!waiter->isDone()) {
+        // the attempt is abandoned, not cancelled; no automatic reconnection is asked for
+        throw BleTimeoutError(QStringLiteral("connect ") + id);
+    }
+    if (waiter->failed()) {
+        throw error(QStringLiteral("connect"), waiter->code(), waiter->text());
+    }
+}
+
+QCoro::Task<> QtBleCentral::disconnect(const QString& remoteId, bool)
+{
+    const QString id = remoteId;
+    const auto link = m_links.constFind(id);
+    if (link == m_links.constEnd() || !link->controller) {
+        co_return;
+    }
+    QPointer<QLowEnergyController> controller = link->controller;
+    if (controller->state() == QLowEnergyController::UnconnectedState) {
+        co_return;
+    }
+    auto waiter = std::make_shared<OperationWaiter>();
+    OperationWaiter* w = waiter.get();
+    QObject::connect(controller, &QLowEnergyController::disconnected, w, [w] { w->succeed(); });
+    QObject::connect(controller, &QObject::destroyed, w, [w] { w->succeed(); });
+    controller->disconnectFromDevice();
+    co_await waitSettled(waiter, m_timing.disconnectLimit);
+    if (!waiter->isDone()) {
+        throw BleTimeoutError(QStringLiteral("disconnect ") + id);
+    }
+}
+
+QCoro::Task<QList<BleService>> QtBleCentral::discoverServices(const QString& remoteId, bool, Millis timeout)
+{
+    const QString id = remoteId;
+    QPointer<QtBleCentral> self(this);
+    const QString operation = QStringLiteral("discoverServices");
+    QPointer<QLowEnergyController> controller = connectedController(operation, id);
+    const QDeadlineTimer deadline(timeout);
+    if (controller->state() != QLowEnergyController::DiscoveredState) {
+        auto waiter = std::make_shared<OperationWaiter>();
+        OperationWaiter* w = waiter.get();
+        QObject::connect(controller, &QLowEnergyController::discoveryFinished, w, [w] { w->succeed(); });
+        QObject::connect(controller, &QLowEnergyController::errorOccurred, w, [w, controller](QLowEnergyController::Error code) {
+            w->fail(int(code), controller ? controller->errorString() : QStringLiteral("discovery failed"));
+        });
+        QObject::connect(controller, &QLowEnergyController::disconnected, w, [w] { w->fail(kLinkLost, QStringLiteral("the link dropped")); });
+        controller->discoverServices();
+        co_await waitSettled(waiter, remaining(deadline));
+        if (!waiter->isDone()) throw BleTimeoutError(operation + u' ' + id);
+        if (waiter->failed()) throw error(operation, waiter->code(), waiter->text());
+    }
+    if (!self || !controller) throw error(operation, kLinkLost, QStringLiteral("the link dropped"));
+
+    // details of every service, included ones as well
+    QList<QBluetoothUuid> pending = controller->services();
+    QHash<BleUuid, QPointer<QLowEnergyService>> objects;
+    while (!pending.isEmpty()) {
+        const QBluetoothUuid uuid = pending.takeFirst();
+        const BleUuid key = toBleUuid(uuid);
+        if (objects.contains(key)) continue;
+        QPointer<QLowEnergyService> service = self->m_links.value(id).services.value(key);
+        if (!service) {
+            service = controller->createServiceObject(uuid, controller);
+            if (!service) continue;
+            QObject::connect(service, &QLowEnergyService::characteristicChanged, self,
+                             [self, id, key](const QLowEnergyCharacteristic& characteristic, const QByteArray& value) {
+                                 if (self) Q_EMIT self->valueReceived(id, key, toBleUuid(characteristic.uuid()), value);
+                             });
+        }
+        if (service->state() != QLowEnergyService::RemoteServiceDiscovered) {
+            auto waiter = std::make_shared<OperationWaiter>();
+            OperationWaiter* w = waiter.get();
+            QObject::connect(service, &QLowEnergyService::stateChanged, w, [w](QLowEnergyService::ServiceState state) {
+                if (state == QLowEnergyService::RemoteServiceDiscovered) w->succeed();
+            });
+            QObject::connect(service, &QLowEnergyService::errorOccurred, w, [w](QLowEnergyService::ServiceError code) {
+                w->fail(int(code), QStringLiteral("service details could not be discovered"));
+            });
+            QObject::connect(service, &QObject::destroyed, w, [w] { w->fail(kLinkLost, QStringLiteral("the link dropped")); });
+            service->discoverDetails(QLowEnergyService::SkipValueDiscovery);
+            co_await waitSettled(waiter, std::min(remaining(deadline), m_timing.serviceDetailsLimit));
+            if (!waiter->isDone()) throw BleTimeoutError(operation + u' ' + id);
+            if (waiter->failed()) throw error(operation, waiter->code(), waiter->text());
+            if (!self || !service) throw error(operation, kLinkLost, QStringLiteral("the link dropped"));
+        }
+        objects.insert(key, service);
+        pending.append(service->includedServices());
+    }
+
+    std::function<BleService(const QLowEnergyService*, int)> build = [&](const QLowEnergyService* service, int depth) {
+        BleService result;
+        result.uuid = toBleUuid(service->serviceUuid());
+        for (const QLowEnergyCharacteristic& characteristic : service->characteristics()) {
+            result.characteristics.append(describe(characteristic));
+        }
+        if (depth < 4) {
+            for (const QBluetoothUuid& included : service->includedServices()) {
+                if (const auto* inner = objects.value(toBleUuid(included)).data()) result.includedServices.append(build(inner, depth + 1));
+            }
+        }
+        return result;
+    };
+    QList<BleService> services;
+    for (const QBluetoothUuid& uuid : controller->services()) {
+        const QLowEnergyService* service = objects.value(toBleUuid(uuid)).data();
+        if (service != nullptr && service->type().testFlag(QLowEnergyService::PrimaryService)) {
+            services.append(build(service, 0));
+        }
+    }
+    Link& link = self->m_links[id];
+    link.services = objects;
+    link.discovered = services;
+    co_await self->refreshMtu(id);
+    co_return services;
+}
+
+QList<BleService> QtBleCentral::services(const QString& remoteId) const
+{
+    return m_links.value(remoteId).discovered;
+}
+
+QCoro::Task<QByteArray> QtBleCentral::read(const QString& remoteId, const BleUuid& serviceUuid, const BleUuid& characteristicUuid,
+                                           Millis timeout)
+{
+    const QString operation = QStringLiteral("read");
+    QPointer<QLowEnergyService> service = serviceFor(operation, remoteId, serviceUuid);
+    const QLowEnergyCharacteristic characteristic = service->characteristic(toQtUuid(characteristicUuid));
+    if (!characteristic.isValid()) throw error(operation, kNotFound, QStringLiteral("characteristic not found"));
+    auto waiter = std::make_shared<OperationWaiter>();
+    OperationWaiter* w = waiter.get();
+    const QBluetoothUuid wanted = characteristic.uuid();
+    QObject::connect(service, &QLowEnergyService::characteristicRead, w,
+                     [w, wanted](const QLowEnergyCharacteristic& read, const QByteArray& value) {
+                         if (read.uuid() == wanted) w->succeed(value);
+                     });
+    QObject::connect(service, &QLowEnergyService::errorOccurred, w,
+                     [w](QLowEnergyService::ServiceError code) { w->fail(int(code), QStringLiteral("read failed")); });
+    QObject::connect(service, &QObject::destroyed, w, [w] { w->fail(kLinkLost, QStringLiteral("the link dropped")); });
+    service->readCharacteristic(characteristic);
+    co_await waitSettled(waiter, timeout);
+    if (!waiter->isDone()) throw BleTimeoutError(operation + u' ' + remoteId);
+    if (waiter->failed()) throw error(operation, waiter->code(), waiter->text());
+    co_return waiter->value();
+}
+
+QCoro::Task<> QtBleCentral::write(const QString& remoteId, const BleUuid& serviceUuid, const BleUuid& characteristicUuid,
+                                  const QByteArray& value, bool withResponse, Millis timeout)
+{
+    const QString operation = QStringLiteral("write");
+    QPointer<QLowEnergyService> service = serviceFor(operation, remoteId, serviceUuid);
+    const QLowEnergyCharacteristic characteristic = service->characteristic(toQtUuid(characteristicUuid));
+    if (!characteristic.isValid()) throw error(operation, kNotFound, QStringLiteral("characteristic not found"));
+    if (!withResponse) {
+        service->writeCharacteristic(characteristic, value, QLowEnergyService::WriteWithoutResponse);
+        co_return;
+    }
+    auto waiter = std::make_shared<OperationWaiter>();
+    OperationWaiter* w = waiter.get();
+    const QBluetoothUuid wanted = characteristic.uuid();
+    QObject::connect(service, &QLowEnergyService::characteristicWritten, w,
+                     [w, wanted](const QLowEnergyCharacteristic& written, const QByteArray&) {
+                         if (written.uuid() == wanted) w->succeed();
+                     });
+    QObject::connect(service, &QLowEnergyService::errorOccurred, w,
+                     [w](QLowEnergyService::ServiceError code) { w->fail(int(code), QStringLiteral("write failed")); });
+    QObject::connect(service, &QObject::destroyed, w, [w] { w->fail(kLinkLost, QStringLiteral("the link dropped")); });
+    service->writeCharacteristic(characteristic, value, QLowEnergyService::WriteWithResponse);
+    co_await waitSettled(waiter, timeout);
+    if (!waiter->isDone()) throw BleTimeoutError(operation + u' ' + remoteId);
+    if (waiter->failed()) throw error(operation, waiter->code(), waiter->text());
+}
+
+QCoro::Task<> QtBleCentral::setNotifications(const QString& remoteId, const BleUuid& serviceUuid,
+                                             const BleUuid& characteristicUuid, bool enable)
+{
+    const QString operation = QStringLiteral("setNotifications");
+    QPointer<QLowEnergyService> service = serviceFor(operation, remoteId, serviceUuid);
+    const QLowEnergyCharacteristic characteristic = service->characteristic(toQtUuid(characteristicUuid));
+    if (!characteristic.isValid()) throw error(operation, kNotFound, QStringLiteral("characteristic not found"));
+    const QLowEnergyDescriptor configuration = characteristic.clientCharacteristicConfiguration();
+    if (!configuration.isValid()) {
+        throw error(operation, kNotFound, QStringLiteral("the characteristic has no client configuration descriptor"));
+    }
+    auto waiter = std::make_shared<OperationWaiter>();
+    OperationWaiter* w = waiter.get();
+    QObject::connect(service, &QLowEnergyService::descriptorWritten, w, [w](const QLowEnergyDescriptor& descriptor, const QByteArray&) {
+        if (descriptor.type() == QBluetoothUuid::DescriptorType::ClientCharacteristicConfiguration) w->succeed();
+    });
+    QObject::connect(service, &QLowEnergyService::errorOccurred, w, [w](QLowEnergyService::ServiceError code) {
+        w->fail(int(code), QStringLiteral("the client configuration descriptor could not be written"));
+    });
+    QObject::connect(service, &QObject::destroyed, w, [w] { w->fail(kLinkLost, QStringLiteral("the link dropped")); });
+    service->writeDescriptor(configuration, enable ? QLowEnergyCharacteristic::CCCDEnableNotification
+                                                   : QLowEnergyCharacteristic::CCCDDisable);
+    co_await waitSettled(waiter, kDefaultGattTimeout);
+    if (!waiter->isDone()) throw BleTimeoutError(operation + u' ' + remoteId);
+    if (waiter->failed()) throw error(operation, waiter->code(), waiter->text());
+}
+
+int QtBleCentral::mtu(const QString& remoteId) const
+{
+    if (connectionState(remoteId) != BleConnectionState::Connected) return kDefaultMtu;
+    return m_links.value(remoteId).mtu;
+}
+
+QCoro::Task<int> QtBleCentral::requestMtu(const QString& remoteId, int)
+{
+    // Qt negotiates the MTU itself; the current value is what the link has
+    const QString id = remoteId;
+    connectedController(QStringLiteral("requestMtu"), id);
+    co_await refreshMtu(id);
+    co_return mtu(id);
+}
+
+QCoro::Task<> QtBleCentral::refreshMtu(QString remoteId)
+{
+    QPointer<QtBleCentral> self(this);
+    const auto link = m_links.constFind(remoteId);
+    if (link == m_links.constEnd() || !link->controller) co_return;
+    int value = link->controller->mtu();
+#ifdef Q_OS_LINUX
+    if (value <= 0) {
+        // BlueZ knows the MTU of the link; it gives it as a property of the device's characteristics
+        static const bool registered = [] {
+            qDBusRegisterMetaType<BluezInterfaces>();
+            qDBusRegisterMetaType<BluezObjects>();
+            return true;
+        }();
+        Q_UNUSED(registered);
+        const QDBusMessage question = QDBusMessage::createMethodCall(
+            QStringLiteral("org.bluez"), QStringLiteral("/"), QStringLiteral("org.freedesktop.DBus.ObjectManager"),
+            QStringLiteral("GetManagedObjects"));
+        auto* watcher = new QDBusPendingCallWatcher(QDBusConnection::systemBus().asyncCall(question, int(m_timing.mtuQueryLimit.count())));
+        const std::unique_ptr<QDBusPendingCallWatcher, void (*)(QDBusPendingCallWatcher*)> owner(
+            watcher, [](QDBusPendingCallWatcher* w) { w->deleteLater(); });
+        if (!watcher->isFinished()) {
+            co_await qCoro(watcher, &QDBusPendingCallWatcher::finished, m_timing.mtuQueryLimit + std::chrono::milliseconds(100));
+        }
+        if (!self) co_return;
+        const QDBusPendingReply<BluezObjects> reply(*watcher);
+        if (watcher->isFinished() && !reply.isError()) {
+            const QString devicePart = QStringLiteral("/dev_") + QString(remoteId).replace(u':', u'_');
+            const BluezObjects objects = reply.value();
+            for (auto it = objects.cbegin(); it != objects.cend(); ++it) {
+                if (!it.key().path().contains(devicePart)) continue;
+                const QVariantMap characteristic = it.value().value(QStringLiteral("org.bluez.GattCharacteristic1"));
+                if (characteristic.contains(QStringLiteral("MTU"))) {
+                    value = std::max(value, characteristic.value(QStringLiteral("MTU")).toInt());
+                }
+            }
+        }
+    }
+#endif
+    if (value <= 0) value = kDefaultMtu;
+    auto current = self->m_links.find(remoteId);
+    if (current == self->m_links.end()) co_return;
+    if (current->mtu != value) {
+        current->mtu = value;
+        Q_EMIT self->mtuChanged(remoteId, value);
+    }
+}
 
 } // namespace korvane

@@ -1,36 +1,105 @@
 #pragma once
 
+#include "app/common/async/clock.h"
 #include "platform/ble/ble_central.h"
+
+#include <QBluetoothDeviceDiscoveryAgent>
+#include <QBluetoothDeviceInfo>
+#include <QHash>
+#include <QLowEnergyController>
+#include <QLowEnergyService>
+#include <QPointer>
+
+#include <chrono>
+#include <memory>
+
+class QTimer;
 
 namespace korvane {
 
-// BleCentral over Qt Bluetooth (BlueZ on Linux, WinRT on Windows).
+struct QtBleCentralTiming {
+    // pause before discovery is started again after it finished or failed while a scan is wanted
+    std::chrono::milliseconds restartDelay{1000};
+    // repeated failures (no adapter, adapter off) space the restarts out up to this
+    std::chrono::milliseconds maxRestartDelay{30'000};
+    // how long a disconnect, a notification switch and a details discovery may take
+    std::chrono::milliseconds disconnectLimit{5000};
+    std::chrono::milliseconds serviceDetailsLimit{10'000};
+    // limit of the D-Bus question for the link's MTU (Linux)
+    std::chrono::milliseconds mtuQueryLimit{1000};
+};
+
+// BleCentral over Qt Bluetooth (BlueZ on Linux, WinRT on Windows): continuous low-energy discovery
+// and one QLowEnergyController per peripheral.
 class QtBleCentral : public BleCentral {
     Q_OBJECT
 public:
-    explicit QtBleCentral(QObject* parent = nullptr);
+    static inline const QString kPlatform = QStringLiteral("qt");
+
+    explicit QtBleCentral(std::shared_ptr<Clock> clock = systemClock(), QtBleCentralTiming timing = {},
+                          QObject* parent = nullptr);
     ~QtBleCentral() override;
 
     void setDebugLogging(bool on) override;
     QCoro::Task<> startScan() override;
     QCoro::Task<> stopScan() override;
     bool isScanning() const override;
-    std::optional<BleScanResult> lastScanResult() const override;
-    QString platformName(const QString& remoteId) const override;
-    QCoro::Task<> connect(const QString& remoteId, Millis timeout) override;
-    QCoro::Task<> disconnect(const QString& remoteId, bool queued) override;
+    std::optional<BleScanResult> lastScanResult() const override { return m_lastScanResult; }
+    QString platformName(const QString& remoteId) const override { return m_names.value(remoteId); }
+    QCoro::Task<> connect(const QString& remoteId, Millis timeout = kDefaultConnectTimeout) override;
+    QCoro::Task<> disconnect(const QString& remoteId, bool queued = false) override;
     BleConnectionState connectionState(const QString& remoteId) const override;
-    QCoro::Task<QList<BleService>> discoverServices(const QString& remoteId, bool subscribeToServicesChanged,
-                                                    Millis timeout) override;
+    QCoro::Task<QList<BleService>> discoverServices(const QString& remoteId, bool subscribeToServicesChanged = true,
+                                                    Millis timeout = kDefaultDiscoverTimeout) override;
     QList<BleService> services(const QString& remoteId) const override;
     QCoro::Task<QByteArray> read(const QString& remoteId, const BleUuid& service, const BleUuid& characteristic,
-                                 Millis timeout) override;
+                                 Millis timeout = kDefaultGattTimeout) override;
     QCoro::Task<> write(const QString& remoteId, const BleUuid& service, const BleUuid& characteristic,
-                        const QByteArray& value, bool withResponse, Millis timeout) override;
+                        const QByteArray& value, bool withResponse = true, Millis timeout = kDefaultGattTimeout) override;
     QCoro::Task<> setNotifications(const QString& remoteId, const BleUuid& service, const BleUuid& characteristic,
                                    bool enable) override;
     int mtu(const QString& remoteId) const override;
     QCoro::Task<int> requestMtu(const QString& remoteId, int mtu) override;
+
+private:
+    struct Link {
+        QPointer<QLowEnergyController> controller;
+        QHash<BleUuid, QPointer<QLowEnergyService>> services;
+        QList<BleService> discovered;
+        int mtu = 23;
+    };
+
+    void createAgent();
+    void onDeviceSeen(const QBluetoothDeviceInfo& info);
+    void onAgentStopped(const QString& error);
+    void scheduleRestart();
+    void restartDiscovery();
+    void setScanning(bool scanning);
+
+    QLowEnergyController* controllerFor(const QString& remoteId);
+    QLowEnergyController* connectedController(const QString& operation, const QString& remoteId) const;
+    QLowEnergyService* serviceFor(const QString& operation, const QString& remoteId, const BleUuid& service) const;
+    BleError error(const QString& operation, int code, const QString& text) const;
+
+    QCoro::Task<> connectNow(QString remoteId);
+    QCoro::Task<QList<BleService>> discoverNow(QString remoteId);
+    QCoro::Task<QByteArray> readNow(QString remoteId, BleUuid service, BleUuid characteristic);
+    QCoro::Task<> writeNow(QString remoteId, BleUuid service, BleUuid characteristic, QByteArray value, bool withResponse);
+    QCoro::Task<> refreshMtu(QString remoteId);
+
+    std::shared_ptr<Clock> m_clock;
+    QtBleCentralTiming m_timing;
+    QBluetoothDeviceDiscoveryAgent* m_agent = nullptr;
+    QTimer* m_restartTimer = nullptr;
+    std::chrono::milliseconds m_nextRestartDelay;
+    bool m_scanWanted = false;
+    bool m_scanning = false;
+    bool m_debug = false;
+    QHash<QString, QBluetoothDeviceInfo> m_devices;
+    QHash<QString, QString> m_names;
+    QHash<QString, BleConnectionState> m_states;
+    QHash<QString, Link> m_links;
+    std::optional<BleScanResult> m_lastScanResult;
 };
 
 } // namespace korvane
