@@ -38,10 +38,14 @@ QString takeOption(QStringList& arguments, const QString& name)
     return value;
 }
 
+CliCommand namesCommand();
+
 // Subcommands, in the order --help lists them. Each area adds its entry here.
 static std::vector<CliCommand> commands()
 {
-    return {};
+    return {
+        namesCommand(),
+    };
 }
 
 static void printHelp(const std::vector<CliCommand>& list)
