@@ -94,7 +94,8 @@ BleError QtBleCentral::error(const QString& operation, int code, const QString& 
 void QtBleCentral::setDebugLogging(bool on)
 {
     m_debug = on;
-    QLoggingCategory::setFilterRules(on ? QStringLiteral("korvane.ble.qt.debug=true") : QStringLiteral("korvane.ble.qt.debug=false"));
+    // only this back end's category; the process-wide filter rules stay as they are
+    const_cast<QLoggingCategory&>(lcQtBle()).setEnabled(QtDebugMsg, on);
 }
 
 // ---- scanning
