@@ -75,7 +75,7 @@ QCoro::Task<T> withTimeout(QCoro::Task<T> task, std::chrono::milliseconds limit,
     }
     if (!state->done) {
         onTimeout();
-        throw TimeoutException();
+        throw TimeoutException(QStringLiteral("timed out after %1 ms").arg(limit.count()));
     }
     if (state->error) {
         std::rethrow_exception(state->error);

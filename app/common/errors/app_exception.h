@@ -31,4 +31,7 @@ private:
     QByteArray m_what;
 };
 
+// The text form of any caught error: "AppException: …" for the project's exceptions, what() otherwise.
+QString errorTextOf(const std::exception& error);
+
 } // namespace korvane

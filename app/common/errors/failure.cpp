@@ -51,6 +51,14 @@ OrderedJson AppException::toJson() const
     };
 }
 
+QString errorTextOf(const std::exception& error)
+{
+    if (const auto* app = dynamic_cast<const AppException*>(&error)) {
+        return app->toString();
+    }
+    return QString::fromUtf8(error.what());
+}
+
 QString AppException::toString() const
 {
     return QStringLiteral("AppException: ") + m_message;

@@ -1,10 +1,17 @@
 #include "platform/ble/simulated/simulated_profile.h"
 
+#include "platform/ble/simulated/profiles/sensor_interval_profile.h"
+
 namespace korvane {
 
 std::shared_ptr<SimulatedProfileRegistry> simulatedProfiles()
 {
-    static const auto registry = std::make_shared<SimulatedProfileRegistry>();
+    // the device behaviours built into the demo radio
+    static const auto registry = [] {
+        auto made = std::make_shared<SimulatedProfileRegistry>();
+        registerSensorIntervalProfile(*made);
+        return made;
+    }();
     return registry;
 }
 

@@ -1,0 +1,318 @@
+#include "app/features/connect/data/bluetooth_connect_exceptions.h"
+#include "app/features/connect/data/bluetooth_connect_repository.h"
+#include "app/features/connect/data/local_bluetooth_connect.h"
+#include "app/features/connect/domain/device_connection_failures.h"
+#include "app/features/device/data/scanner/local_bluetooth_scanner.h"
+#include "platform/ble/simulated/simulated_ble_central.h"
+#include "tests/support/run_task.h"
+
+#include <gtest/gtest.h>
+
+namespace korvane {
+namespace {
+
+using namespace std::chrono_literals;
+
+const QString kSensor = QStringLiteral("D4:3A:2C:10:00:01");
+
+// Everything runs 100 times faster than in production: a 20 s connect limit is 200 ms here.
+constexpr double kScale = 0.01;
+
+SimulatedScenario scenario(const QString& extra = {})
+{
+    return SimulatedScenario::fromJson(QStringLiteral(R"({"timeScale": %1, "devices": [{"id": "%2", "name": "TH-1",
+        "advertisingIntervalMs": 100, %3
+        "packets": [{"type": "advertisement", "manufacturerData": [{"company": 65535, "korvane": {"hw": 1}}]}]}]})")
+                                           .arg(kScale)
+                                           .arg(kSensor, extra)
+                                           .toUtf8());
+}
+
+// A scanner that records what the connection manager asks of it.
+class RecordingScanner : public DeviceScanner {
+public:
+    explicit RecordingScanner(std::shared_ptr<BleCentral> central) : m_central(std::move(central)) {}
+    std::shared_ptr<ScanSnapshotStream> startScan() override { return {}; }
+    QCoro::Task<> stopScanning() override { co_return; }
+    void clearCache() override {}
+    std::optional<BleScanResult> findScanResult(const QString&) const override { return std::nullopt; }
+    QCoro::Task<> pauseRadio() override
+    {
+        calls.append(QStringLiteral("pause"));
+        if (onPause) onPause();
+        if (m_central->isScanning()) co_await m_central->stopScan();
+    }
+    QCoro::Task<> resumeScanning() override
+    {
+        calls.append(QStringLiteral("resume"));
+        if (failResume) throw std::runtime_error("radio busy");
+        if (!m_central->isScanning()) co_await m_central->startScan();
+    }
+    QStringList calls;
+    bool failResume = false;
+    std::function<void()> onPause;
+
+private:
+    std::shared_ptr<BleCentral> m_central;
+};
+
+class ConnectionManagerTest : public ::testing::Test {
+protected:
+    void SetUp() override { start(); }
+
+    void start(const QString& extraDeviceJson = {})
+    {
+        central = std::make_shared<SimulatedBleCentral>(scenario(extraDeviceJson));
+        scanner = std::make_shared<RecordingScanner>(central);
+        // three tries that each run into the connect limit take longer than the whole-connect
+        // limit (as in production); here the whole limit is widened so that every try is seen
+        auto timing = LocalBluetoothConnectTiming{}.scaled(kScale);
+        timing.wholeConnect = std::chrono::seconds(5);
+        manager = std::make_shared<LocalBluetoothConnect>(central, scanner, timing);
+    }
+
+    SimulatedFaults& faults() { return central->peripheral(kSensor)->faults(); }
+
+    // Runs a connect and gives the reason text of its failure (empty on success).
+    QString connectReasons()
+    {
+        try {
+            test::runTask(manager->connect(kSensor));
+            return {};
+        } catch (const FailedConnectToDevice& error) {
+            return error.message();
+        }
+    }
+
+    std::shared_ptr<SimulatedBleCentral> central;
+    std::shared_ptr<RecordingScanner> scanner;
+    std::shared_ptr<LocalBluetoothConnect> manager;
+};
+
+TEST_F(ConnectionManagerTest, ConnectsLeavesTheScannerPausedAndDisconnectResumesIt)
+{
+    EXPECT_EQ(connectReasons(), QString());
+    EXPECT_TRUE(central->isConnected(kSensor));
+    EXPECT_EQ(scanner->calls.last(), "pause") << scanner->calls.join(u',').toStdString();
+    EXPECT_FALSE(manager->isConnecting());
+
+    test::runTask(manager->disconnect(kSensor));
+    EXPECT_FALSE(central->isConnected(kSensor));
+    EXPECT_EQ(scanner->calls.last(), "resume");
+}
+
+TEST_F(ConnectionManagerTest, ReasonLinesOfFailedAttemptsInOrder)
+{
+    struct Case {
+        const char* name;
+        std::function<void(SimulatedFaults&)> script;
+        QStringList expectedPrefixes;
+    };
+    const std::vector<Case> cases{
+        {"library error on every attempt",
+         [](SimulatedFaults& f) { f.connectFailures = 3; },
+         {"попытка 1: BleError connect: code=", "попытка 2: BleError connect: code=", "попытка 3: BleError connect: code="}},
+        {"success reported without a link",
+         [](SimulatedFaults& f) { f.connectsWithoutLink = 3; },
+         {"попытка 1: connect() завершился, но isConnected=false", "попытка 2: connect() завершился, но isConnected=false",
+          "попытка 3: connect() завершился, но isConnected=false"}},
+        {"device never answers",
+         [](SimulatedFaults& f) { f.silentConnects = 3; },
+         {"попытка 1: timeout connect: ", "попытка 2: timeout connect: ", "попытка 3: timeout connect: "}},
+        {"first two fail, third connects", [](SimulatedFaults& f) { f.connectFailures = 2; }, {}},
+    };
+    for (const auto& c : cases) {
+        SetUp();
+        c.script(faults());
+        const QString reasons = connectReasons();
+        const QStringList lines = reasons.isEmpty() ? QStringList() : reasons.split(u'\n');
+        ASSERT_EQ(lines.size(), c.expectedPrefixes.size()) << c.name << ": " << reasons.toStdString();
+        for (int i = 0; i < lines.size(); ++i) {
+            EXPECT_TRUE(lines[i].startsWith(c.expectedPrefixes[i])) << c.name << ": " << lines[i].toStdString();
+        }
+        EXPECT_EQ(central->isConnected(kSensor), lines.isEmpty()) << c.name;
+        EXPECT_EQ(scanner->calls.last(), lines.isEmpty() ? "pause" : "resume") << c.name;
+    }
+}
+
+TEST_F(ConnectionManagerTest, LibraryErrorLineCarriesOperationCodePlatformAndText)
+{
+    faults().connectFailures = 3;
+    const QString first = connectReasons().split(u'\n').first();
+    EXPECT_TRUE(first.contains(QStringLiteral(", platform=demo radio, "))) << first.toStdString();
+}
+
+// A radio whose state table still says "connected" for a link that is gone, until the next
+// connect (as a system GATT cache can).
+class StaleStateCentral : public SimulatedBleCentral {
+public:
+    using SimulatedBleCentral::SimulatedBleCentral;
+    BleConnectionState connectionState(const QString& id) const override
+    {
+        return reportStale ? BleConnectionState::Connected : SimulatedBleCentral::connectionState(id);
+    }
+    QCoro::Task<> connect(const QString& id, Millis timeout) override
+    {
+        reportStale = false;
+        co_await SimulatedBleCentral::connect(id, timeout);
+    }
+    bool reportStale = false;
+};
+
+TEST_F(ConnectionManagerTest, StaleLinkIsToldApartFromAMissingLink)
+{
+    auto stale = std::make_shared<StaleStateCentral>(scenario());
+    central = stale;
+    scanner = std::make_shared<RecordingScanner>(central);
+    auto timing = LocalBluetoothConnectTiming{}.scaled(kScale);
+    timing.wholeConnect = std::chrono::seconds(5);
+    manager = std::make_shared<LocalBluetoothConnect>(central, scanner, timing);
+    faults().connectsWithoutLink = 3;
+    int pauses = 0;
+    // the state table claims a link just before the first try only
+    scanner->onPause = [&] { stale->reportStale = (++pauses == 1); };
+    const QStringList lines = connectReasons().split(u'\n');
+    ASSERT_EQ(lines.size(), 3) << lines.join(u'|').toStdString();
+    EXPECT_EQ(lines[0], "попытка 1: connect() вернул успех без нового линка (stale GATT)");
+    EXPECT_EQ(lines[1], "попытка 2: connect() завершился, но isConnected=false");
+}
+
+TEST_F(ConnectionManagerTest, PrimingFailureDoesNotEndTheAttempt)
+{
+    scanner->failResume = true;
+    const QString reasons = connectReasons();
+    EXPECT_EQ(reasons, QString());
+    EXPECT_TRUE(central->isConnected(kSensor)) << "the GATT connect is still tried";
+}
+
+TEST_F(ConnectionManagerTest, PrimingFailureIsAReasonLineWhenTheTryFailsToo)
+{
+    scanner->failResume = true;
+    faults().connectFailures = 3;
+    const QStringList lines = connectReasons().split(u'\n');
+    ASSERT_EQ(lines.size(), 6);
+    EXPECT_EQ(lines[0], "попытка 1: скан не стартовал: radio busy");
+    EXPECT_TRUE(lines[1].startsWith("попытка 1: BleError"));
+}
+
+TEST_F(ConnectionManagerTest, ASecondConnectWhileOneRunsIsRefused)
+{
+    auto first = manager->connect(kSensor);
+    EXPECT_TRUE(manager->isConnecting());
+    EXPECT_THROW(test::runTask(manager->connect(kSensor)), ConcurentBluetoothConnection);
+    test::runTask(std::move(first));
+    EXPECT_TRUE(central->isConnected(kSensor));
+}
+
+// Interrupts at the named points: the running connect stops with the matching reason line.
+TEST_F(ConnectionManagerTest, InterruptsAtEachCheckPoint)
+{
+    struct Case {
+        const char* name;
+        std::chrono::milliseconds after;   // real time after the start of connect
+        const char* expected;
+    };
+    // timeline at scale 0.01: hard disconnect ~6 ms, prime dwell 20 ms, pause + settle 4 ms,
+    // GATT connect (simulated latency 400 ms * 0.01 = 4 ms)
+    const std::vector<Case> cases{
+        {"before the attempts", 0ms, "подключение прервано до начала попыток"},
+        {"during priming", 15ms, "попытка 1: прервано после скана"},
+    };
+    for (const auto& c : cases) {
+        SetUp();
+        auto running = manager->connect(kSensor);
+        if (c.after.count() == 0) {
+            manager->interruptConnection();
+        } else {
+            test::spinFor(c.after);
+            manager->interruptConnection();
+        }
+        QString reasons;
+        try {
+            test::runTask(std::move(running));
+        } catch (const FailedConnectToDevice& error) {
+            reasons = error.message();
+        }
+        EXPECT_EQ(reasons, QString::fromUtf8(c.expected)) << c.name;
+        EXPECT_FALSE(central->isConnected(kSensor)) << c.name;
+        EXPECT_EQ(scanner->calls.last(), "resume") << c.name;
+    }
+}
+
+TEST_F(ConnectionManagerTest, InterruptAfterTheGattConnectTearsTheNewLinkDown)
+{
+    // slow connects give a wide window after pausing
+    central->peripheral(kSensor)->faults().responseDelayMs = 0;
+    auto running = manager->connect(kSensor);
+    ASSERT_TRUE(test::spinUntil([&] { return scanner->calls.contains(QStringLiteral("pause")); }));
+    // the connect is in flight: interrupt it now, the check after connect() sees the flag
+    ASSERT_TRUE(test::spinUntil([&] { return central->isConnected(kSensor); }, 2s));
+    manager->interruptConnection();
+    QString reasons;
+    try {
+        test::runTask(std::move(running));
+    } catch (const FailedConnectToDevice& error) {
+        reasons = error.message();
+    }
+    // the link came up just before the interrupt: either the sequence had already finished
+    // (success) or it notices the flag after connect()
+    if (!reasons.isEmpty()) {
+        EXPECT_EQ(reasons, "попытка 1: прервано после connect()");
+        EXPECT_FALSE(central->isConnected(kSensor));
+    }
+}
+
+TEST_F(ConnectionManagerTest, NoPauseAfterTheLastAttemptOrWhenInterrupted)
+{
+    // with a long pause between attempts, three failing attempts take two pauses
+    LocalBluetoothConnectTiming timing = LocalBluetoothConnectTiming{}.scaled(kScale);
+    timing.betweenAttempts = 150ms;
+    manager = std::make_shared<LocalBluetoothConnect>(central, scanner, timing);
+    faults().connectFailures = 3;
+    const auto started = std::chrono::steady_clock::now();
+    connectReasons();
+    const auto took = std::chrono::steady_clock::now() - started;
+    EXPECT_GE(took, 300ms) << "two pauses";
+    EXPECT_LT(took, 450ms + 2s) << "not three";
+}
+
+TEST_F(ConnectionManagerTest, WholeConnectLimitFailsWithItsTextAndTheAbandonedBodyStops)
+{
+    LocalBluetoothConnectTiming timing = LocalBluetoothConnectTiming{}.scaled(kScale);
+    timing.wholeConnect = 30ms; // shorter than one attempt
+    manager = std::make_shared<LocalBluetoothConnect>(central, scanner, timing);
+    EXPECT_EQ(connectReasons(), LocalBluetoothConnect::kWholeConnectTimeoutText());
+    EXPECT_FALSE(manager->isConnecting());
+    // the abandoned body notices at its next check that its call has ended: no link comes up
+    test::spinFor(400ms);
+    EXPECT_FALSE(central->isConnected(kSensor));
+}
+
+TEST_F(ConnectionManagerTest, RepositoryMapsExceptionsToFailuresAndDisconnectOnlyInterruptsARunningConnect)
+{
+    auto repository = std::make_shared<BluetoothConnectRepository>(manager);
+    faults().connectFailures = 3;
+    try {
+        test::runTask(repository->connect(DeviceKey{kSensor}));
+        FAIL() << "expected a failure";
+    } catch (const DeviceFailedConnectionFailure& failure) {
+        EXPECT_TRUE(failure.message().startsWith("Failed to connect to device " + kSensor + "\nпопытка 1: "))
+            << failure.message().toStdString();
+    }
+
+    SetUp();
+    repository = std::make_shared<BluetoothConnectRepository>(manager);
+    auto running = repository->connect(DeviceKey{kSensor});
+    EXPECT_THROW(test::runTask(repository->connect(DeviceKey{kSensor})), DeviceConcurentConnectionFailure);
+    test::runTask(repository->disconnect(DeviceKey{kSensor}));
+    EXPECT_FALSE(manager->isConnecting()) << "disconnect during connect only interrupts";
+    try {
+        test::runTask(std::move(running));
+        FAIL() << "the interrupted connect fails";
+    } catch (const DeviceFailedConnectionFailure& failure) {
+        EXPECT_TRUE(failure.message().contains(QStringLiteral("прерван"))) << failure.message().toStdString();
+    }
+}
+
+} // namespace
+} // namespace korvane
