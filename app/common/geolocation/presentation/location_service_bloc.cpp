@@ -2,6 +2,12 @@
 
 namespace korvane {
 
+QString stateName(const LocationServiceState& state)
+{
+    static const char* const names[] = {"LocationServiceInitial", "LocationServiceEnabled", "LocationServiceDisabled"};
+    return QString::fromLatin1(names[state.index()]);
+}
+
 LocationServiceBloc::LocationServiceBloc(std::shared_ptr<LocationService> location)
     : Bloc(LocationServiceInitial{})
     , m_location(std::move(location))

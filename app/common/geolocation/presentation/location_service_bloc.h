@@ -3,6 +3,8 @@
 #include "app/common/bloc/bloc.h"
 #include "platform/location/location_service.h"
 
+#include <QString>
+
 #include <memory>
 #include <variant>
 
@@ -21,6 +23,8 @@ struct LocationServiceDisabled {
     bool operator==(const LocationServiceDisabled&) const = default;
 };
 using LocationServiceState = std::variant<LocationServiceInitial, LocationServiceEnabled, LocationServiceDisabled>;
+
+QString stateName(const LocationServiceState& state);
 
 // Whether positions can be obtained from the location facility. No view drives it yet.
 class LocationServiceBloc final : public Bloc<LocationServiceEvent, LocationServiceState> {

@@ -21,6 +21,8 @@ public:
 
     Q_INVOKABLE void checkBluetoothStatus() { m_bloc->add(CheckBluetoothStatus{}); }
     Q_INVOKABLE void enableBluetooth() { m_bloc->add(EnableBluetooth{}); }
+    // Called by the application root at the end of the run.
+    Q_INVOKABLE void close() { m_bloc->close(); }
 
 Q_SIGNALS:
     void stateChanged();

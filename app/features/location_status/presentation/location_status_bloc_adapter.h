@@ -21,6 +21,8 @@ public:
 
     Q_INVOKABLE void checkLocationStatus() { m_bloc->add(CheckLocationStatus{}); }
     Q_INVOKABLE void enableLocation() { m_bloc->add(EnableLocation{}); }
+    // Called by the application root at the end of the run.
+    Q_INVOKABLE void close() { m_bloc->close(); }
 
 Q_SIGNALS:
     void stateChanged();

@@ -21,6 +21,8 @@ public:
 
     Q_INVOKABLE void checkBluetoothPermission() { m_bloc->add(CheckBluetoothPermission{}); }
     Q_INVOKABLE void requestBluetoothPermission() { m_bloc->add(RequestBluetoothPermission{}); }
+    // Called by the application root at the end of the run.
+    Q_INVOKABLE void close() { m_bloc->close(); }
 
 Q_SIGNALS:
     void stateChanged();

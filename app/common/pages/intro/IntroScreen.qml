@@ -1,0 +1,295 @@
+import QtQuick
+import QtQuick.Controls
+import Korvane.Native
+import Korvane
+
+// The first-start intro: six pages (language, welcome, permissions, location, Bluetooth, done)
+// with a page indicator and Back / Next buttons. "Next" on the Bluetooth page moves on only
+// while Bluetooth, the location service and the Bluetooth permissions are all fine; "Get Started"
+// on the last page runs the completion action given by the route.
+Page {
+    id: intro
+    objectName: "IntroScreen"
+    property string pageName: "IntroScreen"
+
+    // the route's completion action: a RouteAction (run()) or a function
+    property var completeAction: null
+    property QtObject bluetoothStatusBloc: AppBlocs.bluetoothStatusBloc ?? null
+    property QtObject locationStatusBloc: AppBlocs.locationStatusBloc ?? null
+    property QtObject bluetoothPermissionBloc: AppBlocs.bluetoothPermissionBloc ?? null
+    // the old page fades into the new one over this time
+    property int fadeDuration: 250
+
+    property int currentIndex: 0
+    readonly property int pageCount: 6
+    readonly property string bluetoothState: bluetoothStatusBloc ? bluetoothStatusBloc.state : "BluetoothStatusInitial"
+    readonly property string locationState: locationStatusBloc ? locationStatusBloc.state : "LocationStatusBlocInitial"
+    readonly property string permissionState: bluetoothPermissionBloc ? bluetoothPermissionBloc.state
+                                                                      : "BluetoothPermissionBlocInitial"
+    readonly property bool canProceed: bluetoothState === "BluetoothStatusEnabled"
+                                       && locationState === "LocationStatusEnabled"
+                                       && permissionState === "BluetoothPermissionGranted"
+
+    function tr(english, russian) {
+        return L10n.isRussian ? russian : english
+    }
+
+    function goToNextPage() {
+        if (currentIndex === 4 && !canProceed) {
+            SnackBarMessenger.show(tr("Please enable all required services to proceed",
+                                      "Включите все необходимые службы для продолжения"))
+            return
+        }
+        const left = currentIndex
+        currentIndex = Math.min(currentIndex + 1, pageCount - 1)
+        if (left === 1) {
+            if (bluetoothPermissionBloc) bluetoothPermissionBloc.checkBluetoothPermission()
+            if (locationStatusBloc) locationStatusBloc.checkLocationStatus()
+            if (bluetoothStatusBloc) bluetoothStatusBloc.checkBluetoothStatus()
+        }
+    }
+
+    function goToPreviousPage() {
+        currentIndex = Math.max(currentIndex - 1, 0)
+    }
+
+    function complete() {
+        if (!completeAction)
+            return
+        if (typeof completeAction === "function")
+            completeAction()
+        else
+            completeAction.run()
+    }
+
+    Item {
+        id: pages
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.top: parent.top
+        anchors.bottom: indicator.top
+
+        // each page is shown while it is current and fades in and out
+        component FadingPage: Item {
+            property int index
+            anchors.fill: parent
+            opacity: intro.currentIndex === index ? 1 : 0
+            visible: opacity > 0
+            Behavior on opacity { NumberAnimation { duration: intro.fadeDuration } }
+        }
+
+        FadingPage {
+            index: 0
+            objectName: "LanguagePage"
+            IntroContentPage {
+                anchors.fill: parent
+                iconName: "language"
+                title: intro.tr("Choose language", "Выберите язык")
+                body: intro.tr("Select the language for the application.", "Выберите язык приложения.")
+
+                GlassCard {
+                    anchors.horizontalCenter: parent.horizontalCenter
+                    width: 360
+                    height: languageRows.height
+                    Column {
+                        id: languageRows
+                        width: parent.width
+                        ChoiceRow {
+                            objectName: "introEnglishRow"
+                            width: parent.width
+                            iconName: "language"
+                            label: "English"
+                            checked: LocaleNotifier.languageCode === "en"
+                            onChosen: LocaleNotifier.chooseLanguage("en")
+                        }
+                        AppDivider { width: parent.width }
+                        ChoiceRow {
+                            objectName: "introRussianRow"
+                            width: parent.width
+                            iconName: "language"
+                            label: intro.tr("Russian", "Русский")
+                            checked: LocaleNotifier.languageCode === "ru"
+                            onChosen: LocaleNotifier.chooseLanguage("ru")
+                        }
+                    }
+                }
+            }
+        }
+
+        FadingPage {
+            index: 1
+            objectName: "WelcomePage"
+            IntroContentPage {
+                anchors.fill: parent
+                iconName: "wifi_tethering"
+                title: intro.tr("Welcome to KORVANE", "Добро пожаловать в KORVANE")
+                body: intro.tr("Connect and manage your IoT devices with ease.",
+                               "Подключайте и управляйте своими IoT-устройствами с легкостью.")
+            }
+        }
+
+        FadingPage {
+            id: permissionsPage
+            index: 2
+            objectName: "PermissionsPage"
+            // right after the page is first drawn it asks for the current permission status
+            property bool checkedOnce: false
+            onVisibleChanged: {
+                if (visible && !checkedOnce) {
+                    checkedOnce = true
+                    Qt.callLater(function () {
+                        if (permissionsPage.visible && intro.bluetoothPermissionBloc)
+                            intro.bluetoothPermissionBloc.checkBluetoothPermission()
+                    })
+                }
+            }
+            IntroContentPage {
+                anchors.fill: parent
+                iconName: "shield"
+                title: intro.tr("App Permissions", "Разрешения")
+                body: intro.tr("We need permissions to scan for and connect to your devices.",
+                               "Нам нужны разрешения для сканирования и подключения к вашим устройствам.")
+
+                StatusCardWithAction {
+                    objectName: "permissionsStatus"
+                    anchors.horizontalCenter: parent.horizontalCenter
+                    visible: intro.permissionState !== "BluetoothPermissionError"
+                    ok: intro.permissionState === "BluetoothPermissionGranted"
+                    actionDisabled: intro.permissionState === "BluetoothPermissionPermanentlyDenied"
+                    title: intro.permissionState === "BluetoothPermissionPermanentlyDenied"
+                           ? intro.tr("You have permanently denied Bluetooth permission. Go to settings and allow there.",
+                                      "Вы навсегда запретили включение Bluetooth. Перейдите в настройки и разрешите там.")
+                           : intro.tr("Bluetooth permissions", "Разрешения Bluetooth")
+                    actionLabel: intro.tr("Grant Permissions", "Разрешить")
+                    action: function () {
+                        if (intro.bluetoothPermissionBloc) intro.bluetoothPermissionBloc.requestBluetoothPermission()
+                    }
+                }
+            }
+        }
+
+        FadingPage {
+            index: 3
+            objectName: "LocationPage"
+            IntroContentPage {
+                anchors.fill: parent
+                iconName: "location_on"
+                title: intro.tr("Location Services", "Службы определения местоположения")
+                body: intro.tr("We need location services to scan for and connect to your devices.",
+                               "Нам нужны службы определения местоположения для сканирования и подключения к вашим устройствам.")
+
+                StatusCardWithAction {
+                    objectName: "locationStatus"
+                    anchors.horizontalCenter: parent.horizontalCenter
+                    ok: intro.locationState === "LocationStatusEnabled"
+                    title: intro.tr("Location Services", "Службы определения местоположения")
+                    actionLabel: intro.tr("Open settings", "Настройки")
+                    action: function () {
+                        if (intro.locationStatusBloc) intro.locationStatusBloc.enableLocation()
+                    }
+                }
+            }
+        }
+
+        FadingPage {
+            index: 4
+            objectName: "BluetoothPage"
+            IntroContentPage {
+                anchors.fill: parent
+                iconName: "bluetooth"
+                title: "Bluetooth"
+                body: intro.tr("KORVANE needs Bluetooth to connect to your devices.",
+                               "KORVANE нужен Bluetooth для подключения к вашим устройствам.")
+
+                StatusCardWithAction {
+                    objectName: "bluetoothStatus"
+                    anchors.horizontalCenter: parent.horizontalCenter
+                    ok: intro.bluetoothState === "BluetoothStatusInitial" || intro.bluetoothState === "BluetoothStatusEnabled"
+                    title: "Bluetooth"
+                    actionLabel: intro.tr("Enable Bluetooth", "Включить Bluetooth")
+                    action: function () {
+                        if (intro.bluetoothStatusBloc) intro.bluetoothStatusBloc.enableBluetooth()
+                    }
+                }
+            }
+        }
+
+        FadingPage {
+            index: 5
+            objectName: "CompletePage"
+            IntroContentPage {
+                anchors.fill: parent
+                iconName: "check_circle"
+                iconColor: Theme.colors.success
+                title: intro.tr("Setup Complete!", "Настройка завершена!")
+                body: intro.tr("You're all set to start using KORVANE.", "Всё готово к использованию KORVANE.")
+            }
+        }
+    }
+
+    // six dots, the current one in the accent colour
+    Row {
+        id: indicator
+        objectName: "pageIndicator"
+        anchors.horizontalCenter: parent.horizontalCenter
+        anchors.bottom: buttons.top
+        anchors.bottomMargin: Theme.spacing.lg
+        Repeater {
+            model: intro.pageCount
+            Item {
+                required property int index
+                width: 20
+                height: 10
+                Rectangle {
+                    objectName: "pageDot" + index
+                    anchors.centerIn: parent
+                    width: 10
+                    height: 10
+                    radius: 5
+                    color: index === intro.currentIndex ? Theme.colors.primary : "#9E9E9E"
+                }
+            }
+        }
+    }
+
+    Item {
+        id: buttons
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.bottom: parent.bottom
+        anchors.margins: Theme.spacing.xl
+        height: Math.max(backButton.implicitHeight, nextButton.implicitHeight)
+
+        Item {
+            anchors.left: parent.left
+            width: 80
+            height: parent.height
+            visible: intro.currentIndex === 0
+        }
+        Button {
+            id: backButton
+            objectName: "introBackButton"
+            anchors.left: parent.left
+            visible: intro.currentIndex > 0
+            flat: true
+            text: intro.tr("Back", "Назад")
+            onClicked: intro.goToPreviousPage()
+        }
+        Button {
+            id: nextButton
+            objectName: "introNextButton"
+            anchors.right: parent.right
+            visible: intro.currentIndex < 5
+            text: intro.tr("Next", "Далее")
+            onClicked: intro.goToNextPage()
+        }
+        Button {
+            objectName: "getStartedButton"
+            anchors.right: parent.right
+            visible: intro.currentIndex === 5
+            enabled: intro.canProceed
+            text: intro.tr("Get Started", "Начать")
+            onClicked: intro.complete()
+        }
+    }
+}

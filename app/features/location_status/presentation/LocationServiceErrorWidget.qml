@@ -1,0 +1,37 @@
+import QtQuick
+import QtQuick.Controls
+import Korvane.Native
+import Korvane
+
+// "Location service is disabled" panel with the way to the system's location settings.
+Item {
+    id: panel
+    objectName: "locationServiceErrorWidget"
+
+    // run by "Open settings"
+    property var action: function () {}
+
+    Column {
+        anchors.centerIn: parent
+        spacing: Theme.spacing.md
+
+        AppIcon {
+            anchors.horizontalCenter: parent.horizontalCenter
+            name: "satellite_alt"
+            size: Theme.icons.xl
+            color: Theme.colors.error
+        }
+        AppText {
+            anchors.horizontalCenter: parent.horizontalCenter
+            textStyle: Theme.textTheme.titleMedium
+            text: L10n.isRussian ? "Определения местоположение отключено" : "Location service is disabled"
+        }
+        Button {
+            objectName: "openLocationSettingsButton"
+            anchors.horizontalCenter: parent.horizontalCenter
+            flat: true
+            text: L10n.isRussian ? "Настройки" : "Open settings"
+            onClicked: panel.action()
+        }
+    }
+}
