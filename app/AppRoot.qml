@@ -1,6 +1,27 @@
 import QtQuick
+import Korvane.Native
+import Korvane
 
-// The application's root view.
-Rectangle {
-    color: "#f5f5f5"
+// The application's root view: makes the application-wide state machines once (AppBlocs, in the
+// order of the composition), keeps the Bluetooth status machine listened to, and hosts the shell.
+Item {
+    id: root
+    objectName: "appRoot"
+
+    // touching the singleton makes the state machines now, before the first page asks
+    readonly property var stateMachines: AppBlocs
+
+    Component.onCompleted: {
+        // views shown before start-up registered the holders (splash) made these without them
+        Theme.attachServices()
+        L10n.attachServices()
+    }
+
+    BluetoothStatusListener {
+        anchors.fill: parent
+
+        AppRouter {
+            anchors.fill: parent
+        }
+    }
 }

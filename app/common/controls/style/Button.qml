@@ -1,0 +1,76 @@
+import QtQuick
+import QtQuick.Templates as T
+import Korvane.Native
+
+// Three kinds: raised (the default), filled (`highlighted: true`) and outlined (`flat: true`).
+// `icon.name` is a glyph name of the icon font ("settings", "arrow_back").
+T.Button {
+    id: control
+
+    readonly property bool filled: control.highlighted && !control.flat
+    readonly property color contentColor: !control.enabled ? Theme.colors.onDisabled
+                                         : control.filled ? Theme.colors.onPrimary
+                                         : Theme.colors.primary
+
+    implicitWidth: Math.max(implicitBackgroundWidth + leftInset + rightInset,
+                            implicitContentWidth + leftPadding + rightPadding)
+    implicitHeight: Math.max(implicitBackgroundHeight + topInset + bottomInset,
+                             implicitContentHeight + topPadding + bottomPadding)
+
+    padding: 12
+    topPadding: control.flat ? 0 : 12
+    bottomPadding: control.flat ? 0 : 12
+    spacing: 8
+    font: Theme.textTheme.labelLarge.font
+    icon.width: Theme.icons.md
+    icon.height: Theme.icons.md
+    icon.color: control.flat ? Theme.colors.surface : control.contentColor
+
+    contentItem: Row {
+        spacing: control.icon.name !== "" && control.text !== "" ? control.spacing : 0
+        Text {
+            anchors.verticalCenter: parent.verticalCenter
+            visible: control.icon.name !== ""
+            text: control.icon.name
+            font.family: Theme.icons.fontFamily
+            font.pixelSize: control.icon.height
+            color: control.icon.color
+        }
+        Text {
+            anchors.verticalCenter: parent.verticalCenter
+            visible: control.text !== ""
+            text: control.text
+            font: control.font
+            color: control.contentColor
+            elide: Text.ElideRight
+        }
+    }
+
+    background: Item {
+        implicitWidth: 64
+        implicitHeight: control.flat ? 36 : 40
+        // raised buttons sit one unit above the page
+        Rectangle {
+            visible: !control.flat && !control.filled && control.enabled
+            anchors.fill: parent
+            anchors.topMargin: 1
+            anchors.bottomMargin: -1
+            radius: Theme.borders.smallRadius
+            color: Theme.colors.shadow
+        }
+        Rectangle {
+            anchors.fill: parent
+            radius: Theme.borders.smallRadius
+            color: !control.enabled ? (control.flat ? "transparent" : Theme.colors.disabled)
+                 : control.flat ? "transparent"
+                 : control.filled ? Theme.colors.primary : Theme.colors.surface
+        }
+        // pressed and hovered states
+        Rectangle {
+            anchors.fill: parent
+            radius: Theme.borders.smallRadius
+            color: control.filled ? Theme.colors.onPrimary : Theme.colors.primary
+            opacity: control.down ? 0.12 : control.hovered ? 0.08 : control.visualFocus ? 0.12 : 0
+        }
+    }
+}

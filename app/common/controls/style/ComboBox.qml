@@ -1,0 +1,83 @@
+import QtQuick
+import QtQuick.Templates as T
+import Korvane.Native
+
+// Drop-downs: filled with the surface colour, framed like the input fields.
+T.ComboBox {
+    id: control
+
+    implicitWidth: Math.max(implicitBackgroundWidth + leftInset + rightInset,
+                            implicitContentWidth + leftPadding + rightPadding)
+    implicitHeight: Math.max(implicitBackgroundHeight + topInset + bottomInset,
+                             implicitContentHeight + topPadding + bottomPadding,
+                             implicitIndicatorHeight + topPadding + bottomPadding)
+    leftPadding: 12
+    rightPadding: 12 + indicator.width
+    topPadding: 10
+    bottomPadding: 10
+    font: Theme.textTheme.bodyLarge.font
+
+    delegate: T.ItemDelegate {
+        required property var model
+        required property int index
+        width: ListView.view.width
+        implicitHeight: 40
+        padding: 12
+        highlighted: control.highlightedIndex === index
+        contentItem: Text {
+            text: model[control.textRole] !== undefined ? model[control.textRole] : modelData
+            property var modelData: model.modelData
+            font: control.font
+            color: Theme.colors.onSurface
+            verticalAlignment: Text.AlignVCenter
+            elide: Text.ElideRight
+        }
+        background: Rectangle {
+            color: parent.highlighted ? Theme.colors.secondaryContainer : "transparent"
+        }
+    }
+
+    indicator: Text {
+        x: control.width - width - 8
+        y: (control.height - height) / 2
+        text: "arrow_drop_down"
+        font.family: Theme.icons.fontFamily
+        font.pixelSize: 24
+        color: Theme.colors.onSurface
+    }
+
+    contentItem: Text {
+        text: control.displayText
+        font: control.font
+        color: control.enabled ? Theme.colors.onSurface : Theme.colors.onDisabled
+        verticalAlignment: Text.AlignVCenter
+        elide: Text.ElideRight
+    }
+
+    background: Rectangle {
+        implicitWidth: 160
+        implicitHeight: 40
+        radius: Theme.borders.smallRadius
+        color: Theme.colors.surface
+        border.width: control.activeFocus ? Theme.borders.thinWidth : Theme.borders.width
+        border.color: control.activeFocus ? Theme.colors.secondary : Theme.colors.outline
+    }
+
+    popup: T.Popup {
+        y: control.height
+        width: control.width
+        implicitHeight: Math.min(contentItem.implicitHeight + 2, 320)
+        padding: 1
+        contentItem: ListView {
+            clip: true
+            implicitHeight: contentHeight
+            model: control.delegateModel
+            currentIndex: control.highlightedIndex
+        }
+        background: Rectangle {
+            radius: Theme.borders.smallRadius
+            color: Theme.colors.surface
+            border.color: Theme.colors.outlineVariant
+        }
+    }
+}

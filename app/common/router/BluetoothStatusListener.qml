@@ -1,0 +1,14 @@
+import QtQuick
+import Korvane.Native
+
+// Listens to the Bluetooth adapter status with an empty reaction: the subscription keeps that
+// state machine alive and watching the adapter from the first frame on.
+Item {
+    readonly property QtObject bloc: AppBlocs.bluetoothStatusBloc !== undefined ? AppBlocs.bluetoothStatusBloc : null
+
+    Connections {
+        target: bloc
+        ignoreUnknownSignals: true
+        function onStateChanged() {}
+    }
+}

@@ -1,0 +1,33 @@
+#include "app/common/router/app_state_machines.h"
+
+#include <QMetaMethod>
+
+namespace korvane {
+
+AppStateMachines::AppStateMachines(QObject* parent) : QQmlPropertyMap(this, parent) {}
+
+AppStateMachines::~AppStateMachines()
+{
+    for (auto it = m_adapters.rbegin(); it != m_adapters.rend(); ++it) {
+        QObject* adapter = *it;
+        if (adapter->metaObject()->indexOfMethod("close()") >= 0) {
+            QMetaObject::invokeMethod(adapter, "close");
+        }
+        delete adapter;
+    }
+}
+
+void AppStateMachines::add(const QString& name, const Make& make)
+{
+    QObject* adapter = make();
+    if (adapter == nullptr) {
+        qWarning("The state machine %s could not be made", qPrintable(name));
+        return;
+    }
+    adapter->setParent(nullptr); // owned here, closed before deletion
+    m_adapters.push_back(adapter);
+    m_names.append(name);
+    insert(name, QVariant::fromValue(adapter));
+}
+
+} // namespace korvane

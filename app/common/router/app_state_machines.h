@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QObject>
+#include <QQmlPropertyMap>
+#include <QString>
+
+#include <functional>
+#include <vector>
+
+namespace korvane {
+
+// The application-wide state machines, made once by the application root and shared by every
+// page (QML singleton `AppBlocs`): `AppBlocs.scanBloc`, `AppBlocs.bluetoothStatusBloc`, …
+// Each is the QML adapter of a state machine obtained from `sl`. They are made in the order added
+// and closed in the reverse order when the root goes away.
+class AppStateMachines : public QQmlPropertyMap {
+    Q_OBJECT
+public:
+    using Make = std::function<QObject*()>;
+
+    explicit AppStateMachines(QObject* parent = nullptr);
+    ~AppStateMachines() override;
+
+    // Makes the adapter now and publishes it under `name`. The adapter's invokable `close()`, when it
+    // has one, is called at the end.
+    void add(const QString& name, const Make& make);
+
+    QStringList names() const { return m_names; }
+
+private:
+    QStringList m_names;
+    std::vector<QObject*> m_adapters;
+};
+
+} // namespace korvane

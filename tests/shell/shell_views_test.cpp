@@ -1,0 +1,223 @@
+#include "app/common/router/router.h"
+#include "app/common/theme/theme_controller.h"
+#include "app/common/theme/theme_notifier.h"
+#include "app/di/service_locator.h"
+#include "app/l10n/locale_notifier.h"
+#include "app/l10n/localizations.h"
+#include "app/routes.h"
+#include "tests/shell/fake_preferences_store.h"
+#include "tests/support/quick/quick_harness.h"
+#include "tests/support/run_task.h"
+
+#include <QImage>
+
+#include <gtest/gtest.h>
+
+using namespace korvane;
+using namespace korvane::test;
+
+namespace {
+
+// The application root offscreen, over preferences in memory.
+class ShellViews : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        sl().reset();
+        store = std::make_shared<FakePreferencesStore>();
+    }
+    void TearDown() override
+    {
+        harness.reset();
+        sl().reset();
+    }
+
+    // registers the services as start-up does, then shows AppRoot
+    void start()
+    {
+        harness.reset();
+        sl().reset();
+        auto cache = cacheOver(store);
+        sl().registerSingleton<SharedPreferencesWithCache>(cache);
+        sl().registerSingleton<LocaleNotifier>(std::make_shared<LocaleNotifier>(cache));
+        sl().registerSingleton<ThemeNotifier>(std::make_shared<ThemeNotifier>(cache));
+        harness = std::make_unique<QuickHarness>();
+        ASSERT_NE(harness->loadAppRoot(), nullptr) << harness->errors().toStdString();
+        harness->singleton<ThemeController>("Theme")->setTimings(ThemeTimings{std::chrono::milliseconds(0)});
+    }
+
+    QQuickItem* topPage()
+    {
+        auto* stack = harness->find(QStringLiteral("pageStack"));
+        return stack ? stack->property("currentItem").value<QQuickItem*>() : nullptr;
+    }
+    QString topPageName()
+    {
+        QQuickItem* page = topPage();
+        if (!page) return {};
+        const QString name = page->property("pageName").toString();
+        return name.isEmpty() ? page->objectName() : name;
+    }
+    bool waitForPage(const QString& name)
+    {
+        return harness->waitFor([&] { return topPageName() == name; });
+    }
+    Router* router() { return harness->singleton<Router>("Router"); }
+
+    std::shared_ptr<FakePreferencesStore> store;
+    std::unique_ptr<QuickHarness> harness;
+};
+
+} // namespace
+
+TEST_F(ShellViews, FirstStartStaysOnTheIntroCompletionLandsHomeAndARestartOpensHome)
+{
+    start();
+    ASSERT_TRUE(waitForPage(QStringLiteral("IntroScreen")));
+    EXPECT_EQ(router()->location(), QStringLiteral("/intro"));
+
+    ASSERT_TRUE(harness->click(QStringLiteral("completeButton")));
+    ASSERT_TRUE(waitForPage(QStringLiteral("KORVANE")));
+    EXPECT_EQ(router()->location(), QStringLiteral("/"));
+    ASSERT_TRUE(spinUntil([&] { return store->values.value(firstLaunchPreference) == QVariant(false); }));
+
+    start();
+    EXPECT_TRUE(waitForPage(QStringLiteral("KORVANE")));
+}
+
+TEST_F(ShellViews, ChildRoutesStackOnHomeAndBackReturnsToIt)
+{
+    store->values.insert(firstLaunchPreference, false);
+    start();
+    ASSERT_TRUE(waitForPage(QStringLiteral("KORVANE")));
+    QQuickItem* home = topPage();
+
+    router()->go(QStringLiteral("/deviceSetting?id=AA%3ABB"));
+    ASSERT_TRUE(waitForPage(QStringLiteral("ConnectPage")));
+    EXPECT_EQ(topPage()->property("deviceKey").toString(), QStringLiteral("AA:BB"));
+    auto* stack = harness->find(QStringLiteral("pageStack"));
+    EXPECT_EQ(stack->property("depth").toInt(), 2);
+
+    ASSERT_TRUE(harness->click(harness->find(QStringLiteral("backButton"), topPage())));
+    ASSERT_TRUE(waitForPage(QStringLiteral("KORVANE")));
+    EXPECT_EQ(topPage(), home); // the home page was kept underneath
+
+    router()->go(QStringLiteral("/appSettings"));
+    ASSERT_TRUE(waitForPage(QStringLiteral("AppSettingsPage")));
+    harness->press(Qt::Key_Escape);
+    EXPECT_TRUE(waitForPage(QStringLiteral("KORVANE")));
+}
+
+TEST_F(ShellViews, MissingIdShowsTheErrorPageAndUnknownLocationsTheWayHome)
+{
+    store->values.insert(firstLaunchPreference, false);
+    start();
+    router()->go(QStringLiteral("/deviceSetting"));
+    ASSERT_TRUE(waitForPage(QStringLiteral("errorPage")));
+    EXPECT_NE(harness->find(QStringLiteral("errorIcon"), topPage()), nullptr);
+    EXPECT_EQ(harness->find(QStringLiteral("errorIcon"), topPage())->property("font").value<QFont>().pixelSize(), 100);
+
+    router()->go(QStringLiteral("/no/such/page"));
+    ASSERT_TRUE(waitForPage(QStringLiteral("notFoundPage")));
+    EXPECT_EQ(topPage()->property("location").toString(), QStringLiteral("/no/such/page"));
+    ASSERT_TRUE(harness->click(harness->find(QStringLiteral("goHomeButton"))));
+    EXPECT_TRUE(waitForPage(QStringLiteral("KORVANE")));
+}
+
+TEST_F(ShellViews, ThemeAndLanguageChangesRedrawTheOpenPageInPlace)
+{
+    store->values.insert(firstLaunchPreference, false);
+    store->values.insert(ThemeNotifier::preferenceKey, QStringLiteral("light"));
+    store->values.insert(LocaleNotifier::preferenceKey, QStringLiteral("en"));
+    start();
+    router()->go(QStringLiteral("/appSettings"));
+    ASSERT_TRUE(waitForPage(QStringLiteral("AppSettingsPage")));
+    QQuickItem* page = topPage();
+    auto* background = page->property("background").value<QQuickItem*>();
+    ASSERT_NE(background, nullptr);
+    EXPECT_EQ(background->property("color").value<QColor>(), AppColors::light().surface);
+    ASSERT_NE(harness->findText(QStringLiteral("This section is being built")), nullptr);
+
+    runTask(sl().get<ThemeNotifier>()->setThemeMode(ThemeNotifier::Mode::Dark));
+    ASSERT_TRUE(harness->waitFor([&] { return background->property("color").value<QColor>() == AppColors::dark().surface; }));
+    runTask(sl().get<LocaleNotifier>()->setLocale(QLocale(QLocale::Russian)));
+    ASSERT_TRUE(harness->waitFor([&] { return harness->findText(QStringLiteral("Раздел в разработке")) != nullptr; }));
+
+    EXPECT_EQ(topPage(), page); // the same page, redrawn
+    EXPECT_EQ(router()->location(), QStringLiteral("/appSettings"));
+    EXPECT_EQ(harness->find(QStringLiteral("pageStack"))->property("depth").toInt(), 2);
+}
+
+TEST_F(ShellViews, StoredGermanStartsInRussian)
+{
+    store->values.insert(LocaleNotifier::preferenceKey, QStringLiteral("de"));
+    start();
+    EXPECT_TRUE(harness->singleton<Localizations>("L10n")->isRussian());
+    EXPECT_TRUE(harness->waitFor([&] { return harness->findText(QStringLiteral("Раздел в разработке")) != nullptr; }));
+}
+
+namespace {
+
+const QByteArray glassCardPage = R"(
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Korvane.Native
+import Korvane
+
+Page {
+    header: ToolBar {
+        RowLayout {
+            anchors.fill: parent
+            ToolButton { icon.name: "arrow_back" }
+            AppText { Layout.fillWidth: true; text: "KORVANE"; textStyle: Theme.textTheme.titleLarge }
+            ToolButton { icon.name: "settings" }
+        }
+    }
+    GlassCard {
+        objectName: "card"
+        anchors.centerIn: parent
+        width: 420
+        padding: 16
+        ColumnLayout {
+            width: parent.width
+            spacing: 10
+            RowLayout {
+                spacing: 10
+                AppIcon { name: "bluetooth"; size: Theme.icons.lg }
+                AppText { text: "Sensor 21"; textStyle: Theme.textTheme.titleMedium }
+                AppChip { text: "-67 dBm"; iconName: "signal_cellular_alt" }
+            }
+            AppText { text: "Температура 21.5 °C · Humidity 40 %"; textStyle: Theme.textTheme.bodyLarge }
+            AppDivider { Layout.fillWidth: true }
+            RowLayout {
+                spacing: 8
+                Button { text: "Raised" }
+                Button { text: "Filled"; highlighted: true }
+                Button { text: "Outlined"; flat: true }
+            }
+            TextField { Layout.fillWidth: true; placeholderText: "Name" }
+            AppProgressIndicator { Layout.alignment: Qt.AlignHCenter }
+        }
+    }
+}
+)";
+
+} // namespace
+
+TEST_F(ShellViews, GlassCardScreenshotsInBothThemes)
+{
+    for (const char* mode : {"light", "dark"}) {
+        store->values.insert(ThemeNotifier::preferenceKey, QString::fromLatin1(mode));
+        start();
+        ASSERT_NE(harness->loadInline(glassCardPage), nullptr) << harness->errors().toStdString();
+        harness->settle(std::chrono::milliseconds(100));
+        const QString path = harness->screenshot(QStringLiteral("shell"), QStringLiteral("glass_card_%1").arg(QLatin1String(mode)));
+        ASSERT_FALSE(path.isEmpty());
+        const QImage shot(path);
+        const AppColors colors = QLatin1String(mode) == QLatin1String("dark") ? AppColors::dark() : AppColors::light();
+        // the page background, away from the card and the app bar
+        EXPECT_EQ(shot.pixelColor(20, 700).rgb(), colors.surface.rgb()) << mode;
+        EXPECT_EQ(harness->singleton<ThemeController>("Theme")->isDark(), QLatin1String(mode) == QLatin1String("dark"));
+    }
+}
