@@ -203,7 +203,10 @@ BleConnectionState SimulatedBleCentral::connectionState(const QString& remoteId)
 QCoro::Task<> SimulatedBleCentral::connect(const QString& remoteId, Millis timeout)
 {
     const QString id = remoteId;
-    co_await withTimeout(connectNow(id), timeout, [id] { throw BleTimeoutError(QStringLiteral("connect ") + id); });
+    // the time-out handlers are named: g++ 12 destroys a lambda passed as a temporary to a
+    // coroutine twice, and these capture a text
+    const auto onTimeout = [id] { throw BleTimeoutError(QStringLiteral("connect ") + id); };
+    co_await withTimeout(connectNow(id), timeout, onTimeout);
 }
 
 QCoro::Task<> SimulatedBleCentral::connectNow(QString remoteId)
@@ -285,8 +288,8 @@ SimulatedCharacteristic* SimulatedBleCentral::findCharacteristic(const QString& 
 QCoro::Task<QList<BleService>> SimulatedBleCentral::discoverServices(const QString& remoteId, bool, Millis timeout)
 {
     const QString id = remoteId;
-    co_return co_await withTimeout(discoverNow(id), timeout,
-                                   [id] { throw BleTimeoutError(QStringLiteral("discoverServices ") + id); });
+    const auto onTimeout = [id] { throw BleTimeoutError(QStringLiteral("discoverServices ") + id); };
+    co_return co_await withTimeout(discoverNow(id), timeout, onTimeout);
 }
 
 QCoro::Task<QList<BleService>> SimulatedBleCentral::discoverNow(QString remoteId)
@@ -308,8 +311,8 @@ QCoro::Task<QByteArray> SimulatedBleCentral::read(const QString& remoteId, const
                                                   const BleUuid& characteristic, Millis timeout)
 {
     const QString id = remoteId;
-    co_return co_await withTimeout(readNow(id, service, characteristic), timeout,
-                                   [id] { throw BleTimeoutError(QStringLiteral("read ") + id); });
+    const auto onTimeout = [id] { throw BleTimeoutError(QStringLiteral("read ") + id); };
+    co_return co_await withTimeout(readNow(id, service, characteristic), timeout, onTimeout);
 }
 
 QCoro::Task<QByteArray> SimulatedBleCentral::readNow(QString remoteId, BleUuid service, BleUuid characteristic)
@@ -337,8 +340,8 @@ QCoro::Task<> SimulatedBleCentral::write(const QString& remoteId, const BleUuid&
                                          const QByteArray& value, bool withResponse, Millis timeout)
 {
     const QString id = remoteId;
-    co_await withTimeout(writeNow(id, service, characteristic, value, withResponse), timeout,
-                         [id] { throw BleTimeoutError(QStringLiteral("write ") + id); });
+    const auto onTimeout = [id] { throw BleTimeoutError(QStringLiteral("write ") + id); };
+    co_await withTimeout(writeNow(id, service, characteristic, value, withResponse), timeout, onTimeout);
 }
 
 QCoro::Task<> SimulatedBleCentral::writeNow(QString remoteId, BleUuid service, BleUuid characteristic, QByteArray value,
