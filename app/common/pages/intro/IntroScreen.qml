@@ -69,17 +69,10 @@ Page {
         anchors.top: parent.top
         anchors.bottom: indicator.top
 
-        // each page is shown while it is current and fades in and out
-        component FadingPage: Item {
-            property int index
+        IntroFadingPage {
             anchors.fill: parent
-            opacity: intro.currentIndex === index ? 1 : 0
-            visible: opacity > 0
-            Behavior on opacity { NumberAnimation { duration: intro.fadeDuration } }
-        }
-
-        FadingPage {
-            index: 0
+            current: intro.currentIndex === 0
+            fadeDuration: intro.fadeDuration
             objectName: "LanguagePage"
             IntroContentPage {
                 anchors.fill: parent
@@ -116,8 +109,10 @@ Page {
             }
         }
 
-        FadingPage {
-            index: 1
+        IntroFadingPage {
+            anchors.fill: parent
+            current: intro.currentIndex === 1
+            fadeDuration: intro.fadeDuration
             objectName: "WelcomePage"
             IntroContentPage {
                 anchors.fill: parent
@@ -128,9 +123,11 @@ Page {
             }
         }
 
-        FadingPage {
+        IntroFadingPage {
             id: permissionsPage
-            index: 2
+            anchors.fill: parent
+            current: intro.currentIndex === 2
+            fadeDuration: intro.fadeDuration
             objectName: "PermissionsPage"
             // right after the page is first drawn it asks for the current permission status
             property bool checkedOnce: false
@@ -168,8 +165,10 @@ Page {
             }
         }
 
-        FadingPage {
-            index: 3
+        IntroFadingPage {
+            anchors.fill: parent
+            current: intro.currentIndex === 3
+            fadeDuration: intro.fadeDuration
             objectName: "LocationPage"
             IntroContentPage {
                 anchors.fill: parent
@@ -191,8 +190,10 @@ Page {
             }
         }
 
-        FadingPage {
-            index: 4
+        IntroFadingPage {
+            anchors.fill: parent
+            current: intro.currentIndex === 4
+            fadeDuration: intro.fadeDuration
             objectName: "BluetoothPage"
             IntroContentPage {
                 anchors.fill: parent
@@ -214,8 +215,10 @@ Page {
             }
         }
 
-        FadingPage {
-            index: 5
+        IntroFadingPage {
+            anchors.fill: parent
+            current: intro.currentIndex === 5
+            fadeDuration: intro.fadeDuration
             objectName: "CompletePage"
             IntroContentPage {
                 anchors.fill: parent
