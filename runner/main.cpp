@@ -1,17 +1,23 @@
-// The desktop runner: prepares the process, opens the window, loads the application library
-// from the data folder beside the executable and runs the event loop.
+// The desktop runner for Linux and the other Qt platforms: prepares the process, loads the
+// application library from the data folder beside the executable, opens the window and runs the
+// event loop. Windows has its own runner in win32/.
 #include "app/app_entry.h"
+#include "runner/start_failure_text.h"
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <QDir>
-#include <QGuiApplication>
+#include <QFileInfo>
 #include <QLibrary>
+#include <QMessageBox>
 #include <QQuickWindow>
 #include <QStringList>
 
 #include <cstdio>
 
 namespace {
+
+using korvane::runner::kStartFailureTitle;
+using korvane::runner::startFailureText;
 
 QString applicationLibraryName()
 {
@@ -22,9 +28,61 @@ QString applicationLibraryName()
 #endif
 }
 
-int startFailure(const QString& text)
+// Folder of the running executable (through symbolic links), found before Qt's application
+// object exists.
+QString executableDirectory(const char* programName)
 {
-    std::fprintf(stderr, "%s\n", text.toLocal8Bit().constData());
+#ifdef Q_OS_LINUX
+    const QString self = QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath();
+    if (!self.isEmpty()) {
+        return QFileInfo(self).absolutePath();
+    }
+#endif
+    return QFileInfo(QString::fromLocal8Bit(programName)).absolutePath();
+}
+
+// Whether a message box can be shown before the application object exists: constructing one
+// without a display ends the process.
+bool displayAvailable()
+{
+    const QString platform = qEnvironmentVariable("QT_QPA_PLATFORM");
+    if (!platform.isEmpty()) {
+        return !platform.startsWith(QLatin1String("offscreen")) && !platform.startsWith(QLatin1String("minimal"));
+    }
+#if defined(Q_OS_UNIX) && !defined(Q_OS_MACOS)
+    return qEnvironmentVariableIsSet("DISPLAY") || qEnvironmentVariableIsSet("WAYLAND_DISPLAY");
+#else
+    return true;
+#endif
+}
+
+bool showsWindows()
+{
+    const QString platform = QGuiApplication::platformName();
+    return platform != QLatin1String("offscreen") && platform != QLatin1String("minimal");
+}
+
+// The start failure: the text on standard error and, with a display, in a message box.
+int startFailure(int& argc, char** argv, const QString& reason)
+{
+    const std::string text = startFailureText("korvane", "Qt Quick", applicationLibraryName().toStdString());
+    std::fprintf(stderr, "%s\n%s\n", std::string(kStartFailureTitle).c_str(), text.c_str());
+    if (!reason.isEmpty()) {
+        std::fprintf(stderr, "(%s)\n", reason.toLocal8Bit().constData());
+    }
+    std::fflush(stderr);
+    const auto showBox = [&text] {
+        if (showsWindows()) {
+            QMessageBox::critical(nullptr, QString::fromUtf8(kStartFailureTitle.data(), kStartFailureTitle.size()),
+                                  QString::fromStdString(text));
+        }
+    };
+    if (qApp != nullptr) {
+        showBox();
+    } else if (displayAvailable()) {
+        QApplication application(argc, argv);
+        showBox();
+    }
     return 1;
 }
 
@@ -32,32 +90,34 @@ int startFailure(const QString& text)
 
 int main(int argc, char* argv[])
 {
-    QGuiApplication application(argc, argv);
-    QCoreApplication::setApplicationName(QStringLiteral("korvane"));
-
-    const QString libraryPath =
-        QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("data/") + applicationLibraryName());
+    const QString libraryPath = QDir(executableDirectory(argv[0]))
+                                    .filePath(QStringLiteral("data/") + applicationLibraryName());
     QLibrary library(libraryPath);
     if (!library.load()) {
-        return startFailure(QStringLiteral("Не удалось загрузить приложение %1: %2")
-                                .arg(applicationLibraryName(), library.errorString()));
+        return startFailure(argc, argv, library.errorString());
     }
     auto run = reinterpret_cast<decltype(&korvane_app_run)>(library.resolve(KORVANE_APP_ENTRY_SYMBOL));
     if (run == nullptr) {
-        return startFailure(QStringLiteral("Не удалось загрузить приложение %1").arg(applicationLibraryName()));
+        return startFailure(argc, argv, library.errorString());
     }
+
+    QApplication application(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("korvane"));
 
     QQuickWindow window;
     window.setTitle(QStringLiteral("korvane"));
     window.setGeometry(10, 10, 1280, 720);
-    QObject::connect(&window, &QQuickWindow::frameSwapped, &window, [&window] { window.show(); },
+    // Qt draws only windows on screen: keep the window transparent until its first frame is
+    // drawn, so that it is first seen with content
+    window.setOpacity(0.0);
+    QObject::connect(&window, &QQuickWindow::frameSwapped, &window, [&window] { window.setOpacity(1.0); },
                      Qt::SingleShotConnection);
 
     QStringList arguments = QCoreApplication::arguments();
-    arguments.removeFirst();
+    arguments.removeFirst(); // the program name
     if (!run(&window, &arguments)) {
-        return startFailure(QStringLiteral("Не удалось запустить приложение"));
+        return startFailure(argc, argv, QString());
     }
     window.show();
-    return application.exec();
+    return QCoreApplication::exec();
 }
