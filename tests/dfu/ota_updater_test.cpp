@@ -101,9 +101,7 @@ TEST(SiliconLabsOtaPackage, PercentagesRoundHalvesAwayFromZero)
     }
 }
 
-// The radio-driven cases below are switched off: on the demo radio the run ends in a heap
-// corruption inside the coroutine chain (under investigation; see the area's notes).
-TEST(BleRepository, DISABLED_ResolvesTheMtuFromTheStreamOrFallsBackTo23)
+TEST(BleRepository, ResolvesTheMtuFromTheStreamOrFallsBackTo23)
 {
     auto radio = makeDfuTestRadio({firmwareDevice(kOtaDeviceId, kSilabsOtaProfile, {}, 23)});
     const QString id = QString::fromLatin1(kOtaDeviceId);
@@ -121,7 +119,7 @@ TEST(BleRepository, DISABLED_ResolvesTheMtuFromTheStreamOrFallsBackTo23)
     EXPECT_EQ(runTask(repository.resolveAttMtu(BlePeripheral{id, {}})), 23);
 }
 
-TEST(SiliconLabsOtaPackage, DISABLED_UploadsADeviceAlreadyInOtaModeWithoutReboot)
+TEST(SiliconLabsOtaPackage, UploadsADeviceAlreadyInOtaModeWithoutReboot)
 {
     QTemporaryDir dir;
     auto radio = makeDfuTestRadio({firmwareDevice(kOtaDeviceId, kSilabsOtaProfile, {{"otaMode", true}}, 247)});
@@ -137,7 +135,7 @@ TEST(SiliconLabsOtaPackage, DISABLED_UploadsADeviceAlreadyInOtaModeWithoutReboot
     EXPECT_TRUE(spinUntil([&] { return !radio.central->isConnected(QString::fromLatin1(kOtaDeviceId)); }, 2s));
 }
 
-TEST(SiliconLabsOtaPackage, DISABLED_RebootsADeviceInApplicationModeIntoOtaModeFirst)
+TEST(SiliconLabsOtaPackage, RebootsADeviceInApplicationModeIntoOtaModeFirst)
 {
     QTemporaryDir dir;
     auto radio = makeDfuTestRadio({firmwareDevice(kOtaDeviceId, kSilabsOtaProfile, {}, 23)});
@@ -152,7 +150,7 @@ TEST(SiliconLabsOtaPackage, DISABLED_RebootsADeviceInApplicationModeIntoOtaModeF
     EXPECT_EQ(run.percentages, (QList<int>{33, 67, 100}));
 }
 
-TEST(SiliconLabsOtaPackage, DISABLED_EmptyAndOneChunkFiles)
+TEST(SiliconLabsOtaPackage, EmptyAndOneChunkFiles)
 {
     struct Case { qsizetype size; QList<int> percentages; };
     for (const Case& c : QList<Case>{{0, {}}, {1, {100}}, {244, {100}}}) {
@@ -169,11 +167,9 @@ TEST(SiliconLabsOtaPackage, DISABLED_EmptyAndOneChunkFiles)
     }
 }
 
-TEST(SiliconLabsOtaPackage, DISABLED_FailuresNameTheirCause)
+TEST(SiliconLabsOtaPackage, MissingServiceAndCharacteristicAreNamed)
 {
     QTemporaryDir dir;
-    const QString id = QString::fromLatin1(kOtaDeviceId);
-
     // no OTA service at all
     auto bare = makeDfuTestRadio({firmwareDevice(kOtaDeviceId, {})});
     EXPECT_EQ(errorText(runOta(bare, patternBytes(10), dir).error), QStringLiteral("Exception: OTA DFU service missing"));
@@ -190,7 +186,12 @@ TEST(SiliconLabsOtaPackage, DISABLED_FailuresNameTheirCause)
     auto noControl = makeDfuTestRadio({dataOnly});
     EXPECT_EQ(errorText(runOta(noControl, patternBytes(10), dir).error),
               QStringLiteral("Exception: OTA control characteristic missing"));
+}
 
+TEST(SiliconLabsOtaPackage, AFailedWriteStopsTheUploadWithoutEndCommand)
+{
+    QTemporaryDir dir;
+    const QString id = QString::fromLatin1(kOtaDeviceId);
     // a write fails in the middle: the error propagates and no end command is sent
     auto failing = makeDfuTestRadio({firmwareDevice(kOtaDeviceId, kSilabsOtaProfile, {{"otaMode", true}}, 23)});
     failing.device(kOtaDeviceId)->faults().dropLinkAfterWrites = 3; // start command and two chunks
@@ -200,13 +201,22 @@ TEST(SiliconLabsOtaPackage, DISABLED_FailuresNameTheirCause)
     const auto target = failing.targets->ota(id);
     EXPECT_TRUE(target->receivedImages.isEmpty());
     EXPECT_EQ(target->image, patternBytes(100).left(40));
+}
 
+TEST(SiliconLabsOtaPackage, ARejectedRebootFails)
+{
+    QTemporaryDir dir;
+    const QString id = QString::fromLatin1(kOtaDeviceId);
     // the reboot write is rejected
     auto rejecting = makeDfuTestRadio({firmwareDevice(kOtaDeviceId, kSilabsOtaProfile, {}, 23)});
     rejecting.device(kOtaDeviceId)->faults().writeErrors = 1;
     EXPECT_EQ(errorText(runOta(rejecting, patternBytes(10), dir).error),
               QStringLiteral("Exception: Error rebooting to DFU mode"));
+}
 
+TEST(SiliconLabsOtaPackage, AnUnreadableFileFails)
+{
+    const QString id = QString::fromLatin1(kOtaDeviceId);
     // the file cannot be read
     auto missing = makeDfuTestRadio({firmwareDevice(kOtaDeviceId, kSilabsOtaProfile, {{"otaMode", true}}, 23)});
     auto percentages = std::make_shared<PercentageChannel>();
@@ -214,8 +224,11 @@ TEST(SiliconLabsOtaPackage, DISABLED_FailuresNameTheirCause)
     auto task = [](std::shared_ptr<BleCentral> central, SiliconLabsOtaPackage* package, QString id) -> QCoro::Task<> {
         co_await central->connect(id);
         co_await central->discoverServices(id, false);
-        co_await package->updateFirmware(BlePeripheral{id, {}},
-                                         std::make_shared<FileFirmwareSource>(QStringLiteral("/nonexistent/image.gbl")));
+        // named, not temporaries: g++ 12 destroys brace-made temporaries of a throwing co_await twice
+        const BlePeripheral peripheral{id, {}};
+        const std::shared_ptr<const FirmwareSource> source =
+            std::make_shared<FileFirmwareSource>(QStringLiteral("/nonexistent/image.gbl"));
+        co_await package->updateFirmware(peripheral, source);
     };
     EXPECT_THROW(runTask(task(missing.central, &package, id)), FirmwareFileError);
 }

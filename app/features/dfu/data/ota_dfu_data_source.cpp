@@ -30,7 +30,8 @@ QCoro::Task<> OtaDfuDataSource::run(std::shared_ptr<OtaDfuDataSource> self, BleP
     std::optional<QString> failure;
     try {
         co_await self->m_central->discoverServices(peripheral.remoteId, false, self->m_discoverTimeout);
-        co_await self->m_package.updateFirmware(peripheral, std::make_shared<FileFirmwareSource>(filePath));
+        const std::shared_ptr<const FirmwareSource> source = std::make_shared<FileFirmwareSource>(filePath);
+        co_await self->m_package.updateFirmware(peripheral, source);
     } catch (const std::exception& error) {
         failure = QString::fromUtf8(error.what());
     } catch (...) {
