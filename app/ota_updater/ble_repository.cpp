@@ -2,7 +2,6 @@
 
 #include "app/ota_updater/silicon_labs_consts.h"
 
-#include <QDeadlineTimer>
 
 #include <qcoro/qcorosignal.h>
 
@@ -17,22 +16,40 @@ QCoro::Task<int> BleRepository::resolveAttMtu(const BlePeripheral& peripheral) c
     co_return co_await waitForMtu(m_central, peripheral.remoteId, m_mtuWait);
 }
 
+namespace {
+
+// Signals the first MTU above the default that the radio reports for one device. It listens
+// for the whole wait, so values reported in a burst are not missed.
+class MtuWatcher : public QObject {
+    Q_OBJECT
+public:
+    MtuWatcher(BleCentral* central, QString remoteId) : m_remoteId(std::move(remoteId))
+    {
+        connect(central, &BleCentral::mtuChanged, this, [this](const QString& id, int mtu) {
+            if (!m_value && id == m_remoteId && mtu > BleRepository::kDefaultAttMtu) {
+                m_value = mtu;
+                Q_EMIT found();
+            }
+        });
+    }
+    std::optional<int> value() const { return m_value; }
+
+Q_SIGNALS:
+    void found();
+
+private:
+    QString m_remoteId;
+    std::optional<int> m_value;
+};
+
+} // namespace
+
 QCoro::Task<int> BleRepository::waitForMtu(std::shared_ptr<BleCentral> central, QString remoteId,
                                            std::chrono::milliseconds limit)
 {
-    const QDeadlineTimer deadline(limit);
-    while (!deadline.hasExpired()) {
-        const auto remaining = std::chrono::milliseconds(std::max<qint64>(1, deadline.remainingTime()));
-        const auto change = co_await qCoro(central.get(), &BleCentral::mtuChanged, remaining);
-        if (!change) {
-            break;
-        }
-        const auto& [id, mtu] = *change;
-        if (id == remoteId && mtu > kDefaultAttMtu) {
-            co_return mtu;
-        }
-    }
-    co_return kDefaultAttMtu;
+    const auto watcher = std::make_unique<MtuWatcher>(central.get(), remoteId);
+    co_await qCoro(watcher.get(), &MtuWatcher::found, limit);
+    co_return watcher->value().value_or(kDefaultAttMtu);
 }
 
 QCoro::Task<> BleRepository::writeDataCharacteristic(const BlePeripheral& peripheral,
@@ -45,3 +62,5 @@ QCoro::Task<> BleRepository::writeDataCharacteristic(const BlePeripheral& periph
 }
 
 } // namespace korvane
+
+#include "ble_repository.moc"
