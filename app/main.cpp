@@ -1,34 +1,26 @@
 #include "app/app_entry.h"
 
-#include <QQmlComponent>
-#include <QQmlEngine>
-#include <QQuickItem>
+#include "app/startup/application_start_up.h"
+#include "app/startup/init_dependencies.h"
+#include "app/startup/platform_services.h"
+#include "app/startup/qml_types.h"
+
 #include <QQuickWindow>
 #include <QStringList>
 
-// Loads the root view into the runner's window.
+using namespace korvane;
+
+// The application's entry: registers the native back ends and the view types, then starts the
+// start-up sequence in the runner's window (splash, registration, application root or the
+// start-up error screen). The sequence goes on in the runner's event loop.
 extern "C" bool korvane_app_run(QQuickWindow* window, const QStringList* arguments)
 {
-    Q_UNUSED(arguments);
-    auto* engine = new QQmlEngine(window);
-    engine->addImportPath(QStringLiteral("qrc:/qt/qml"));
-    QQmlComponent component(engine, QUrl(QStringLiteral("qrc:/qt/qml/Korvane/AppRoot.qml")));
-    QObject* root = component.create();
-    if (root == nullptr) {
-        qWarning().noquote() << component.errorString();
+    if (window == nullptr) {
         return false;
     }
-    auto* item = qobject_cast<QQuickItem*>(root);
-    if (item == nullptr) {
-        delete root;
-        return false;
-    }
-    item->setParent(window);
-    item->setParentItem(window->contentItem());
-    QObject::connect(window->contentItem(), &QQuickItem::widthChanged, item,
-                     [item, window] { item->setWidth(window->contentItem()->width()); });
-    QObject::connect(window->contentItem(), &QQuickItem::heightChanged, item,
-                     [item, window] { item->setHeight(window->contentItem()->height()); });
-    item->setSize(window->contentItem()->size());
-    return true;
+    registerPlatformServices(arguments != nullptr ? *arguments : QStringList());
+    registerQmlTypes();
+    auto* startUp = new ApplicationStartUp(window, registrationStages());
+    startUp->start();
+    return startUp->rootItem() != nullptr;
 }

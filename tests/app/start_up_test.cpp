@@ -1,0 +1,147 @@
+#include "app/common/async/timeout.h"
+#include "app/common/errors/error_handlers.h"
+#include "app/common/helpers/shared_preferences_with_cache.h"
+#include "app/di/modules/core_module.h"
+#include "app/startup/application_start_up.h"
+#include "app/startup/init_dependencies.h"
+#include "app/startup/platform_services.h"
+#include "app/startup/qml_types.h"
+#include "platform/app_dirs/app_dirs.h"
+#include "platform/ble/ble_central.h"
+#include "platform/preferences/preferences_store.h"
+#include "tests/support/run_task.h"
+
+#include <QQuickWindow>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+using namespace korvane;
+using namespace std::chrono_literals;
+using korvane::test::spinFor;
+using korvane::test::spinUntil;
+
+namespace {
+
+// A fresh data folder and a clean service locator for each start-up.
+class StartUpTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_dataDir.isValid());
+        qputenv(appdirs::dataDirVariable, m_dataDir.path().toUtf8());
+        sl().reset();
+        registerQmlTypes();
+        m_window = std::make_unique<QQuickWindow>();
+        m_window->resize(640, 480);
+    }
+    void TearDown() override
+    {
+        m_window.reset();
+        sl().reset();
+        qunsetenv(appdirs::dataDirVariable);
+    }
+
+    ApplicationStartUp* startWith(std::vector<InitStage> stages, StartUpTimings timings = {})
+    {
+        auto* startUp = new ApplicationStartUp(m_window.get(), std::move(stages), timings);
+        startUp->start();
+        return startUp;
+    }
+
+    static QString textOf(QQuickItem* root, const char* objectName)
+    {
+        QObject* found = root ? root->findChild<QObject*>(QString::fromLatin1(objectName)) : nullptr;
+        return found ? found->property("text").toString() : QString();
+    }
+
+    QTemporaryDir m_dataDir;
+    std::unique_ptr<QQuickWindow> m_window;
+};
+
+} // namespace
+
+TEST_F(StartUpTest, HangingStageEndsOnTheErrorScreenEvenWhenItCompletesLater)
+{
+    auto completed = std::make_shared<bool>(false);
+    InitStage hanging = [completed](ServiceLocator&) -> QCoro::Task<> {
+        co_await sleepFor(150ms);
+        *completed = true;
+    };
+    ApplicationStartUp* startUp = startWith({hanging}, StartUpTimings{20ms});
+    EXPECT_EQ(startUp->phase(), ApplicationStartUp::Phase::SplashHeld);
+    ASSERT_NE(startUp->rootItem(), nullptr); // the splash screen
+
+    ASSERT_TRUE(spinUntil([&] { return startUp->phase() == ApplicationStartUp::Phase::Failed; }));
+    const QString expected = QStringLiteral("TimeoutException after 0:00:00.020000: ") + initTimeoutMessage;
+    EXPECT_EQ(startUp->error().text, expected);
+    QQuickItem* screen = startUp->rootItem();
+    ASSERT_NE(screen, nullptr);
+    EXPECT_EQ(textOf(screen, "title"), QStringLiteral("Ошибка запуска"));
+    EXPECT_EQ(textOf(screen, "errorText"), expected);
+    EXPECT_EQ(textOf(screen, "stackTraceLabel"), QStringLiteral("Stack trace:"));
+    EXPECT_FALSE(textOf(screen, "stackTrace").isEmpty());
+    EXPECT_EQ(m_window->contentItem()->childItems().size(), 1);
+
+    // the abandoned registration ends later and changes nothing
+    ASSERT_TRUE(spinUntil([&] { return *completed; }));
+    spinFor(20ms);
+    EXPECT_EQ(startUp->phase(), ApplicationStartUp::Phase::Failed);
+    EXPECT_EQ(startUp->rootItem(), screen);
+    EXPECT_EQ(m_window->contentItem()->childItems().size(), 1);
+}
+
+TEST_F(StartUpTest, FailingStageShowsItsErrorAndStopsTheSequence)
+{
+    struct BrokenStore : AppException {
+        BrokenStore() : AppException(QStringLiteral("box cannot be opened")) {}
+    };
+    bool laterStageRan = false;
+    std::vector<InitStage> stages{
+        [](ServiceLocator&) -> QCoro::Task<> {
+            co_await sleepFor(1ms);
+            throw BrokenStore();
+        },
+        [&laterStageRan](ServiceLocator&) -> QCoro::Task<> {
+            laterStageRan = true;
+            co_return;
+        },
+    };
+    ApplicationStartUp* startUp = startWith(stages);
+    ASSERT_TRUE(spinUntil([&] { return startUp->phase() == ApplicationStartUp::Phase::Failed; }));
+    EXPECT_EQ(textOf(startUp->rootItem(), "errorText"), QStringLiteral("AppException: box cannot be opened"));
+    EXPECT_FALSE(laterStageRan);
+}
+
+TEST_F(StartUpTest, MissingEnvironmentFileStillReachesTheApplicationRoot)
+{
+    registerPlatformServices({QStringLiteral("--demo")});
+    EXPECT_TRUE(sl().isRegistered<BleCentral>());
+    ASSERT_TRUE(sl().isRegistered<PreferencesStore>());
+
+    std::vector<InitStage> stages = registrationStages();
+    const QString missing = m_dataDir.filePath(QStringLiteral("no-such.env"));
+    stages.front() = [missing](ServiceLocator& locator) {
+        return initializeCoreServices(locator, CoreServicesOptions{missing});
+    };
+    ApplicationStartUp* startUp = startWith(stages);
+    ASSERT_TRUE(spinUntil([&] { return startUp->phase() != ApplicationStartUp::Phase::SplashHeld; }));
+    ASSERT_EQ(startUp->phase(), ApplicationStartUp::Phase::Running) << startUp->error().text.toStdString();
+    EXPECT_NE(startUp->rootItem(), nullptr);
+    EXPECT_TRUE(sl().isRegistered<SharedPreferencesWithCache>());
+
+    // the crash reporter writes into the application data folder
+    auto reporter = std::dynamic_pointer_cast<JsonLinesCrashReporter>(FailureHandler::instance().crashReporter());
+    ASSERT_NE(reporter, nullptr);
+    EXPECT_TRUE(reporter->filePath().startsWith(m_dataDir.path()));
+}
+
+TEST_F(StartUpTest, RegistrationFailuresAreIndependent)
+{
+    // a broken scenario file fails the radio, but the preferences store is still registered
+    registerPlatformServices({QStringLiteral("--scenario"), m_dataDir.filePath(QStringLiteral("missing.json"))});
+    EXPECT_FALSE(sl().isRegistered<BleCentral>());
+    EXPECT_TRUE(sl().isRegistered<PreferencesStore>());
+}
