@@ -109,9 +109,11 @@ int main(int argc, char* argv[])
     window.setGeometry(10, 10, 1280, 720);
     // Qt draws only windows on screen: keep the window transparent until its first frame is
     // drawn, so that it is first seen with content
-    window.setOpacity(0.0);
-    QObject::connect(&window, &QQuickWindow::frameSwapped, &window, [&window] { window.setOpacity(1.0); },
-                     Qt::SingleShotConnection);
+    if (showsWindows()) {
+        window.setOpacity(0.0);
+        QObject::connect(&window, &QQuickWindow::frameSwapped, &window, [&window] { window.setOpacity(1.0); },
+                         Qt::SingleShotConnection);
+    }
 
     QStringList arguments = QCoreApplication::arguments();
     arguments.removeFirst(); // the program name
