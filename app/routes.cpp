@@ -2,9 +2,10 @@
 
 #include "app/common/helpers/shared_preferences_with_cache.h"
 #include "app/common/router/app_state_machines.h"
-#include "app/di/service_locator.h"
 #include "app/common/geolocation/presentation/location_service_bloc_adapter.h"
+#include "app/di/service_locator.h"
 #include "app/features/bluetooth_status/presentation/bluetooth_status_bloc_adapter.h"
+#include "app/features/device_user_data/presentation/device_user_data_bloc_adapter.h"
 #include "app/features/location_status/presentation/location_status_bloc_adapter.h"
 #include "app/features/permissions/presentation/bluetooth_permission_bloc_adapter.h"
 #include "app/features/permissions/presentation/location_permission_bloc_adapter.h"
@@ -139,6 +140,13 @@ void addAppStateMachines(AppStateMachines& machines)
     // scanBloc (ScanBloc), deviceUserDataBloc (DeviceUserDataBloc, sends LoadDeviceUserData at once),
     // bluetoothPermissionBloc, locationPermissionBloc, locationServiceBloc, bluetoothStatusBloc,
     // locationStatusBloc.
+    machines.add(QStringLiteral("deviceUserDataBloc"), [] {
+        auto* adapter = madeFromSl<DeviceUserDataBloc, DeviceUserDataBlocAdapter>();
+        if (adapter != nullptr) {
+            static_cast<DeviceUserDataBlocAdapter*>(adapter)->load(); // LoadDeviceUserData at once
+        }
+        return adapter;
+    });
     machines.add(QStringLiteral("bluetoothPermissionBloc"), [] { return madeFromSl<BluetoothPermissionBloc, BluetoothPermissionBlocAdapter>(); });
     machines.add(QStringLiteral("locationPermissionBloc"), [] { return madeFromSl<LocationPermissionBloc, LocationPermissionBlocAdapter>(); });
     machines.add(QStringLiteral("locationServiceBloc"), [] { return madeFromSl<LocationServiceBloc, LocationServiceBlocAdapter>(); });

@@ -57,9 +57,9 @@ TEST_F(AppRoutes, RedirectsOfTheFirstLaunchAndTheDeviceRoute)
         {true, "/deviceSetting?id=", "/deviceSetting?id=", {QStringLiteral("KORVANE"), QStringLiteral("ConnectPage")}},
         {true, "/deviceSetting", "/error", {QStringLiteral("KORVANE"), QStringLiteral("ErrorPage.qml")}},
         {true, "/deviceSetting/dfu", "/error", {QStringLiteral("KORVANE"), QStringLiteral("ErrorPage.qml")}},
-        {true, "/appSettings", "/appSettings", {QStringLiteral("KORVANE"), QStringLiteral("AppSettingsPage")}},
-        {false, "/appSettings", "/appSettings", {QStringLiteral("KORVANE"), QStringLiteral("AppSettingsPage")}},
-        {true, "/bluetoothPermissionsBlocked", "/bluetoothPermissionsBlocked", {QStringLiteral("PermissionsDeniedPage")}},
+        {true, "/appSettings", "/appSettings", {QStringLiteral("KORVANE"), QStringLiteral("AppSettingsPage.qml")}},
+        {false, "/appSettings", "/appSettings", {QStringLiteral("KORVANE"), QStringLiteral("AppSettingsPage.qml")}},
+        {true, "/bluetoothPermissionsBlocked", "/bluetoothPermissionsBlocked", {QStringLiteral("PermissionsDeniedPage.qml")}},
         {true, "/nowhere", "/nowhere", {QStringLiteral("NotFoundPage.qml")}},
         {true, "/appSettings/nowhere", "/appSettings/nowhere", {QStringLiteral("NotFoundPage.qml")}},
     };

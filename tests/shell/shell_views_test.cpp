@@ -76,7 +76,10 @@ TEST_F(ShellViews, FirstStartStaysOnTheIntroCompletionLandsHomeAndARestartOpensH
     ASSERT_TRUE(waitForPage(QStringLiteral("IntroScreen")));
     EXPECT_EQ(router()->location(), QStringLiteral("/intro"));
 
-    ASSERT_TRUE(harness->click(QStringLiteral("completeButton")));
+    // what "Get Started" runs once every check passes
+    auto* complete = qobject_cast<RouteAction*>(topPage()->property("completeAction").value<QObject*>());
+    ASSERT_NE(complete, nullptr);
+    complete->run();
     ASSERT_TRUE(waitForPage(QStringLiteral("KORVANE")));
     EXPECT_EQ(router()->location(), QStringLiteral("/"));
     ASSERT_TRUE(spinUntil([&] { return store->values.value(firstLaunchPreference) == QVariant(false); }));
@@ -130,8 +133,8 @@ TEST_F(ShellViews, ThemeAndLanguageChangesRedrawTheOpenPageInPlace)
     store->values.insert(ThemeNotifier::preferenceKey, QStringLiteral("light"));
     store->values.insert(LocaleNotifier::preferenceKey, QStringLiteral("en"));
     start();
-    router()->go(QStringLiteral("/appSettings"));
-    ASSERT_TRUE(waitForPage(QStringLiteral("AppSettingsPage")));
+    router()->go(QStringLiteral("/deviceSetting?id=AA"));
+    ASSERT_TRUE(waitForPage(QStringLiteral("ConnectPage")));
     QQuickItem* page = topPage();
     auto* background = page->property("background").value<QQuickItem*>();
     ASSERT_NE(background, nullptr);
@@ -144,7 +147,7 @@ TEST_F(ShellViews, ThemeAndLanguageChangesRedrawTheOpenPageInPlace)
     ASSERT_TRUE(harness->waitFor([&] { return harness->findText(QStringLiteral("Раздел в разработке")) != nullptr; }));
 
     EXPECT_EQ(topPage(), page); // the same page, redrawn
-    EXPECT_EQ(router()->location(), QStringLiteral("/appSettings"));
+    EXPECT_EQ(router()->location(), QStringLiteral("/deviceSetting?id=AA"));
     EXPECT_EQ(harness->find(QStringLiteral("pageStack"))->property("depth").toInt(), 2);
 }
 
@@ -153,7 +156,8 @@ TEST_F(ShellViews, StoredGermanStartsInRussian)
     store->values.insert(LocaleNotifier::preferenceKey, QStringLiteral("de"));
     start();
     EXPECT_TRUE(harness->singleton<Localizations>("L10n")->isRussian());
-    EXPECT_TRUE(harness->waitFor([&] { return harness->findText(QStringLiteral("Раздел в разработке")) != nullptr; }));
+    ASSERT_TRUE(waitForPage(QStringLiteral("IntroScreen")));
+    EXPECT_TRUE(harness->waitFor([&] { return harness->findText(QStringLiteral("Выберите язык")) != nullptr; }));
 }
 
 namespace {

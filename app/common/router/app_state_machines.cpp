@@ -19,7 +19,14 @@ AppStateMachines::~AppStateMachines()
 
 void AppStateMachines::add(const QString& name, const Make& make)
 {
-    QObject* adapter = make();
+    QObject* adapter = nullptr;
+    try {
+        adapter = make();
+    } catch (const std::exception& error) {
+        // a service missing from sl: the pages asking for this machine find none
+        qWarning("The state machine %s could not be made: %s", qPrintable(name), error.what());
+        return;
+    }
     if (adapter == nullptr) {
         qWarning("The state machine %s could not be made", qPrintable(name));
         return;

@@ -21,7 +21,8 @@ public:
     explicit AppStateMachines(QObject* parent = nullptr);
     ~AppStateMachines() override;
 
-    // Makes the adapter now and publishes it under `name`. The adapter's invokable `close()`, when it
+    // Makes the adapter now and publishes it under `name` (nothing, with a warning, when making it
+    // throws). The adapter's invokable `close()`, when it
     // has one, is called at the end.
     void add(const QString& name, const Make& make);
 
