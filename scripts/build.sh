@@ -2,6 +2,8 @@
 # Configures and builds one preset (default: ci). Usage: scripts/build.sh [PRESET] [TARGET...]
 set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/.."
+# compile caches are shared between checkouts in different folders
+export CCACHE_BASEDIR="${CCACHE_BASEDIR:-$PWD}"
 preset="${1:-ci}"
 shift || true
 cmake --preset "$preset" >/dev/null
