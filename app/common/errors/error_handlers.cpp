@@ -89,6 +89,14 @@ void AppExceptionHandler::localLog(const AppException& exception)
     }
 }
 
+void AppExceptionHandler::localLog(const Failure& failure)
+{
+    try {
+        m_log(failure.className() + QStringLiteral(": ") + failure.message(), failure.timestamp());
+    } catch (...) {
+    }
+}
+
 void AppExceptionHandler::setLogWriter(LogWriter writer)
 {
     m_log = std::move(writer);

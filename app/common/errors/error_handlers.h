@@ -47,6 +47,9 @@ class AppExceptionHandler {
 public:
     static AppExceptionHandler& instance();
     void localLog(const AppException& exception);
+    // A bus failure caught in the data layer before it is wrapped into an exception:
+    // "ClassName: message".
+    void localLog(const Failure& failure);
     void setLogWriter(LogWriter writer);
 
 private:

@@ -1,5 +1,6 @@
 #include "platform/ble/simulated/simulated_profile.h"
 
+#include "platform/ble/simulated/profiles/host_gateway_profile.h"
 #include "platform/ble/simulated/profiles/sensor_interval_profile.h"
 
 namespace korvane {
@@ -10,6 +11,7 @@ std::shared_ptr<SimulatedProfileRegistry> simulatedProfiles()
     static const auto registry = [] {
         auto made = std::make_shared<SimulatedProfileRegistry>();
         registerSensorIntervalProfile(*made);
+        registerHostGatewayProfile(*made);
         return made;
     }();
     return registry;

@@ -1,0 +1,24 @@
+#pragma once
+
+#include "app/features/host_device_data_bus/domain/i_host_device_data_bus_repository.h"
+
+#include <memory>
+
+namespace korvane {
+
+// The sequences of requests that read or change a gateway's whole state, shared by the
+// settings page and the command-line tool. Each request is awaited before the next; a failure
+// stops the sequence where it happened (nothing is retried or rolled back).
+
+// Reads the settings, then the bound sensors.
+QCoro::Task<HostDeviceState> fetchHostDeviceState(std::shared_ptr<IHostDeviceDataBusRepository> repository);
+
+// Saves the settings, clears the bound sensors, binds each sensor of `state` in list order and
+// gives the state read back from the gateway afterwards.
+QCoro::Task<HostDeviceState> changeHostDeviceState(std::shared_ptr<IHostDeviceDataBusRepository> repository,
+                                                   HostDeviceState state);
+
+// Clears the bound sensors and gives the state read back afterwards.
+QCoro::Task<HostDeviceState> resetHostBoundedDevices(std::shared_ptr<IHostDeviceDataBusRepository> repository);
+
+} // namespace korvane
