@@ -39,12 +39,14 @@ QString takeOption(QStringList& arguments, const QString& name)
 }
 
 CliCommand namesCommand();
+CliCommand hostCommand();
 
 // Subcommands, in the order --help lists them. Each area adds its entry here.
 static std::vector<CliCommand> commands()
 {
     return {
         namesCommand(),
+        hostCommand(),
     };
 }
 
