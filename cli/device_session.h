@@ -1,0 +1,49 @@
+#pragma once
+
+#include "app/features/connect/data/local_bluetooth_connect.h"
+#include "app/features/device/data/scanner/local_bluetooth_scanner.h"
+#include "platform/ble/ble_central.h"
+
+#include <QStringList>
+
+#include <qcoro/qcorotask.h>
+
+#include <memory>
+#include <stdexcept>
+
+namespace korvane::cli {
+
+// A command-line mistake; the message says what is wrong.
+class UsageMistake : public std::runtime_error {
+public:
+    explicit UsageMistake(const QString& message) : std::runtime_error(message.toStdString()) {}
+};
+
+// "aa:bb:cc:dd:ee:ff" → "AA:BB:CC:DD:EE:FF"; throws UsageMistake for anything else.
+QString macArgument(const QString& text);
+
+// Takes --demo and --scenario FILE from the arguments and gives what createBleCentral expects.
+QStringList takeRadioArguments(QStringList& arguments);
+
+// The radio, scanner and connection manager of one command, with a link to one device.
+class DeviceSession {
+public:
+    // Starts scanning and connects to `mac` through the connection manager; throws the
+    // connection failure when no link comes up.
+    static QCoro::Task<std::shared_ptr<DeviceSession>> open(QStringList radioArguments, QString mac);
+    // Tears the link down and stops scanning.
+    QCoro::Task<> close();
+
+    const QString& mac() const { return m_mac; }
+    std::shared_ptr<BleCentral> central() const { return m_central; }
+    std::shared_ptr<LocalBluetoothScanner> scanner() const { return m_scanner; }
+    std::shared_ptr<LocalBluetoothConnect> connectionManager() const { return m_connect; }
+
+private:
+    QString m_mac;
+    std::shared_ptr<BleCentral> m_central;
+    std::shared_ptr<LocalBluetoothScanner> m_scanner;
+    std::shared_ptr<LocalBluetoothConnect> m_connect;
+};
+
+} // namespace korvane::cli
