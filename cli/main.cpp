@@ -38,6 +38,8 @@ QString takeOption(QStringList& arguments, const QString& name)
     return value;
 }
 
+CliCommand scanCommand();
+CliCommand decodeCommand();
 CliCommand namesCommand();
 CliCommand hostCommand();
 
@@ -45,6 +47,8 @@ CliCommand hostCommand();
 static std::vector<CliCommand> commands()
 {
     return {
+        scanCommand(),
+        decodeCommand(),
         namesCommand(),
         hostCommand(),
     };
