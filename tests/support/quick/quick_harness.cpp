@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QGuiApplication>
 #include <QImage>
+#include <QKeyEvent>
 #include <QQmlComponent>
 #include <QQmlContext>
 #include <QTest>
@@ -149,7 +150,13 @@ bool QuickHarness::click(QQuickItem* item, QPoint at)
 
 void QuickHarness::type(const QString& text)
 {
-    QTest::keyClicks(m_window.get(), text);
+    // one key event per character, carrying its text (also outside Latin-1)
+    for (const QChar c : text) {
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(c));
+        QKeyEvent release(QEvent::KeyRelease, Qt::Key_unknown, Qt::NoModifier, QString(c));
+        QCoreApplication::sendEvent(m_window.get(), &press);
+        QCoreApplication::sendEvent(m_window.get(), &release);
+    }
     settle();
 }
 
