@@ -77,10 +77,10 @@ RouterConfig buildRouterConfig()
     config.notFoundPage = page("common/pages/NotFoundPage.qml");
     config.errorPage = page("common/pages/ErrorPage.qml");
 
-    Route deviceSetting = placeholder(QStringLiteral("deviceSetting"), QStringLiteral("ConnectPage")); // waits for the connect area
+    Route deviceSetting{QStringLiteral("deviceSetting"), page("features/connect/presentation/ConnectPage.qml"), nullptr,
+                        nullptr, {}};
     deviceSetting.inputs = [](const RouteState& state, Router&) {
-        return QVariantMap{{QStringLiteral("pageName"), QStringLiteral("ConnectPage")},
-                           {QStringLiteral("deviceKey"), state.queryParameter(QStringLiteral("id")).value_or(QString())}};
+        return QVariantMap{{QStringLiteral("deviceKey"), state.queryParameter(QStringLiteral("id")).value_or(QString())}};
     };
     // without "id" there is no device to open; an empty "id" passes
     deviceSetting.redirect = [](const RouteState& state) -> std::optional<QString> {

@@ -41,6 +41,7 @@ QString takeOption(QStringList& arguments, const QString& name)
 CliCommand scanCommand();
 CliCommand decodeCommand();
 CliCommand namesCommand();
+CliCommand updateCommand();
 CliCommand hostCommand();
 
 // Subcommands, in the order --help lists them. Each area adds its entry here.
@@ -50,6 +51,7 @@ static std::vector<CliCommand> commands()
         scanCommand(),
         decodeCommand(),
         namesCommand(),
+        updateCommand(),
         hostCommand(),
     };
 }

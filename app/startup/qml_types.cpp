@@ -2,6 +2,8 @@
 
 #include "app/common/pages/settings/about_info.h"
 #include "app/di/providers/dependency_provider.h"
+#include "app/features/connect/presentation/connect_qml_types.h"
+#include "app/features/sensor_device_data_bus/presentation/interval_data_bus_bloc_adapter.h"
 #include "app/routes.h"
 
 namespace korvane {
@@ -16,6 +18,8 @@ void registerQmlTypes()
     registerDependencyProviderQmlTypes();
     registerShellQmlTypes(appShellComposition());
     registerAppSettingsQmlTypes();
+    registerConnectQmlTypes();
+    registerSensorSettingsQmlTypes();
 }
 
 } // namespace korvane
