@@ -5,6 +5,7 @@
 #include "app/common/geolocation/presentation/location_service_bloc_adapter.h"
 #include "app/di/service_locator.h"
 #include "app/features/bluetooth_status/presentation/bluetooth_status_bloc_adapter.h"
+#include "app/features/device/presentation/list/scan_bloc_adapter.h"
 #include "app/features/device_user_data/presentation/device_user_data_bloc_adapter.h"
 #include "app/features/location_status/presentation/location_status_bloc_adapter.h"
 #include "app/features/permissions/presentation/bluetooth_permission_bloc_adapter.h"
@@ -99,7 +100,7 @@ RouterConfig buildRouterConfig()
     };
     deviceSetting.routes.push_back(std::move(dfu));
 
-    Route home = placeholder(QStringLiteral("/"), QStringLiteral("KORVANE")); // waits for the home area
+    Route home{QStringLiteral("/"), page("common/pages/home/HomePage.qml"), nullptr, nullptr, {}};
     home.routes.push_back(std::move(deviceSetting));
     home.routes.push_back(Route{QStringLiteral("appSettings"), page("common/pages/settings/AppSettingsPage.qml"), nullptr, nullptr, {}});
     home.routes.push_back(Route{QStringLiteral("error"), page("common/pages/ErrorPage.qml"), nullptr, nullptr, {}});
@@ -140,6 +141,7 @@ void addAppStateMachines(AppStateMachines& machines)
     // scanBloc (ScanBloc), deviceUserDataBloc (DeviceUserDataBloc, sends LoadDeviceUserData at once),
     // bluetoothPermissionBloc, locationPermissionBloc, locationServiceBloc, bluetoothStatusBloc,
     // locationStatusBloc.
+    machines.add(QStringLiteral("scanBloc"), [] { return madeFromSl<ScanBloc, ScanBlocAdapter>(); });
     machines.add(QStringLiteral("deviceUserDataBloc"), [] {
         auto* adapter = madeFromSl<DeviceUserDataBloc, DeviceUserDataBlocAdapter>();
         if (adapter != nullptr) {

@@ -1,0 +1,84 @@
+import QtQuick
+import Korvane.Native
+import Korvane
+
+// One stage of the device list: the devices as a centred wrapping grid of compact cards (sizes 0
+// and 1: boxes 100–140 and 140–180 wide) or as a column of cards (sizes 2 and 3). Its own
+// scrolling view, always scrollable and bouncing at its ends, keeps its own scroll position.
+// A pull past the top (by `pullDistance`) raises `pulledDown`.
+Item {
+    id: stage
+
+    property DeviceListModel model
+    // DeviceCardSize
+    property int size: 2
+    property real pullDistance: 80
+    readonly property Flickable view: size < 2 ? grid : column
+
+    signal pulledDown()
+
+    readonly property real maxCardWidth: size === 0 ? 140 : 180
+    readonly property real minCardWidth: size === 0 ? 100 : 140
+    readonly property real gap: 10
+    readonly property int columns: Math.max(1, Math.floor((width - 2 * gap + gap) / (maxCardWidth + gap)))
+
+    GridView {
+        id: grid
+        objectName: "stageView"
+        anchors.fill: parent
+        visible: stage.size < 2
+        model: stage.model
+        flickableDirection: Flickable.VerticalFlick
+        boundsBehavior: Flickable.DragAndOvershootBounds
+        topMargin: stage.gap
+        bottomMargin: stage.gap
+        cellWidth: stage.maxCardWidth + stage.gap
+        cellHeight: stage.size === 0 ? 78 : 82
+        leftMargin: Math.max(0, (width - stage.columns * cellWidth + stage.gap) / 2)
+        onDragEnded: if (verticalOvershoot < -stage.pullDistance) stage.pulledDown()
+        delegate: Item {
+            id: cell
+            width: grid.cellWidth
+            height: grid.cellHeight
+            required property var model
+            DeviceCard {
+                index: cell.model.index
+                deviceKey: cell.model.deviceKey
+                deviceName: cell.model.deviceName
+                localName: cell.model.localName
+                mac: cell.model.mac
+                temp: cell.model.temp
+                rssi: cell.model.rssi
+                power: cell.model.power
+                timeStamp: cell.model.timeStamp
+                sensorGroups: cell.model.sensorGroups
+                expanded: cell.model.expanded
+                size: stage.size
+                listModel: stage.model
+                width: stage.maxCardWidth
+                height: grid.cellHeight - stage.gap
+            }
+        }
+    }
+
+    ListView {
+        id: column
+        objectName: "stageView"
+        anchors.fill: parent
+        visible: stage.size >= 2
+        model: stage.model
+        flickableDirection: Flickable.VerticalFlick
+        boundsBehavior: Flickable.DragAndOvershootBounds
+        spacing: stage.gap
+        topMargin: stage.gap
+        bottomMargin: stage.gap
+        cacheBuffer: 400
+        onDragEnded: if (verticalOvershoot < -stage.pullDistance) stage.pulledDown()
+        delegate: DeviceCard {
+            size: stage.size
+            listModel: stage.model
+            x: 16
+            width: column.width - 32
+        }
+    }
+}

@@ -1,0 +1,56 @@
+import QtQuick
+import Korvane.Native
+import Korvane
+
+// The devices of the scan in four stages: grids of extra-small and small compact cards, then
+// columns of expandable and full cards; opens on the expandable stage. Cards are keyed by device:
+// new readings update them in place, and each device keeps its expanded or collapsed card across
+// updates and stages until it leaves the list.
+Item {
+    id: list
+
+    property QtObject scanBloc: AppBlocs.scanBloc ?? null
+    property QtObject userDataBloc: AppBlocs.deviceUserDataBloc ?? null
+    readonly property alias model: devices
+    readonly property alias zoomController: zoom
+
+    signal pulledDown()
+
+    objectName: "devicesList"
+
+    DeviceListModel {
+        id: devices
+        scanBloc: list.scanBloc
+        userDataBloc: list.userDataBloc
+        russian: L10n.isRussian
+    }
+
+    ZoomController {
+        id: zoom
+    }
+
+    ZoomableList {
+        id: zoomable
+        anchors.fill: parent
+        controller: zoom
+        initialStage: 2
+        stages: [extraSmall, small, medium, large]
+    }
+
+    Component {
+        id: extraSmall
+        DeviceStage { model: devices; size: 0; onPulledDown: list.pulledDown() }
+    }
+    Component {
+        id: small
+        DeviceStage { model: devices; size: 1; onPulledDown: list.pulledDown() }
+    }
+    Component {
+        id: medium
+        DeviceStage { model: devices; size: 2; onPulledDown: list.pulledDown() }
+    }
+    Component {
+        id: large
+        DeviceStage { model: devices; size: 3; onPulledDown: list.pulledDown() }
+    }
+}

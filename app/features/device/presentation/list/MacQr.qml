@@ -1,0 +1,37 @@
+import QtQuick
+import Korvane.Native
+import Korvane
+
+// The MAC as a QR code in a 70 × 70 white box; a long press shares the code as a picture.
+Rectangle {
+    id: box
+
+    property string mac
+
+    objectName: "macQr"
+    implicitWidth: 70
+    implicitHeight: 70
+    radius: 8
+    color: "white" // the code's own background, the same in both themes
+    border.width: 1
+    border.color: DeviceCardFormat.grey(300)
+
+    QrCode {
+        anchors.fill: parent
+        text: box.mac
+        quietZone: 10
+    }
+
+    Rectangle {
+        anchors.fill: parent
+        radius: 16
+        color: "black"
+        opacity: shareArea.pressed ? 0.08 : 0
+    }
+
+    MouseArea {
+        id: shareArea
+        anchors.fill: parent
+        onPressAndHold: MacQrShare.share(box.mac)
+    }
+}

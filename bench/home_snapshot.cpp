@@ -1,0 +1,89 @@
+// Cost of applying one scan snapshot to the device list model: 500 demo-like devices whose
+// readings all change (as every 500 ms on the demo radio), arrivals and departures, and a
+// snapshot without changes. The counters give the rows inserted and changed per snapshot.
+#include "app/features/device/presentation/list/device_list_model.h"
+
+#include <QCoreApplication>
+
+#include <benchmark/benchmark.h>
+
+namespace {
+
+using namespace korvane;
+
+QList<Device> snapshot(int devices, int round, int firstKey = 0)
+{
+    QList<Device> list;
+    list.reserve(devices);
+    for (int i = firstKey; i < firstKey + devices; ++i) {
+        SensorData data;
+        data.mac = QStringLiteral("D4:3A:2C:%1:%2:%3")
+                       .arg((i >> 16) & 0xFF, 2, 16, QLatin1Char('0'))
+                       .arg((i >> 8) & 0xFF, 2, 16, QLatin1Char('0'))
+                       .arg(i & 0xFF, 2, 16, QLatin1Char('0'))
+                       .toUpper();
+        data.temp = 20.0 + (i + round) % 10 / 10.0;
+        data.rssi = -60 - (i + round) % 30;
+        data.power = 3.3;
+        data.humidity = 40.5;
+        data.lifetime = std::chrono::seconds(3600 + round);
+        data.input0 = false;
+        data.collision = (round % 2) == 0;
+        list.append(TelemetryDevice(DeviceKey{*data.mac}, Metrics{data, QStringLiteral("TH-1"), 1'700'000'000'000'000 + round * 500'000LL}));
+    }
+    return list;
+}
+
+void BM_ApplySnapshotNewReadings(benchmark::State& state)
+{
+    const int devices = int(state.range(0));
+    DeviceListModel model;
+    model.applyDevices(snapshot(devices, 0));
+    const QList<Device> rounds[2] = {snapshot(devices, 1), snapshot(devices, 2)};
+    int round = 0;
+    int inserted = 0;
+    int changed = 0;
+    for (auto _ : state) {
+        model.applyDevices(rounds[round++ % 2]);
+        inserted += model.lastApplyCounts().inserted;
+        changed += model.lastApplyCounts().changed;
+    }
+    state.counters["rows_inserted_per_snapshot"] = benchmark::Counter(inserted, benchmark::Counter::kAvgIterations);
+    state.counters["rows_changed_per_snapshot"] = benchmark::Counter(changed, benchmark::Counter::kAvgIterations);
+}
+BENCHMARK(BM_ApplySnapshotNewReadings)->Arg(500)->Arg(5000)->Unit(benchmark::kMicrosecond);
+
+void BM_ApplySnapshotUnchanged(benchmark::State& state)
+{
+    DeviceListModel model;
+    const QList<Device> list = snapshot(int(state.range(0)), 0);
+    model.applyDevices(list);
+    for (auto _ : state) {
+        model.applyDevices(list);
+    }
+}
+BENCHMARK(BM_ApplySnapshotUnchanged)->Arg(500)->Unit(benchmark::kMicrosecond);
+
+// one device leaves at the front and one arrives at the end of 500
+void BM_ApplySnapshotArrivalAndDeparture(benchmark::State& state)
+{
+    DeviceListModel model;
+    int first = 0;
+    model.applyDevices(snapshot(500, 0, first));
+    for (auto _ : state) {
+        ++first;
+        model.applyDevices(snapshot(500, 0, first));
+    }
+}
+BENCHMARK(BM_ApplySnapshotArrivalAndDeparture)->Unit(benchmark::kMicrosecond);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

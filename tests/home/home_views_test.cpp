@@ -1,0 +1,292 @@
+#include "app/common/helpers/shared_preferences_with_cache.h"
+#include "app/common/router/app_state_machines.h"
+#include "app/common/theme/theme_controller.h"
+#include "app/common/theme/theme_notifier.h"
+#include "app/di/modules/bluetooth_module.h"
+#include "app/di/modules/location_module.h"
+#include "app/di/modules/permissions_module.h"
+#include "app/di/modules/user_data_module.h"
+#include "app/di/service_locator.h"
+#include "app/features/device/presentation/list/device_list_model.h"
+#include "app/features/device/presentation/list/scan_bloc_adapter.h"
+#include "app/features/device/presentation/list/zoom_controller.h"
+#include "app/l10n/locale_notifier.h"
+#include "app/services/hive_service.h"
+#include "platform/ble/ble_central_factory.h"
+#include "platform/location/switchable_location_service.h"
+#include "platform/share/share_service.h"
+#include "tests/shell/fake_preferences_store.h"
+#include "tests/support/quick/quick_harness.h"
+#include "tests/support/run_task.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QPointer>
+#include <QSignalSpy>
+#include <QStyleHints>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QWheelEvent>
+
+#include <gtest/gtest.h>
+
+namespace korvane {
+namespace {
+
+using namespace std::chrono_literals;
+using test::QuickHarness;
+
+// Remembers what it was asked to share instead of opening anything.
+class RecordingShareService final : public ShareService {
+public:
+    void shareFiles(const QStringList& paths) override { shared << paths; }
+    QStringList shared;
+};
+
+// The home page offscreen over the real registrations of the start-up on the demo radio, with
+// preferences in memory, the location service switched on, a manual clock for the zoom
+// controller and a recording share facility.
+class HomeViews : public ::testing::Test {
+protected:
+    void SetUp() override { makeHarness(QStringLiteral("light")); }
+    void TearDown() override
+    {
+        harness.reset();
+        sl().reset();
+    }
+
+    void makeHarness(const QString& themeMode)
+    {
+        harness.reset();
+        sl().reset();
+        auto store = std::make_shared<test::FakePreferencesStore>();
+        test::runTask(store->setString(QStringLiteral("app_theme_mode"), themeMode));
+        auto cache = test::cacheOver(store);
+        sl().registerSingleton<SharedPreferencesWithCache>(cache);
+        sl().registerSingleton<LocaleNotifier>(std::make_shared<LocaleNotifier>(cache));
+        sl().registerSingleton<ThemeNotifier>(std::make_shared<ThemeNotifier>(cache));
+        sl().registerSingleton<BleCentral>(createBleCentral({QStringLiteral("--demo")}));
+        test::runTask(initializeBluetoothModule(sl()));
+        dataFolder = std::make_unique<QTemporaryDir>();
+        sl().registerSingleton<HiveInstance>(test::runTask(HiveService::init(dataFolder->path())));
+        test::runTask(initializeUserDataModule(sl()));
+        test::runTask(initializeLocationServices(sl()));
+        test::runTask(initializePermissions(sl()));
+        sl().unregister<LocationService>();
+        sl().registerSingleton<LocationService>(std::make_shared<SwitchableLocationService>(true));
+        sl().registerSingleton<ShareService>(share);
+        clock = std::make_shared<ManualClock>(systemClock()->nowMicros());
+        sl().registerSingleton<Clock>(clock);
+        harness = std::make_unique<QuickHarness>();
+        harness->singleton<ThemeController>("Theme")->setTimings(ThemeTimings{0ms});
+        QGuiApplication::styleHints()->setMousePressAndHoldInterval(100);
+    }
+
+    QQuickItem* loadHome()
+    {
+        QQuickItem* page = harness->load(QuickHarness::appQml("common/pages/home/HomePage.qml"));
+        if (page) {
+            harness->window().requestActivate();
+        }
+        return page;
+    }
+    bool waitForCards(int atLeast = 1)
+    {
+        return harness->waitFor([&] { return model() && model()->rowCount() >= atLeast && harness->find("deviceCard"); }, 8s);
+    }
+    QQuickItem* zoomable() { return harness->find(QStringLiteral("zoomableList")); }
+    int stage() { return zoomable() ? zoomable()->property("currentStageIndex").toInt() : -1; }
+    DeviceListModel* model()
+    {
+        QQuickItem* list = harness->find(QStringLiteral("devicesList"));
+        return list ? qobject_cast<DeviceListModel*>(list->property("model").value<QObject*>()) : nullptr;
+    }
+    ZoomController* zoom()
+    {
+        QQuickItem* list = harness->find(QStringLiteral("devicesList"));
+        return list ? qobject_cast<ZoomController*>(list->property("zoomController").value<QObject*>()) : nullptr;
+    }
+    // the visible stage's first card
+    QQuickItem* firstCard() { return harness->find(QStringLiteral("deviceCard"), harness->find(QStringLiteral("zoomStage") + QString::number(stage()))); }
+    bool waitForStage(int index)
+    {
+        return harness->waitFor([&] { return stage() == index && zoomable()->property("pagePosition").toDouble() == index; });
+    }
+    void afterCooldown() { clock->advance(400ms); }
+    void ctrlWheel(int angle)
+    {
+        const QPointF at(640, 400);
+        QWheelEvent wheel(at, harness->window().mapToGlobal(at), QPoint(), QPoint(0, angle), Qt::NoButton, Qt::ControlModifier,
+                          Qt::NoScrollPhase, false);
+        QGuiApplication::sendEvent(&harness->window(), &wheel);
+    }
+    bool longPress(QQuickItem* item)
+    {
+        if (!item) {
+            return false;
+        }
+        const QPoint at = item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint();
+        QTest::mousePress(&harness->window(), Qt::LeftButton, Qt::NoModifier, at);
+        QTest::qWait(300);
+        QTest::mouseRelease(&harness->window(), Qt::LeftButton, Qt::NoModifier, at);
+        return true;
+    }
+
+    std::unique_ptr<QTemporaryDir> dataFolder;
+    std::shared_ptr<RecordingShareService> share = std::make_shared<RecordingShareService>();
+    std::shared_ptr<ManualClock> clock;
+    std::unique_ptr<QuickHarness> harness;
+};
+
+TEST_F(HomeViews, DemoDevicesAppearAsCardsOnTheExpandableStage)
+{
+    ASSERT_NE(loadHome(), nullptr) << harness->errors().toStdString();
+    EXPECT_NE(harness->findText(QStringLiteral("KORVANE")), nullptr);
+    ASSERT_TRUE(waitForCards(3)) << "the demo radio's sensors become cards";
+    EXPECT_EQ(stage(), 2) << "the list opens on the expandable stage";
+    EXPECT_NE(harness->find(QStringLiteral("expandToggleFooter")), nullptr);
+    harness->screenshot(QStringLiteral("home"), QStringLiteral("home_demo"));
+}
+
+TEST_F(HomeViews, PinchAndCtrlWheelStepOneStagePerCooldown)
+{
+    ASSERT_NE(loadHome(), nullptr) << harness->errors().toStdString();
+    ASSERT_TRUE(waitForCards());
+    afterCooldown();
+
+    // a two-finger pinch: together to 0.74 of the distance, then further within the cooldown
+    QPointingDevice* touch = QTest::createTouchDevice();
+    QTest::touchEvent(&harness->window(), touch).press(0, QPoint(440, 400)).press(1, QPoint(840, 400));
+    QTest::touchEvent(&harness->window(), touch).stationary(0).move(1, QPoint(730, 400)); // 290 / 400
+    ASSERT_TRUE(waitForStage(1)) << "pinching in steps to the small grid";
+    QTest::touchEvent(&harness->window(), touch).stationary(0).move(1, QPoint(640, 400)); // 200 / 290
+    harness->settle(400ms);
+    EXPECT_EQ(stage(), 1) << "a second step within the cooldown is lost";
+    afterCooldown();
+    QTest::touchEvent(&harness->window(), touch).stationary(0).move(1, QPoint(580, 400)); // 140 / 200
+    EXPECT_TRUE(waitForStage(0));
+    QTest::touchEvent(&harness->window(), touch).release(0, QPoint(440, 400)).release(1, QPoint(580, 400));
+
+    // Ctrl + wheel forward twice at once: one step; after the cooldown another
+    afterCooldown();
+    ctrlWheel(120);
+    ctrlWheel(120);
+    ASSERT_TRUE(waitForStage(1));
+    harness->settle(300ms);
+    EXPECT_EQ(stage(), 1);
+    afterCooldown();
+    ctrlWheel(120);
+    EXPECT_TRUE(waitForStage(2));
+    afterCooldown();
+    ctrlWheel(-120);
+    EXPECT_TRUE(waitForStage(1)) << "wheel back: smaller cards";
+}
+
+TEST_F(HomeViews, ExpandedCardStaysExpandedAcrossUpdatesWithoutNewDelegates)
+{
+    ASSERT_NE(loadHome(), nullptr) << harness->errors().toStdString();
+    ASSERT_TRUE(waitForCards());
+    QPointer<QQuickItem> card = firstCard();
+    ASSERT_TRUE(card);
+    const QString key = card->property("deviceKey").toString();
+    ASSERT_TRUE(harness->click(harness->find(QStringLiteral("expandToggleFooter"), card)));
+    ASSERT_TRUE(harness->waitFor([&] { return card->property("expanded").toBool(); }));
+    ASSERT_TRUE(harness->waitFor([&] { return harness->find(QStringLiteral("deviceSettingsButton"), card) != nullptr; }));
+
+    QSignalSpy updates(model(), &QAbstractItemModel::dataChanged);
+    QList<QPointer<QQuickItem>> before;
+    for (QQuickItem* item : harness->window().contentItem()->findChildren<QQuickItem*>(QStringLiteral("deviceCard"))) {
+        before << item;
+    }
+    ASSERT_TRUE(harness->waitFor([&] { return updates.count() >= 4; }, 6s)) << "the demo readings change";
+    EXPECT_TRUE(card) << "the card was kept, not rebuilt";
+    EXPECT_EQ(card->property("deviceKey").toString(), key);
+    EXPECT_TRUE(card->property("expanded").toBool());
+    int created = 0;
+    for (QQuickItem* item : harness->window().contentItem()->findChildren<QQuickItem*>(QStringLiteral("deviceCard"))) {
+        created += before.contains(item) ? 0 : 1;
+    }
+    EXPECT_EQ(created, 0) << "no card made for readings alone";
+}
+
+// Lists fed straight to the model: devices the scan would never show in this form.
+TEST_F(HomeViews, CardsOfUnusualDevices)
+{
+    QQuickItem* list = harness->load(QuickHarness::appQml("features/device/presentation/list/DevicesList.qml"),
+                                     {{QStringLiteral("scanBloc"), QVariant::fromValue<QObject*>(nullptr)}});
+    ASSERT_NE(list, nullptr) << harness->errors().toStdString();
+    SensorData collisionOnly;
+    collisionOnly.collision = true;
+    collisionOnly.mac = QStringLiteral("D4:3A:2C:10:00:99");
+    SensorData readings;
+    readings.temp = -3.26;
+    readings.rssi = -91;
+    const std::int64_t now = clock->nowMicros();
+    model()->applyDevices({TelemetryDevice(DeviceKey{QStringLiteral("A")}, Metrics{collisionOnly, QStringLiteral("Door sensor"), now}),
+                           UnknownDevice(DeviceKey{QStringLiteral("B")}, Metrics{readings, std::nullopt, now})});
+    ASSERT_TRUE(harness->waitFor([&] { return harness->find(QStringLiteral("deviceCard")) != nullptr; }));
+    model()->setExpanded(QStringLiteral("A"), true);
+    model()->setExpanded(QStringLiteral("B"), true);
+    harness->settle(400ms);
+
+    EXPECT_NE(harness->findText(QStringLiteral("Unknown")), nullptr) << "no definition: titled Unknown";
+    EXPECT_NE(harness->findText(QStringLiteral("-3.3°")), nullptr) << "and still shows its readings";
+    EXPECT_NE(harness->findText(QStringLiteral("-91 dBm")), nullptr);
+    QQuickItem* doorCard = harness->find(QStringLiteral("deviceCard"));
+    ASSERT_NE(doorCard, nullptr);
+    int inputRows = 0;
+    QString inputValue;
+    for (QQuickItem* row : doorCard->findChildren<QQuickItem*>(QStringLiteral("sensorRow"))) {
+        if (row->property("label").toString() == QLatin1String("Input 1")) {
+            ++inputRows;
+            inputValue = row->property("value").toString();
+        } else {
+            ADD_FAILURE() << "unexpected row " << row->property("label").toString().toStdString();
+        }
+    }
+    EXPECT_EQ(inputRows, 1);
+    EXPECT_EQ(inputValue, QStringLiteral("1"));
+    harness->screenshot(QStringLiteral("home"), QStringLiteral("cards_unusual"));
+
+    // the MAC: a long press copies it
+    ASSERT_TRUE(longPress(harness->find(QStringLiteral("macRow"), doorCard)));
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("D4:3A:2C:10:00:99"));
+    QObject* messenger = harness->singletonObject("SnackBarMessenger");
+    EXPECT_EQ(messenger->property("message").toString(), QStringLiteral("MAC Adress copied to your clipboard"));
+
+    // the QR code: a long press shares a 512 × 512 PNG
+    ASSERT_TRUE(longPress(harness->find(QStringLiteral("macQr"), doorCard)));
+    ASSERT_EQ(share->shared.size(), 1);
+    const QImage picture(share->shared.first());
+    EXPECT_EQ(picture.size(), QSize(512, 512));
+    QFile::remove(share->shared.first());
+}
+
+// Every stage in both themes, saved under the build tree's artifacts for review.
+TEST_F(HomeViews, ScreenshotsOfEveryStageInBothThemes)
+{
+    for (const QString theme : {QStringLiteral("light"), QStringLiteral("dark")}) {
+        makeHarness(theme);
+        ASSERT_NE(loadHome(), nullptr) << harness->errors().toStdString();
+        ASSERT_TRUE(waitForCards(4));
+        harness->settle(1500ms); // let the rest of the demo devices arrive
+        QQuickItem* card = firstCard();
+        ASSERT_NE(card, nullptr);
+        model()->setExpanded(card->property("deviceKey").toString(), true);
+        harness->settle(500ms);
+        harness->screenshot(QStringLiteral("home"), QStringLiteral("stage2_%1").arg(theme));
+        for (int target : {3, 1, 0}) {
+            while (stage() != target) {
+                const int from = stage();
+                afterCooldown();
+                target > from ? zoom()->requestForward() : zoom()->requestBackward();
+                ASSERT_TRUE(harness->waitFor([&] { return stage() != from && zoomable()->property("pagePosition").toDouble() == stage(); }));
+            }
+            harness->settle(200ms);
+            harness->screenshot(QStringLiteral("home"), QStringLiteral("stage%1_%2").arg(target).arg(theme));
+        }
+    }
+}
+
+} // namespace
+} // namespace korvane
