@@ -106,86 +106,85 @@ Page {
         }
     }
 
+    // _ScanContent
     Component {
         id: scanContent
-        ScanContent {}
-    }
+        Item {
+            id: content
+            objectName: "scanContent"
 
-    component ScanContent: Item {
-        id: content
-        objectName: "scanContent"
+            readonly property bool showList: page.scanState === "ScanDevicesUpdated" && page.scanBloc.deviceCount > 0
 
-        readonly property bool showList: page.scanState === "ScanDevicesUpdated" && page.scanBloc.deviceCount > 0
-
-        function pullToRefresh() {
-            if (page.scanBloc && !page.scanBloc.refreshing)
-                page.scanBloc.pullToRefresh()
-        }
-
-        Component.onCompleted: {
-            if (page.bluetoothState === "BluetoothStatusEnabled" && page.locationState === "LocationStatusEnabled"
-                    && page.scanBloc)
-                page.scanBloc.refresh()
-        }
-
-        Loader {
-            anchors.fill: parent
-            sourceComponent: content.showList ? deviceList : placeholder
-        }
-
-        Component {
-            id: deviceList
-            DevicesList {
-                scanBloc: page.scanBloc
-                onPulledDown: content.pullToRefresh()
+            function pullToRefresh() {
+                if (page.scanBloc && !page.scanBloc.refreshing)
+                    page.scanBloc.pullToRefresh()
             }
-        }
 
-        // as large as the space, in a view that can always be pulled
-        Component {
-            id: placeholder
-            Flickable {
-                id: frame
-                objectName: "scanPlaceholder"
-                contentWidth: width
-                contentHeight: height
-                flickableDirection: Flickable.VerticalFlick
-                boundsBehavior: Flickable.DragAndOvershootBounds
-                onDragEnded: if (verticalOvershoot < -80) content.pullToRefresh()
+            Component.onCompleted: {
+                if (page.bluetoothState === "BluetoothStatusEnabled" && page.locationState === "LocationStatusEnabled"
+                        && page.scanBloc)
+                    page.scanBloc.refresh()
+            }
 
-                Item {
-                    width: frame.width
-                    height: frame.height
-                    ScanErrorWdiget {
-                        anchors.centerIn: parent
-                        visible: page.scanState === "ScanError"
-                    }
-                    Column {
-                        anchors.centerIn: parent
-                        visible: page.scanState !== "ScanError"
-                        spacing: 12
-                        AppProgressIndicator {
-                            anchors.horizontalCenter: parent.horizontalCenter
+            Loader {
+                anchors.fill: parent
+                sourceComponent: content.showList ? deviceList : placeholder
+            }
+
+            Component {
+                id: deviceList
+                DevicesList {
+                    scanBloc: page.scanBloc
+                    onPulledDown: content.pullToRefresh()
+                }
+            }
+
+            // as large as the space, in a view that can always be pulled
+            Component {
+                id: placeholder
+                Flickable {
+                    id: frame
+                    objectName: "scanPlaceholder"
+                    contentWidth: width
+                    contentHeight: height
+                    flickableDirection: Flickable.VerticalFlick
+                    boundsBehavior: Flickable.DragAndOvershootBounds
+                    onDragEnded: if (verticalOvershoot < -80) content.pullToRefresh()
+
+                    Item {
+                        width: frame.width
+                        height: frame.height
+                        ScanErrorWdiget {
+                            anchors.centerIn: parent
+                            visible: page.scanState === "ScanError"
                         }
-                        AppText {
-                            anchors.horizontalCenter: parent.horizontalCenter
-                            textStyle: Theme.textTheme.titleMedium
-                            text: L10n.isRussian ? "Идет поиск BLE устройств" : "Searching for BLE devices"
+                        Column {
+                            anchors.centerIn: parent
+                            visible: page.scanState !== "ScanError"
+                            spacing: 12
+                            AppProgressIndicator {
+                                anchors.horizontalCenter: parent.horizontalCenter
+                            }
+                            AppText {
+                                anchors.horizontalCenter: parent.horizontalCenter
+                                textStyle: Theme.textTheme.titleMedium
+                                text: L10n.isRussian ? "Идет поиск BLE устройств" : "Searching for BLE devices"
+                            }
                         }
                     }
                 }
             }
-        }
 
-        // the refresh indicator: spins while a pull waits for the scan
-        BusyIndicator {
-            objectName: "refreshIndicator"
-            anchors.horizontalCenter: parent.horizontalCenter
-            anchors.top: parent.top
-            anchors.topMargin: 12
-            z: 2
-            running: visible
-            visible: page.scanBloc !== null && page.scanBloc.refreshing
+            // the refresh indicator: spins while a pull waits for the scan
+            BusyIndicator {
+                objectName: "refreshIndicator"
+                anchors.horizontalCenter: parent.horizontalCenter
+                anchors.top: parent.top
+                anchors.topMargin: 12
+                z: 2
+                running: visible
+                visible: page.scanBloc !== null && page.scanBloc.refreshing
+            }
         }
     }
 }

@@ -32,6 +32,9 @@ Rectangle {
     MouseArea {
         id: shareArea
         anchors.fill: parent
-        onPressAndHold: MacQrShare.share(box.mac)
+        onPressAndHold: {
+            if (MacQrShare.share(box.mac) === "")
+                SnackBarMessenger.show(L10n.isRussian ? "Не удалось поделиться QR-кодом" : "Could not share the QR code")
+        }
     }
 }

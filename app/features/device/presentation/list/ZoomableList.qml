@@ -91,21 +91,22 @@ Item {
 
     // one finger of a pinch: follows one touch point and only watches
     component Finger: PointHandler {
+        property PinchTracker pinch
         property int trackedId: -1
         target: null
         acceptedDevices: PointerDevice.TouchScreen
         onActiveChanged: {
             if (active) {
                 trackedId = point.id
-                tracker.pointerDown(point.id, point.scenePosition.x, point.scenePosition.y)
+                pinch.pointerDown(point.id, point.scenePosition.x, point.scenePosition.y)
             } else if (trackedId !== -1) {
-                tracker.pointerUp(trackedId)
+                pinch.pointerUp(trackedId)
                 trackedId = -1
             }
         }
         onPointChanged: {
             if (active && trackedId === point.id)
-                tracker.pointerMove(point.id, point.scenePosition.x, point.scenePosition.y)
+                pinch.pointerMove(point.id, point.scenePosition.x, point.scenePosition.y)
         }
     }
 
@@ -113,8 +114,8 @@ Item {
     Item {
         anchors.fill: parent
         z: 1
-        Finger {}
-        Finger {}
+        Finger { pinch: tracker }
+        Finger { pinch: tracker }
         PinchHandler {
             target: null
             acceptedDevices: PointerDevice.TouchPad
