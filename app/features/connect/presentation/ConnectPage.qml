@@ -1,0 +1,88 @@
+import QtQuick
+import QtQuick.Controls
+import Korvane.Native
+import Korvane
+
+// Opens the link to one device and, in its own place, shows the progress, the settings page of
+// the device's kind or why the connect failed. Leaving the page releases the link (a connect that
+// still runs is only interrupted).
+Page {
+    id: page
+    objectName: "connectPage"
+
+    // the MAC text of the route's "id"
+    property string deviceKey
+
+    // the gateway settings page, once that feature is part of the application
+    readonly property url hostSettingsPage: Qt.resolvedUrl("../../host_device_data_bus/presentation/HostDeviceSettingsPage.qml")
+
+    ConnectBlocAdapter {
+        id: connectBloc
+        deviceKey: page.deviceKey
+    }
+
+    Loader {
+        id: content
+        objectName: "connectContent"
+        anchors.fill: parent
+        sourceComponent: {
+            switch (connectBloc.state) {
+            case "ConnectStandBy":
+            case "Connection":
+                return inProgress
+            case "ConnectSuccessful":
+                if (connectBloc.deviceKind === "sensor")
+                    return sensorSettings
+                if (connectBloc.deviceKind === "host")
+                    return connectBloc.pageExists(page.hostSettingsPage) ? hostSettings : hostPlaceholder
+                return errorPage
+            case "ConnectError":
+                return connectError
+            default:
+                return errorPage
+            }
+        }
+    }
+
+    Component {
+        id: inProgress
+        ConnectionInProgressPage {}
+    }
+    Component {
+        id: connectError
+        ConnectErrorPage {
+            message: connectBloc.message
+        }
+    }
+    Component {
+        id: errorPage
+        ErrorPage {
+            message: "No settings page for the device " + page.deviceKey
+        }
+    }
+    Component {
+        id: sensorSettings
+        SensorDeviceSettingsPage {
+            device: connectBloc.device
+            connectBloc: connectBloc
+        }
+    }
+    Component {
+        id: hostSettings
+        Loader {
+            Component.onCompleted: setSource(page.hostSettingsPage, {
+                "deviceKey": page.deviceKey,
+                "device": connectBloc.device,
+                "lastDevices": connectBloc.lastDevices,
+                "connectBloc": connectBloc
+            })
+        }
+    }
+    Component {
+        id: hostPlaceholder
+        PlaceholderPage {
+            objectName: "hostSettingsPlaceholder"
+            pageName: L10n.isRussian ? "Настройки шлюза" : "Gateway settings"
+        }
+    }
+}

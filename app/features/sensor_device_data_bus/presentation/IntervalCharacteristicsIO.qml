@@ -1,0 +1,95 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Korvane.Native
+import Korvane
+
+// The reporting interval field: starts with the device's interval, checks the entry when
+// "Apply" is pressed and hands a valid value to `applied` (confirmed at once, without waiting
+// for the write).
+ColumnLayout {
+    id: io
+
+    // the interval the device reported, in seconds
+    property int interval
+    // false while the state machine holds no interval: the field gives way to a notice
+    property bool loaded: true
+    // the message of the last failed check, empty when the entry passed
+    property string validationMessage: ""
+
+    signal applied(int value)
+
+    spacing: Theme.spacing.xs
+
+    function tr(english, russian) {
+        return L10n.isRussian ? russian : english
+    }
+
+    // The message for an entry, empty when it is valid: empty first, then too large, then not a number.
+    function validate(text) {
+        if (text === "")
+            return tr("Value cannot be empty", "Значение не может быть пустым")
+        const integer = /^\s*[+-]?\d+\s*$/.test(text)
+        if (integer && Number(text.trim()) > 255)
+            return tr("Max 255 seconds", "Не более 255 секунд")
+        if (!integer)
+            return tr("Must be a number", "Должно быть число")
+        return ""
+    }
+
+    function apply() {
+        validationMessage = validate(field.text)
+        if (validationMessage !== "")
+            return
+        const value = Number(field.text.trim())
+        io.applied(value)
+        SnackBarMessenger.show(tr("Update interval set to " + value + " seconds", "Интервал обновления: " + value + " сек"))
+    }
+
+    AppText {
+        objectName: "intervalNotLoaded"
+        visible: !io.loaded
+        textStyle: Theme.textTheme.bodyMedium
+        color: Theme.colors.error
+        text: io.tr("Error loading interval settings", "Ошибка загрузки настроек интервала")
+    }
+    RowLayout {
+        visible: io.loaded
+        Layout.fillWidth: true
+        spacing: Theme.spacing.md
+
+        TextField {
+            id: field
+            objectName: "intervalField"
+            Layout.fillWidth: true
+            text: String(io.interval)
+            inputMethodHints: Qt.ImhFormattedNumbersOnly
+            placeholderText: io.tr("Enter interval (seconds)", "Введите интервал (сек)")
+            rightPadding: suffix.implicitWidth + 24
+            onAccepted: io.apply()
+
+            AppText {
+                id: suffix
+                anchors.right: parent.right
+                anchors.rightMargin: 12
+                anchors.verticalCenter: parent.verticalCenter
+                textStyle: Theme.textTheme.bodyLarge
+                color: Theme.colors.onSurfaceVariant
+                text: io.tr("sec", "сек")
+            }
+        }
+        Button {
+            objectName: "applyIntervalButton"
+            highlighted: true
+            text: io.tr("Apply", "Применить")
+            onClicked: io.apply()
+        }
+    }
+    AppText {
+        objectName: "intervalValidationMessage"
+        visible: io.loaded && io.validationMessage !== ""
+        textStyle: Theme.textTheme.bodySmall
+        color: Theme.colors.error
+        text: io.validationMessage
+    }
+}

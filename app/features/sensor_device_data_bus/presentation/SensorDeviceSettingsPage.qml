@@ -1,0 +1,192 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Korvane.Native
+import Korvane
+
+// The settings of a connected sensor: its reporting interval (read from the device when the
+// page opens), its local display name and the way to a firmware update. Shown by the connect
+// page in its own place; the back arrow disconnects and leaves.
+Page {
+    id: page
+    objectName: "sensorDeviceSettingsPage"
+
+    // the sensor (a Device value)
+    property var device
+    // the connect page's state machine (ConnectBlocAdapter)
+    property var connectBloc
+
+    function tr(english, russian) {
+        return L10n.isRussian ? russian : english
+    }
+
+    DeviceInfo {
+        id: info
+        device: page.device
+    }
+
+    // the interval data bus of this page's device, made once
+    IntervalDataBusBlocAdapter {
+        id: intervalBloc
+        deviceKey: info.deviceKey
+    }
+
+    header: ToolBar {
+        RowLayout {
+            anchors.fill: parent
+            ToolButton {
+                objectName: "backButton"
+                icon.name: "arrow_back"
+                onClicked: {
+                    if (page.connectBloc)
+                        page.connectBloc.disconnect()
+                    Router.pop()
+                }
+            }
+            AppText {
+                Layout.fillWidth: true
+                textStyle: Theme.textTheme.titleLarge
+                text: page.tr("DeviceSettings", "Настройки Устройства")
+            }
+        }
+    }
+
+    SensorDeviceSettingPageInner {
+        anchors.fill: parent
+    }
+
+    // The page body by the state of the interval state machine. The device's name record is
+    // looked up once, and the interval read, when it is made.
+    component SensorDeviceSettingPageInner: Item {
+        id: inner
+
+        // the local name (null without one); changed in place by a save
+        property var localName: null
+        // kept while the settings content is rebuilt after a write
+        property real scrollPosition: 0
+
+        Component.onCompleted: {
+            intervalBloc.read()
+            const names = AppBlocs.deviceUserDataBloc
+            if (names) {
+                const name = names.localDeviceName(info.deviceKey)
+                localName = name === undefined ? null : name
+            }
+        }
+
+        Loader {
+            anchors.fill: parent
+            anchors.leftMargin: Theme.spacing.lg
+            anchors.rightMargin: Theme.spacing.lg
+            sourceComponent: {
+                switch (intervalBloc.state) {
+                case "IntervalDataBusLoaded":
+                    return settingsContent
+                case "IntervalDataBusError":
+                    return errorView
+                default:
+                    return loadingView
+                }
+            }
+        }
+
+        Component {
+            id: loadingView
+            Item {
+                SensorSettingsLoadingView {
+                    anchors.centerIn: parent
+                }
+            }
+        }
+
+        Component {
+            id: errorView
+            SensorSettingsErrorView {
+                anchors.bottomMargin: Theme.spacing.lg
+                message: intervalBloc.message
+                onActionClicked: intervalBloc.read()
+            }
+        }
+
+        Component {
+            id: settingsContent
+            Flickable {
+                id: flick
+                objectName: "sensorSettingsContent"
+                contentWidth: width
+                contentHeight: column.implicitHeight + 24
+                clip: true
+                boundsBehavior: Flickable.StopAtBounds
+                ScrollBar.vertical: ScrollBar {}
+                Component.onCompleted: contentY = Math.min(inner.scrollPosition, Math.max(0, contentHeight - height))
+                onContentYChanged: inner.scrollPosition = contentY
+
+                ColumnLayout {
+                    id: column
+                    width: flick.width
+                    spacing: 0
+
+                    SensorDeviceHeader {
+                        Layout.fillWidth: true
+                        Layout.topMargin: Theme.spacing.lg
+                        deviceKey: info.deviceKey
+                        localName: inner.localName
+                        hw: info.hw
+                        sw: info.sw
+                        minor: info.minor
+                        major: info.major
+                    }
+
+                    SectionHeading {
+                        text: page.tr("CONFIGURATION", "НАСТРОЙКИ")
+                    }
+                    SettingsCard {
+                        objectName: "intervalCard"
+                        Layout.fillWidth: true
+                        iconName: "timer"
+                        title: page.tr("Update Interval", "Интервал обновления")
+                        description: page.tr("How often the device sends data", "Как часто устройство отправляет данные")
+                        content: Component {
+                            IntervalCharacteristicsIO {
+                                interval: intervalBloc.interval
+                                loaded: intervalBloc.state === "IntervalDataBusLoaded"
+                                onApplied: value => intervalBloc.write(value)
+                            }
+                        }
+                    }
+                    SettingsCard {
+                        objectName: "nameCard"
+                        Layout.fillWidth: true
+                        iconName: "edit"
+                        title: page.tr("Device Name", "Имя устройства")
+                        description: page.tr("Customize how this device appears in your app",
+                                             "Как устройство отображается в приложении")
+                        content: Component {
+                            DeviceLocalNameIO {
+                                deviceKey: info.deviceKey
+                                localName: inner.localName
+                                onSaved: name => inner.localName = name
+                            }
+                        }
+                    }
+
+                    SectionHeading {
+                        text: page.tr("SYSTEM", "СИСТЕМА")
+                    }
+                    DeviceUpdateSettings {
+                        Layout.fillWidth: true
+                        device: page.device
+                    }
+                }
+            }
+        }
+    }
+
+    component SectionHeading: AppText {
+        Layout.fillWidth: true
+        Layout.topMargin: Theme.spacing.xl
+        Layout.bottomMargin: Theme.spacing.xs
+        textStyle: Theme.textTheme.labelLarge
+        color: Theme.colors.onSurfaceVariant
+    }
+}

@@ -1,0 +1,19 @@
+import QtQuick
+import QtQuick.Layouts
+import Korvane.Native
+import Korvane
+
+// While the interval is read or written.
+ColumnLayout {
+    objectName: "sensorSettingsLoading"
+    spacing: Theme.spacing.md
+
+    AppProgressIndicator {
+        Layout.alignment: Qt.AlignHCenter
+    }
+    AppText {
+        Layout.alignment: Qt.AlignHCenter
+        textStyle: Theme.textTheme.bodyLarge
+        text: L10n.isRussian ? "Загрузка настроек устройства..." : "Loading device settings..."
+    }
+}

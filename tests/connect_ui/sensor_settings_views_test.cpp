@@ -1,0 +1,331 @@
+#include "app/common/async/timeout.h"
+#include "app/common/helpers/shared_preferences_with_cache.h"
+#include "app/common/router/router.h"
+#include "app/common/theme/theme_controller.h"
+#include "app/common/theme/theme_notifier.h"
+#include "app/di/modules/bluetooth_module.h"
+#include "app/di/modules/user_data_module.h"
+#include "app/di/service_locator.h"
+#include "app/features/connect/data/local_bluetooth_connect.h"
+#include "app/features/device/data/scanner/device_scanner.h"
+#include "app/features/device/domain/repository/i_scan_repository.h"
+#include "app/features/device_user_data/domain/i_device_user_data_repository.h"
+#include "app/features/sensor_device_data_bus/data/interval_connection.h"
+#include "app/features/sensor_device_data_bus/presentation/interval_data_bus_bloc.h"
+#include "app/l10n/locale_notifier.h"
+#include "app/services/hive_service.h"
+#include "platform/ble/simulated/simulated_ble_central.h"
+#include "tests/shell/fake_preferences_store.h"
+#include "tests/support/quick/quick_harness.h"
+#include "tests/support/run_task.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QLoggingCategory>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace korvane {
+namespace {
+
+using namespace std::chrono_literals;
+using test::QuickHarness;
+
+const QString kSensor = QStringLiteral("D4:3A:2C:10:00:01");
+const QString kSuite = QStringLiteral("connect_ui");
+
+// One climate sensor (hardware 1, firmware 5) holding a 10-second interval, on a fast demo radio.
+QByteArray scenario()
+{
+    return QStringLiteral(R"({"timeScale": 0.05, "devices": [{"id": "%1", "name": "TH-1", "advertisingIntervalMs": 100,
+        "packets": [{"manufacturerData": [{"company": 65535, "korvane": {"hw": 1, "sw": 5, "temp": 21.5}}]}],
+        "profiles": [{"name": "sensor-interval", "intervalS": 10}]}]})")
+        .arg(kSensor)
+        .toUtf8();
+}
+
+// Debug lines of the connect page's state machine, while it lives.
+class ConnectDebugLines {
+public:
+    ConnectDebugLines()
+    {
+        QLoggingCategory::setFilterRules(QStringLiteral("korvane.connect.bloc.debug=true"));
+        lines().clear();
+        m_previous = qInstallMessageHandler([](QtMsgType, const QMessageLogContext& context, const QString& text) {
+            if (context.category && QByteArray(context.category) == "korvane.connect.bloc") {
+                lines() << text;
+            }
+        });
+    }
+    ~ConnectDebugLines()
+    {
+        qInstallMessageHandler(m_previous);
+        QLoggingCategory::setFilterRules(QString());
+    }
+    static QStringList& lines()
+    {
+        static QStringList kept;
+        return kept;
+    }
+
+private:
+    QtMessageHandler m_previous = nullptr;
+};
+
+// The application root on the demo radio with the start-up's Bluetooth and device-name modules;
+// the connection manager and the interval bus run with scaled-down timings.
+class SensorSettingsViews : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        sl().reset();
+        ASSERT_TRUE(dataDir.isValid());
+        store = std::make_shared<test::FakePreferencesStore>();
+        store->values.insert(QStringLiteral("first_launch"), false);
+        store->values.insert(QStringLiteral("app_locale"), QStringLiteral("en"));
+        auto cache = test::cacheOver(store);
+        sl().registerSingleton<SharedPreferencesWithCache>(cache);
+        sl().registerSingleton<LocaleNotifier>(std::make_shared<LocaleNotifier>(cache));
+        sl().registerSingleton<ThemeNotifier>(std::make_shared<ThemeNotifier>(cache));
+        central = std::make_shared<SimulatedBleCentral>(SimulatedScenario::fromJson(scenario()));
+        sl().registerSingleton<BleCentral>(central);
+        sl().registerSingleton<HiveInstance>(test::runTask(HiveService::init(dataDir.path())));
+        test::runTask(initializeBluetoothModule(sl()));
+        test::runTask(initializeUserDataModule(sl()));
+        sl().unregister<ConnectDataSource>();
+        sl().registerSingleton<ConnectDataSource>(std::make_shared<LocalBluetoothConnect>(
+            central, sl().get<DeviceScanner>(), LocalBluetoothConnectTiming{}.scaled(0.02)));
+        // the radio's own read limit lies beyond the page's, so a silent read meets the page's
+        sl().registerSingleton<IntervalDataBusTiming>(
+            std::make_shared<IntervalDataBusTiming>(IntervalDataBusTiming{5ms, 2000ms, 5ms, 2000ms, 10000ms}));
+        sl().registerSingleton<IntervalDataBusBlocTiming>(
+            std::make_shared<IntervalDataBusBlocTiming>(IntervalDataBusBlocTiming{1500ms}));
+
+        ui = std::make_unique<QuickHarness>();
+        ui->singleton<ThemeController>("Theme")->setTimings(ThemeTimings{0ms});
+        ASSERT_NE(ui->loadAppRoot(), nullptr) << ui->errors().toStdString();
+    }
+
+    void TearDown() override
+    {
+        ui.reset();
+        // let the released links finish tearing down before the radio goes
+        test::runTask(sleepFor(200ms));
+        sl().reset();
+    }
+
+    // Starts scanning until the sensor is in the device list (the home page does this in the application).
+    void scanUntilTheSensorIsListed()
+    {
+        auto devices = sl().get<IScanRepository>();
+        scanning = test::runTask(devices->startScan());
+        ASSERT_TRUE(ui->waitFor([&] { return devices->findDevice(DeviceKey{kSensor}).has_value(); }, 5s));
+    }
+
+    Router& router() { return *ui->singleton<Router>("Router"); }
+
+    void openSettings(const QString& key = kSensor)
+    {
+        router().go(Router::locationWith(QStringLiteral("/deviceSetting"), {{QStringLiteral("id"), key}}));
+    }
+
+    bool showsText(const QString& text) { return ui->findText(text) != nullptr; }
+
+    QString textOf(const QString& objectName)
+    {
+        QQuickItem* item = ui->find(objectName);
+        return item ? item->property("text").toString() : QStringLiteral("<%1 not shown>").arg(objectName);
+    }
+
+    QString snackBarText() { return textOf(QStringLiteral("snackBarText")); }
+
+    // Waits until the settings content is back with the interval field.
+    bool waitForSettings()
+    {
+        return ui->waitFor([&] { return ui->find(QStringLiteral("intervalField")) != nullptr; }, 10s);
+    }
+
+    void chooseLanguage(const QString& code)
+    {
+        sl().get<LocaleNotifier>()->chooseLanguage(code);
+        ui->settle();
+    }
+
+    QTemporaryDir dataDir;
+    std::shared_ptr<test::FakePreferencesStore> store;
+    std::shared_ptr<SimulatedBleCentral> central;
+    std::shared_ptr<DeviceListStream> scanning;
+    std::unique_ptr<QuickHarness> ui;
+};
+
+TEST_F(SensorSettingsViews, ConnectsReadsAndWritesTheInterval)
+{
+    scanUntilTheSensorIsListed();
+    openSettings();
+    ASSERT_TRUE(ui->waitFor([&] { return ui->find(QStringLiteral("connectionInProgressPage")) != nullptr; }));
+    EXPECT_TRUE(showsText(QStringLiteral("Connection in progress...")));
+    ui->screenshot(kSuite, QStringLiteral("progress_en"));
+
+    ASSERT_TRUE(waitForSettings()) << "the settings page did not show";
+    EXPECT_EQ(textOf(QStringLiteral("intervalField")), "10") << "the interval the device holds";
+    EXPECT_EQ(textOf(QStringLiteral("headerMac")), kSensor);
+    EXPECT_EQ(textOf(QStringLiteral("headerMetricValue_hw")), "1");
+    EXPECT_EQ(textOf(QStringLiteral("headerMetricValue_sw")), "5");
+    EXPECT_EQ(ui->find(QStringLiteral("headerMetric_minor")), nullptr) << "the sensor reports no Minor";
+    EXPECT_EQ(ui->find(QStringLiteral("headerMetric_major")), nullptr) << "the sensor reports no Major";
+    EXPECT_TRUE(showsText(QStringLiteral("HW: 1 • SW: 5")));
+    EXPECT_TRUE(central->isConnected(kSensor));
+    ui->screenshot(kSuite, QStringLiteral("settings_en"));
+
+    struct Entry {
+        QString text;
+        QString message;      // the validation message; empty when the value passes
+        QString deviceHolds;  // what the field shows after the device has answered
+    };
+    const std::vector<Entry> entries = {
+        {QStringLiteral("256"), QStringLiteral("Max 255 seconds"), {}},
+        {QStringLiteral("abc"), QStringLiteral("Must be a number"), {}},
+        {QString(), QStringLiteral("Value cannot be empty"), {}},
+        {QStringLiteral("12.5"), QStringLiteral("Must be a number"), {}},
+        {QStringLiteral("255"), {}, QStringLiteral("255")},
+        {QStringLiteral("0"), {}, QStringLiteral("0")},
+        {QStringLiteral("-1"), {}, QStringLiteral("255")}, // the device keeps the low eight bits
+    };
+    for (const Entry& entry : entries) {
+        ui->find(QStringLiteral("intervalField"))->setProperty("text", entry.text);
+        ASSERT_TRUE(ui->click(QStringLiteral("applyIntervalButton"))) << entry.text.toStdString();
+        if (!entry.message.isEmpty()) {
+            EXPECT_EQ(textOf(QStringLiteral("intervalValidationMessage")), entry.message) << entry.text.toStdString();
+            continue;
+        }
+        EXPECT_EQ(snackBarText(), "Update interval set to " + entry.text + " seconds");
+        ASSERT_TRUE(ui->waitFor([&] { return ui->find(QStringLiteral("sensorSettingsLoading")) == nullptr &&
+                                             textOf(QStringLiteral("intervalField")) == entry.deviceHolds; }, 10s))
+            << entry.text.toStdString() << " shows " << textOf(QStringLiteral("intervalField")).toStdString();
+        EXPECT_EQ(ui->find(QStringLiteral("intervalValidationMessage")), nullptr);
+    }
+
+    chooseLanguage(QStringLiteral("ru"));
+    EXPECT_TRUE(showsText(QStringLiteral("Интервал обновления")));
+    EXPECT_TRUE(showsText(QStringLiteral("НАСТРОЙКИ")));
+    ui->find(QStringLiteral("intervalField"))->setProperty("text", QStringLiteral("300"));
+    ui->click(QStringLiteral("applyIntervalButton"));
+    EXPECT_EQ(textOf(QStringLiteral("intervalValidationMessage")), "Не более 255 секунд");
+    ui->screenshot(kSuite, QStringLiteral("settings_ru"));
+
+    // the back arrow disconnects and leaves; the link is released
+    ASSERT_TRUE(ui->click(QStringLiteral("backButton")));
+    EXPECT_TRUE(ui->waitFor([&] { return router().location() == "/"; }));
+    EXPECT_TRUE(ui->waitFor([&] { return !central->isConnected(kSensor); }, 5s));
+}
+
+TEST_F(SensorSettingsViews, SavesAndRemovesTheLocalName)
+{
+    scanUntilTheSensorIsListed();
+    openSettings();
+    ASSERT_TRUE(waitForSettings());
+    EXPECT_EQ(ui->find(QStringLiteral("headerLocalName")), nullptr) << "no name yet";
+
+    const struct {
+        QString typed;
+        QString snackBar;
+        std::optional<QString> stored;
+    } saves[] = {
+        {QStringLiteral("Kitchen"), QStringLiteral("Device name changed to: Kitchen"), QStringLiteral("Kitchen")},
+        {QStringLiteral("  "), QStringLiteral("Device name changed to:   "), QStringLiteral("  ")}, // blanks as typed
+        {QString(), QStringLiteral("Device name removed"), std::nullopt},
+    };
+    auto names = sl().get<IDeviceUserDataRepository>();
+    for (const auto& save : saves) {
+        ui->find(QStringLiteral("nameField"))->setProperty("text", save.typed);
+        ASSERT_TRUE(ui->click(QStringLiteral("saveNameButton")));
+        EXPECT_EQ(snackBarText(), save.snackBar);
+        ASSERT_TRUE(ui->waitFor([&] {
+            const auto record = names->findDeviceUserData(DeviceKey{kSensor});
+            return record && record->localDeviceName == save.stored;
+        })) << save.typed.toStdString();
+        if (save.stored) {
+            EXPECT_EQ(textOf(QStringLiteral("headerLocalName")), *save.stored);
+        } else {
+            EXPECT_EQ(ui->find(QStringLiteral("headerLocalName")), nullptr);
+        }
+    }
+    chooseLanguage(QStringLiteral("ru"));
+    ui->click(QStringLiteral("saveNameButton"));
+    EXPECT_EQ(snackBarText(), "Имя устройства удалено");
+}
+
+TEST_F(SensorSettingsViews, ScriptedConnectFailureShowsTheReasonLines)
+{
+    scanUntilTheSensorIsListed();
+    central->peripheral(kSensor)->faults().connectFailures = 3;
+    openSettings();
+    ASSERT_TRUE(ui->waitFor([&] { return ui->find(QStringLiteral("connectErrorPage")) != nullptr; }, 10s));
+    const QString reason = textOf(QStringLiteral("reasonText"));
+    EXPECT_TRUE(reason.startsWith("Failed to connect to device " + kSensor + "\nпопытка 1: ")) << reason.toStdString();
+    EXPECT_TRUE(reason.contains("\nпопытка 3: ")) << reason.toStdString();
+    EXPECT_TRUE(showsText(QStringLiteral("Не удалось подключиться")));
+    ui->screenshot(kSuite, QStringLiteral("connect_error_en"));
+
+    ASSERT_TRUE(ui->click(QStringLiteral("copyErrorButton")));
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), reason);
+    EXPECT_EQ(snackBarText(), "Текст ошибки скопирован");
+
+    chooseLanguage(QStringLiteral("ru"));
+    EXPECT_TRUE(showsText(QStringLiteral("Ошибка подключения")));
+    ui->screenshot(kSuite, QStringLiteral("connect_error_ru"));
+
+    ASSERT_TRUE(ui->click(QStringLiteral("backActionButton")));
+    EXPECT_TRUE(ui->waitFor([&] { return router().location() == "/"; }));
+}
+
+TEST_F(SensorSettingsViews, LeavingDuringTheConnectInterruptsIt)
+{
+    ConnectDebugLines debug;
+    scanUntilTheSensorIsListed();
+    chooseLanguage(QStringLiteral("ru"));
+    openSettings();
+    ASSERT_TRUE(ui->waitFor([&] { return ui->find(QStringLiteral("connectionInProgressPage")) != nullptr; }));
+    EXPECT_TRUE(showsText(QStringLiteral("Подключение...")));
+    ui->screenshot(kSuite, QStringLiteral("progress_ru"));
+    ASSERT_TRUE(router().pop());
+
+    ASSERT_TRUE(ui->waitFor([] { return !ConnectDebugLines::lines().isEmpty(); }, 10s)) << "the connect did not end";
+    const QString line = ConnectDebugLines::lines().join('\n');
+    EXPECT_TRUE(line.contains("Failed to connect to device " + kSensor)) << line.toStdString();
+    EXPECT_TRUE(line.contains(QStringLiteral("прервано"))) << line.toStdString();
+    EXPECT_TRUE(ui->waitFor([&] { return !central->isConnected(kSensor); }, 5s)) << "no link is left behind";
+}
+
+TEST_F(SensorSettingsViews, ReadTimeoutShowsTheTimeoutTextAndRetryReadsAgain)
+{
+    scanUntilTheSensorIsListed();
+    central->peripheral(kSensor)->faults().silentReads = true;
+    openSettings();
+    ASSERT_TRUE(ui->waitFor([&] { return ui->find(QStringLiteral("sensorSettingsError")) != nullptr; }, 10s));
+    EXPECT_EQ(textOf(QStringLiteral("reasonText")), IntervalDataBusBloc::timeoutText());
+    EXPECT_TRUE(showsText(QStringLiteral("Failed to load device settings")));
+    ui->screenshot(kSuite, QStringLiteral("settings_error_en"));
+    chooseLanguage(QStringLiteral("ru"));
+    EXPECT_TRUE(showsText(QStringLiteral("Повторить подключение")));
+    ui->screenshot(kSuite, QStringLiteral("settings_error_ru"));
+
+    central->peripheral(kSensor)->faults().silentReads = false;
+    ASSERT_TRUE(ui->click(QStringLiteral("retryButton")));
+    ASSERT_TRUE(waitForSettings()) << "retry did not read again";
+    EXPECT_EQ(textOf(QStringLiteral("intervalField")), "10");
+}
+
+TEST_F(SensorSettingsViews, ConnectedDeviceMissingFromTheListShowsTheErrorPage)
+{
+    // nothing scans: the device list does not know the sensor, though the link comes up
+    openSettings();
+    ASSERT_TRUE(ui->waitFor([&] { return ui->find(QStringLiteral("errorPage")) != nullptr; }, 10s));
+    EXPECT_TRUE(central->isConnected(kSensor));
+    ASSERT_TRUE(router().pop());
+    EXPECT_TRUE(ui->waitFor([&] { return !central->isConnected(kSensor); }, 5s)) << "leaving releases the link";
+}
+
+} // namespace
+} // namespace korvane
