@@ -1,20 +1,26 @@
 #include "app/common/async/timeout.h"
 #include "app/common/helpers/shared_preferences_with_cache.h"
+#include "app/common/controls/snack_bar_messenger.h"
 #include "app/common/router/router.h"
 #include "app/common/theme/theme_controller.h"
 #include "app/common/theme/theme_notifier.h"
 #include "app/di/modules/bluetooth_module.h"
+#include "app/di/modules/location_module.h"
+#include "app/di/modules/permissions_module.h"
 #include "app/di/modules/user_data_module.h"
 #include "app/di/service_locator.h"
 #include "app/features/connect/data/local_bluetooth_connect.h"
 #include "app/features/device/data/scanner/device_scanner.h"
 #include "app/features/device/domain/repository/i_scan_repository.h"
+#include "app/features/device/presentation/list/device_list_model.h"
 #include "app/features/device_user_data/domain/i_device_user_data_repository.h"
 #include "app/features/sensor_device_data_bus/data/interval_connection.h"
 #include "app/features/sensor_device_data_bus/presentation/interval_data_bus_bloc.h"
 #include "app/l10n/locale_notifier.h"
 #include "app/services/hive_service.h"
+#include "platform/ble/ble_central_factory.h"
 #include "platform/ble/simulated/simulated_ble_central.h"
+#include "platform/location/switchable_location_service.h"
 #include "tests/shell/fake_preferences_store.h"
 #include "tests/support/quick/quick_harness.h"
 #include "tests/support/run_task.h"
@@ -22,6 +28,7 @@
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QLoggingCategory>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -33,6 +40,8 @@ using namespace std::chrono_literals;
 using test::QuickHarness;
 
 const QString kSensor = QStringLiteral("D4:3A:2C:10:00:01");
+// another maker's device: connectable, but not a sensor of the device list
+const QString kStranger = QStringLiteral("C0:11:22:33:44:55");
 const QString kSuite = QStringLiteral("connect_ui");
 
 // One climate sensor (hardware 1, firmware 5) holding a 10-second interval, on a fast demo radio.
@@ -40,8 +49,10 @@ QByteArray scenario()
 {
     return QStringLiteral(R"({"timeScale": 0.05, "devices": [{"id": "%1", "name": "TH-1", "advertisingIntervalMs": 100,
         "packets": [{"manufacturerData": [{"company": 65535, "korvane": {"hw": 1, "sw": 5, "temp": 21.5}}]}],
-        "profiles": [{"name": "sensor-interval", "intervalS": 10}]}]})")
-        .arg(kSensor)
+        "profiles": [{"name": "sensor-interval", "intervalS": 10}]},
+        {"id": "%2", "advertisingIntervalMs": 100, "packets": [{"manufacturerData": [{"company": 6, "hex": "0109"}]}],
+        "profiles": ["sensor-interval"]}]})")
+        .arg(kSensor, kStranger)
         .toUtf8();
 }
 
@@ -73,11 +84,13 @@ private:
     QtMessageHandler m_previous = nullptr;
 };
 
-// The application root on the demo radio with the start-up's Bluetooth and device-name modules;
-// the connection manager and the interval bus run with scaled-down timings.
-class SensorSettingsViews : public ::testing::Test {
+// The application root with the start-up's registrations on a demo radio, preferences in memory
+// and the location service switched on; the connection manager and the interval bus run with
+// scaled-down timings.
+class ApplicationOnDemoRadio : public ::testing::Test {
 protected:
-    void SetUp() override
+    void start(std::shared_ptr<SimulatedBleCentral> radio, double connectScale, IntervalDataBusTiming busTiming,
+               IntervalDataBusBlocTiming blocTiming = {})
     {
         sl().reset();
         ASSERT_TRUE(dataDir.isValid());
@@ -88,19 +101,20 @@ protected:
         sl().registerSingleton<SharedPreferencesWithCache>(cache);
         sl().registerSingleton<LocaleNotifier>(std::make_shared<LocaleNotifier>(cache));
         sl().registerSingleton<ThemeNotifier>(std::make_shared<ThemeNotifier>(cache));
-        central = std::make_shared<SimulatedBleCentral>(SimulatedScenario::fromJson(scenario()));
+        central = std::move(radio);
         sl().registerSingleton<BleCentral>(central);
         sl().registerSingleton<HiveInstance>(test::runTask(HiveService::init(dataDir.path())));
         test::runTask(initializeBluetoothModule(sl()));
         test::runTask(initializeUserDataModule(sl()));
+        test::runTask(initializeLocationServices(sl()));
+        test::runTask(initializePermissions(sl()));
+        sl().unregister<LocationService>();
+        sl().registerSingleton<LocationService>(std::make_shared<SwitchableLocationService>(true));
         sl().unregister<ConnectDataSource>();
         sl().registerSingleton<ConnectDataSource>(std::make_shared<LocalBluetoothConnect>(
-            central, sl().get<DeviceScanner>(), LocalBluetoothConnectTiming{}.scaled(0.02)));
-        // the radio's own read limit lies beyond the page's, so a silent read meets the page's
-        sl().registerSingleton<IntervalDataBusTiming>(
-            std::make_shared<IntervalDataBusTiming>(IntervalDataBusTiming{5ms, 2000ms, 5ms, 2000ms, 10000ms}));
-        sl().registerSingleton<IntervalDataBusBlocTiming>(
-            std::make_shared<IntervalDataBusBlocTiming>(IntervalDataBusBlocTiming{1500ms}));
+            central, sl().get<DeviceScanner>(), LocalBluetoothConnectTiming{}.scaled(connectScale)));
+        sl().registerSingleton<IntervalDataBusTiming>(std::make_shared<IntervalDataBusTiming>(busTiming));
+        sl().registerSingleton<IntervalDataBusBlocTiming>(std::make_shared<IntervalDataBusBlocTiming>(blocTiming));
 
         ui = std::make_unique<QuickHarness>();
         ui->singleton<ThemeController>("Theme")->setTimings(ThemeTimings{0ms});
@@ -115,12 +129,27 @@ protected:
         sl().reset();
     }
 
-    // Starts scanning until the sensor is in the device list (the home page does this in the application).
+    QTemporaryDir dataDir;
+    std::shared_ptr<test::FakePreferencesStore> store;
+    std::shared_ptr<SimulatedBleCentral> central;
+    std::unique_ptr<QuickHarness> ui;
+};
+
+// The connect and settings pages opened from the route, on a radio with one fast sensor.
+class SensorSettingsViews : public ApplicationOnDemoRadio {
+protected:
+    void SetUp() override
+    {
+        // the radio's own read limit lies beyond the page's, so a silent read meets the page's
+        start(std::make_shared<SimulatedBleCentral>(SimulatedScenario::fromJson(scenario())), 0.02,
+              IntervalDataBusTiming{5ms, 2000ms, 5ms, 2000ms, 10000ms}, IntervalDataBusBlocTiming{1500ms});
+    }
+
+    // Waits until the home page's scan has listed the sensor.
     void scanUntilTheSensorIsListed()
     {
         auto devices = sl().get<IScanRepository>();
-        scanning = test::runTask(devices->startScan());
-        ASSERT_TRUE(ui->waitFor([&] { return devices->findDevice(DeviceKey{kSensor}).has_value(); }, 5s));
+        ASSERT_TRUE(ui->waitFor([&] { return devices->findDevice(DeviceKey{kSensor}).has_value(); }, 8s));
     }
 
     Router& router() { return *ui->singleton<Router>("Router"); }
@@ -138,7 +167,8 @@ protected:
         return item ? item->property("text").toString() : QStringLiteral("<%1 not shown>").arg(objectName);
     }
 
-    QString snackBarText() { return textOf(QStringLiteral("snackBarText")); }
+    // the message the shell's snack bar shows now
+    QString snackBarText() { return ui->singleton<SnackBarMessenger>("SnackBarMessenger")->message(); }
 
     // Waits until the settings content is back with the interval field.
     bool waitForSettings()
@@ -151,12 +181,6 @@ protected:
         sl().get<LocaleNotifier>()->chooseLanguage(code);
         ui->settle();
     }
-
-    QTemporaryDir dataDir;
-    std::shared_ptr<test::FakePreferencesStore> store;
-    std::shared_ptr<SimulatedBleCentral> central;
-    std::shared_ptr<DeviceListStream> scanning;
-    std::unique_ptr<QuickHarness> ui;
 };
 
 TEST_F(SensorSettingsViews, ConnectsReadsAndWritesTheInterval)
@@ -317,14 +341,91 @@ TEST_F(SensorSettingsViews, ReadTimeoutShowsTheTimeoutTextAndRetryReadsAgain)
     EXPECT_EQ(textOf(QStringLiteral("intervalField")), "10");
 }
 
-TEST_F(SensorSettingsViews, ConnectedDeviceMissingFromTheListShowsTheErrorPage)
+TEST_F(SensorSettingsViews, ConnectedDeviceThatIsNoSensorOfTheListShowsTheErrorPage)
 {
-    // nothing scans: the device list does not know the sensor, though the link comes up
-    openSettings();
+    scanUntilTheSensorIsListed();
+    openSettings(kStranger);
     ASSERT_TRUE(ui->waitFor([&] { return ui->find(QStringLiteral("errorPage")) != nullptr; }, 10s));
-    EXPECT_TRUE(central->isConnected(kSensor));
+    EXPECT_TRUE(central->isConnected(kStranger)) << "the link came up";
     ASSERT_TRUE(router().pop());
-    EXPECT_TRUE(ui->waitFor([&] { return !central->isConnected(kSensor); }, 5s)) << "leaving releases the link";
+    EXPECT_TRUE(ui->waitFor([&] { return !central->isConnected(kStranger); }, 5s)) << "leaving releases the link";
+}
+
+// A visible item below `from` whose objectName and deviceKey property are these.
+QQuickItem* findForDevice(QQuickItem* from, const QString& objectName, const QString& key)
+{
+    if (!from || !from->isVisible()) {
+        return nullptr;
+    }
+    if (from->objectName() == objectName && from->property("deviceKey").toString() == key) {
+        return from;
+    }
+    for (QQuickItem* child : from->childItems()) {
+        if (QQuickItem* found = findForDevice(child, objectName, key)) {
+            return found;
+        }
+    }
+    return nullptr;
+}
+
+// The whole way through the application on the built-in demo radio: the home page's card opens
+// the connect page, the settings page shows what the sensor holds, and a saved name reaches the
+// home card.
+class SensorSettingsFromTheHomeCard : public ApplicationOnDemoRadio {
+protected:
+    void SetUp() override
+    {
+        auto radio = std::dynamic_pointer_cast<SimulatedBleCentral>(createBleCentral({QStringLiteral("--demo")}));
+        ASSERT_TRUE(radio);
+        start(radio, 0.05, IntervalDataBusTiming{30ms, 12000ms, 10ms, 15000ms, 15000ms});
+    }
+
+    DeviceListModel* model()
+    {
+        QQuickItem* list = ui->find(QStringLiteral("devicesList"));
+        return list ? qobject_cast<DeviceListModel*>(list->property("model").value<QObject*>()) : nullptr;
+    }
+    QQuickItem* card(const QString& key) { return findForDevice(ui->root(), QStringLiteral("deviceCard"), key); }
+};
+
+TEST_F(SensorSettingsFromTheHomeCard, OpensTheSettingsAndTheSavedNameReachesOnlyThatCard)
+{
+    // the second climate sensor reports Minor and Major in its iBeacon frame
+    const QString key = QStringLiteral("D4:3A:2C:10:00:02");
+    ASSERT_TRUE(ui->waitFor([&] { return model() && model()->indexOfKey(key) >= 0 && card(key); }, 15s))
+        << "the sensor's card did not show";
+    model()->setExpanded(key, true);
+    QQuickItem* settingsButton = nullptr;
+    ASSERT_TRUE(ui->waitFor([&] {
+        settingsButton = ui->find(QStringLiteral("deviceSettingsButton"), card(key));
+        return settingsButton != nullptr;
+    }));
+    ASSERT_TRUE(ui->click(settingsButton));
+    ASSERT_TRUE(ui->waitFor([&] { return ui->find(QStringLiteral("connectionInProgressPage")) != nullptr; }));
+    ASSERT_TRUE(ui->waitFor([&] { return ui->find(QStringLiteral("intervalField")) != nullptr; }, 20s))
+        << "the settings page did not show";
+    EXPECT_EQ(ui->find(QStringLiteral("intervalField"))->property("text").toString(), "10");
+    EXPECT_EQ(ui->find(QStringLiteral("headerMetricValue_minor"))->property("text").toString(), "2");
+    EXPECT_EQ(ui->find(QStringLiteral("headerMetricValue_major"))->property("text").toString(), "10");
+
+    QSignalSpy redrawn(model(), &QAbstractItemModel::dataChanged);
+    ui->find(QStringLiteral("nameField"))->setProperty("text", QStringLiteral("Cold room"));
+    ASSERT_TRUE(ui->click(QStringLiteral("saveNameButton")));
+    EXPECT_TRUE(ui->waitFor([&] {
+        return model()->data(model()->index(model()->indexOfKey(key)), DeviceListModel::LocalNameRole).toString() == "Cold room";
+    }));
+    for (const QList<QVariant>& change : redrawn) {
+        const auto roles = change.at(2).value<QList<int>>();
+        if (roles.contains(DeviceListModel::LocalNameRole)) {
+            EXPECT_EQ(change.at(0).value<QModelIndex>().row(), model()->indexOfKey(key));
+            EXPECT_EQ(change.at(1).value<QModelIndex>().row(), model()->indexOfKey(key)) << "only that card is redrawn";
+        }
+    }
+
+    ASSERT_TRUE(ui->click(QStringLiteral("backButton")));
+    ASSERT_TRUE(ui->waitFor([&] { return card(key) != nullptr; }, 10s));
+    EXPECT_TRUE(ui->findText(QStringLiteral("Cold room"), card(key)) != nullptr) << "the home card shows the name";
+    EXPECT_TRUE(ui->waitFor([&] { return !central->isConnected(key); }, 5s));
 }
 
 } // namespace

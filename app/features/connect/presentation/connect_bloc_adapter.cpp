@@ -12,12 +12,10 @@ namespace korvane {
 
 namespace {
 
-// Runs to its end on its own; the page that started it may be gone by then.
-QCoro::Task<> releaseLink(std::shared_ptr<IConnectRepository> repository, std::shared_ptr<ConnectBloc> bloc, DeviceKey key)
+// Runs to its end on its own; the page that started it may be gone by then. While a connect
+// still runs this only interrupts it.
+QCoro::Task<> releaseLink(std::shared_ptr<IConnectRepository> repository, DeviceKey key)
 {
-    if (bloc) {
-        co_await bloc->close();
-    }
     try {
         co_await repository->disconnect(key);
     } catch (const std::exception& error) {
@@ -32,8 +30,12 @@ ConnectBlocAdapter::ConnectBlocAdapter(QObject* parent) : QObject(parent) {}
 ConnectBlocAdapter::~ConnectBlocAdapter()
 {
     m_states.cancel();
+    if (m_bloc) {
+        // no more states; a running connect ends on its own once interrupted below
+        m_bloc->close();
+    }
     if (m_repository) {
-        releaseLink(m_repository, m_bloc, m_key);
+        releaseLink(m_repository, m_key);
     }
 }
 

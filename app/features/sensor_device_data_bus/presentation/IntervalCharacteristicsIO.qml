@@ -29,7 +29,8 @@ ColumnLayout {
     function validate(text) {
         if (text === "")
             return tr("Value cannot be empty", "Значение не может быть пустым")
-        const integer = /^\s*[+-]?\d+\s*$/.test(text)
+        // a whole number a 64-bit integer can hold (larger ones are not numbers to the device)
+        const integer = /^\s*[+-]?\d+\s*$/.test(text) && Math.abs(Number(text.trim())) < 9.2e18
         if (integer && Number(text.trim()) > 255)
             return tr("Max 255 seconds", "Не более 255 секунд")
         if (!integer)

@@ -6,6 +6,8 @@
 
 #include <QQmlEngine>
 
+#include <limits>
+
 namespace korvane {
 
 namespace {
@@ -86,11 +88,14 @@ void IntervalDataBusBlocAdapter::read()
     }
 }
 
-void IntervalDataBusBlocAdapter::write(int interval)
+void IntervalDataBusBlocAdapter::write(double interval)
 {
-    if (m_bloc) {
-        m_bloc->add(WriteIntervalEvent{interval});
+    if (!m_bloc) {
+        return;
     }
+    const auto whole = static_cast<qint64>(interval);
+    const bool fits = whole >= std::numeric_limits<int>::min() && whole <= std::numeric_limits<int>::max();
+    m_bloc->add(WriteIntervalEvent{fits ? int(whole) : int(whole & 0xFF)});
 }
 
 void registerSensorSettingsQmlTypes()

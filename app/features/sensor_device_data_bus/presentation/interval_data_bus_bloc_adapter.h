@@ -36,8 +36,9 @@ public:
 
     // ReadIntervalEvent
     Q_INVOKABLE void read();
-    // WriteIntervalEvent with the entered value
-    Q_INVOKABLE void write(int interval);
+    // WriteIntervalEvent with the entered whole number; beyond the range of int only its low
+    // eight bits are kept (they are all the device receives)
+    Q_INVOKABLE void write(double interval);
 
     void classBegin() override {}
     void componentComplete() override;
