@@ -265,7 +265,7 @@ TEST_F(HomeViews, CardsOfUnusualDevices)
 // Every stage in both themes, saved under the build tree's artifacts for review.
 TEST_F(HomeViews, ScreenshotsOfEveryStageInBothThemes)
 {
-    for (const QString theme : {QStringLiteral("light"), QStringLiteral("dark")}) {
+    for (const QString& theme : {QStringLiteral("light"), QStringLiteral("dark")}) {
         makeHarness(theme);
         ASSERT_NE(loadHome(), nullptr) << harness->errors().toStdString();
         ASSERT_TRUE(waitForCards(4));
