@@ -3,6 +3,7 @@
 #include "app/common/pages/settings/about_info.h"
 #include "app/di/providers/dependency_provider.h"
 #include "app/features/device/presentation/list/home_qml_types.h"
+#include "app/features/host_device_data_bus/presentation/host_settings_qml_types.h"
 #include "app/features/connect/presentation/connect_qml_types.h"
 #include "app/features/sensor_device_data_bus/presentation/interval_data_bus_bloc_adapter.h"
 #include "app/routes.h"
@@ -22,6 +23,7 @@ void registerQmlTypes()
     registerHomeQmlTypes();
     registerConnectQmlTypes();
     registerSensorSettingsQmlTypes();
+    registerHostSettingsQmlTypes();
 }
 
 } // namespace korvane

@@ -2,6 +2,7 @@
 
 #include "app/features/host_device_data_bus/data/host_device_data_bus_repository.h"
 #include "app/features/host_device_data_bus/data/host_device_data_source.h"
+#include "app/features/host_device_data_bus/presentation/host_device_data_bus_bloc.h"
 
 #include <QVariantMap>
 
@@ -47,7 +48,10 @@ QCoro::Task<> initializeDeviceDetailsModule(ServiceLocator& locator, DeviceKey d
     ServiceLocator* services = &locator;
     if (!locator.isRegistered<IHostDataSource>()) {
         locator.registerLazySingleton<IHostDataSource>([services, deviceKey]() -> std::shared_ptr<IHostDataSource> {
-            return std::make_shared<HostDeviceDataSource>(deviceKey, services->get<BleCentral>());
+            // time limits registered in the locator (tests) replace the production values
+            const WriteNotifyTiming timing =
+                services->isRegistered<WriteNotifyTiming>() ? *services->get<WriteNotifyTiming>() : WriteNotifyTiming{};
+            return std::make_shared<HostDeviceDataSource>(deviceKey, services->get<BleCentral>(), timing);
         });
     }
     if (!locator.isRegistered<IHostDeviceDataBusRepository>()) {
@@ -56,7 +60,11 @@ QCoro::Task<> initializeDeviceDetailsModule(ServiceLocator& locator, DeviceKey d
                 return std::make_shared<HostDeviceDataBusRepository>(services->get<IHostDataSource>());
             });
     }
-    // the host settings page adds its state machine here, after the repository
+    if (!locator.isRegistered<HostDeviceDataBusBloc>()) {
+        locator.registerLazySingleton<HostDeviceDataBusBloc>([services]() -> std::shared_ptr<HostDeviceDataBusBloc> {
+            return std::make_shared<HostDeviceDataBusBloc>(services->get<IHostDeviceDataBusRepository>());
+        });
+    }
     co_return;
 }
 
@@ -64,7 +72,7 @@ void disposeDeviceDetailsModule(ServiceLocator& locator)
 {
     unregisterIfPresent<IHostDataSource>(locator);
     unregisterIfPresent<IHostDeviceDataBusRepository>(locator);
-    // the host settings page removes its state machine here, after the repository
+    unregisterIfPresent<HostDeviceDataBusBloc>(locator);
 }
 
 void registerDeviceDetailsModule(ModuleRegistry& registry)

@@ -7,8 +7,8 @@
 
 namespace korvane {
 
-// The host settings page's scoped module "deviceDetails": the host's data source and its
-// repository live only while the page is open. Needs BleCentral in the locator. Each service is
+// The host settings page's scoped module "deviceDetails": the host's data source, its repository
+// and the page's state machine live only while the page is open. Needs BleCentral in the locator. Each service is
 // registered (as a lazy singleton) only if its type is not registered yet.
 QCoro::Task<> initializeDeviceDetailsModule(ServiceLocator& locator, DeviceKey deviceKey);
 // Removes what initializeDeviceDetailsModule registered, each only if registered.

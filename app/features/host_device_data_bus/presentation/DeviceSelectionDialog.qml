@@ -1,0 +1,60 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Korvane.Native
+import Korvane
+
+// The dialog in which the bound sensors are chosen and ordered. Every move is reported at once
+// (the page keeps it in its working state); "Cancel" and "Save" both only close the dialog, the
+// changes reach the gateway through the page's Save.
+Dialog {
+    id: dialog
+    objectName: "deviceSelectionDialog"
+
+    // the candidates (Device values) and the bound list the dialog starts from (MAC texts)
+    property var devices: []
+    property var selected: []
+    // the side of the square content, by the window's width
+    readonly property real side: Theme.getPopUpWidthScale(parent ? parent.width : 0)
+
+    signal selectionChanged(var macs)
+
+    function tr(english, russian) {
+        return L10n.isRussian ? russian : english
+    }
+
+    parent: Overlay.overlay
+    anchors.centerIn: parent
+    modal: true
+    padding: 12
+    topPadding: 12
+
+    contentItem: DeviceSelectionWidget {
+        implicitWidth: dialog.side
+        implicitHeight: Math.min(dialog.side, (dialog.parent ? dialog.parent.height : dialog.side) - 140)
+        devices: dialog.devices
+        selected: dialog.selected
+        onSelectionChanged: macs => dialog.selectionChanged(macs)
+    }
+
+    footer: RowLayout {
+        spacing: Theme.spacing.sm
+        Item {
+            Layout.fillWidth: true
+        }
+        Button {
+            objectName: "selectionCancelButton"
+            flat: true
+            Layout.bottomMargin: Theme.spacing.md
+            text: dialog.tr("Cancel", "Отмена")
+            onClicked: dialog.close()
+        }
+        DialogActionButton {
+            objectName: "selectionSaveButton"
+            Layout.rightMargin: Theme.spacing.md
+            Layout.bottomMargin: Theme.spacing.md
+            text: dialog.tr("Save", "Сохранить")
+            onClicked: dialog.close()
+        }
+    }
+}

@@ -1,0 +1,263 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Korvane.Native
+import Korvane
+
+// Two lists in one scrolling area: "Connected Devices" (list 0, the sensors to bind, in binding
+// order) and "Available Devices" (list 1). Items are dragged between and within the lists; the
+// "+" tile at the end of each list is its last drop position. After every move the connected
+// list is reported.
+Item {
+    id: widget
+    objectName: "deviceSelectionWidget"
+
+    // the candidates (Device values) and the bound list (MAC texts)
+    property alias devices: lists.devices
+    property alias selected: lists.selected
+
+    signal selectionChanged(var macs)
+
+    // the item being dragged: its list, its index and what it shows
+    property int dragList: -1
+    property int dragIndex: -1
+    property var dragItem: null
+    readonly property bool dragging: dragItem !== null
+    readonly property real dragThreshold: 8
+    // the two list sections (list 0, list 1), for finding the drop position
+    property var sections: []
+
+    function tr(english, russian) {
+        return L10n.isRussian ? russian : english
+    }
+
+    DeviceSelectionLists {
+        id: lists
+        unknownName: widget.tr("Unknown", "Неизвестное устройство")
+        onSelectionChanged: macs => widget.selectionChanged(macs)
+    }
+
+    function startDrag(listIndex, itemIndex, item, point) {
+        dragList = listIndex
+        dragIndex = itemIndex
+        dragItem = item
+        moveDrag(point)
+    }
+    function moveDrag(point) {
+        ghost.x = point.x - ghost.width / 2
+        ghost.y = point.y - ghost.height / 2
+    }
+    // The drop position under `point` (widget coordinates): {list, index}, or null outside both lists.
+    function dropTarget(point) {
+        for (let list = 0; list < 2; ++list) {
+            const section = sections[list]
+            if (!section)
+                continue
+            const local = widget.mapToItem(section, point.x, point.y)
+            if (local.x < 0 || local.x > section.width || local.y < 0 || local.y > section.height)
+                continue
+            // the items above the point, leaving out the dragged one
+            let index = 0
+            const tiles = section.tiles
+            for (let i = 0; i < tiles.count; ++i) {
+                if (list === dragList && i === dragIndex)
+                    continue
+                const tile = tiles.itemAt(i)
+                const centre = tile.mapToItem(section, 0, tile.height / 2).y
+                if (centre < local.y)
+                    ++index
+            }
+            return { "list": list, "index": index }
+        }
+        return null
+    }
+    function finishDrag(point) {
+        const target = dropTarget(point)
+        const fromList = dragList
+        const fromIndex = dragIndex
+        cancelDrag()
+        if (target !== null)
+            lists.handleItemReorder(fromIndex, fromList, target.index, target.list)
+    }
+    function cancelDrag() {
+        dragList = -1
+        dragIndex = -1
+        dragItem = null
+    }
+
+    Flickable {
+        id: flick
+        anchors.fill: parent
+        contentWidth: width
+        contentHeight: column.implicitHeight
+        clip: true
+        interactive: !widget.dragging
+        boundsBehavior: Flickable.StopAtBounds
+        ScrollBar.vertical: ScrollBar {}
+
+        Column {
+            id: column
+            width: flick.width
+            spacing: Theme.spacing.lg
+
+            Repeater {
+                model: 2
+                delegate: Column {
+                    id: section
+                    required property int index
+                    readonly property int listIndex: index
+                    readonly property var items: index === 0 ? lists.connected : lists.available
+                    property alias tiles: repeater
+
+                    objectName: index === 0 ? "connectedDevicesList" : "availableDevicesList"
+                    width: column.width
+                    spacing: Theme.spacing.xs
+                    Component.onCompleted: widget.sections[listIndex] = section
+
+                    Text {
+                        objectName: "listHeader"
+                        font.family: Theme.textTheme.titleMedium.font.family
+                        font.pixelSize: Theme.textTheme.titleMedium.font.pixelSize
+                        font.bold: true
+                        color: Theme.textTheme.titleMedium.color
+                        text: section.listIndex === 0 ? widget.tr("Connected Devices", "Подключенные Устройства")
+                                                      : widget.tr("Available Devices", "Доступные Устройства")
+                    }
+                    Rectangle {
+                        width: section.width
+                        height: 1
+                        color: Theme.colors.outlineVariant
+                    }
+                    Repeater {
+                        id: repeater
+                        model: section.items
+                        delegate: DeviceTile {
+                            id: tile
+                            required property var modelData
+                            required property int index
+                            objectName: "deviceTile_" + modelData.mac
+                            width: section.width
+                            mac: modelData.mac
+                            deviceName: modelData.deviceName
+                            unknownName: lists.unknownName
+                            opacity: widget.dragging && widget.dragList === section.listIndex && widget.dragIndex === index ? 0.3 : 1
+
+                            MouseArea {
+                                anchors.fill: parent
+                                preventStealing: true
+                                cursorShape: widget.dragging ? Qt.ClosedHandCursor : Qt.OpenHandCursor
+                                property point pressedAt
+                                onPressed: mouse => pressedAt = Qt.point(mouse.x, mouse.y)
+                                onPositionChanged: mouse => {
+                                    const point = mapToItem(widget, mouse.x, mouse.y)
+                                    if (!widget.dragging) {
+                                        if (Math.abs(mouse.x - pressedAt.x) + Math.abs(mouse.y - pressedAt.y) < widget.dragThreshold)
+                                            return
+                                        widget.startDrag(section.listIndex, tile.index, tile.modelData, point)
+                                    } else {
+                                        widget.moveDrag(point)
+                                    }
+                                }
+                                onReleased: mouse => {
+                                    if (widget.dragging)
+                                        widget.finishDrag(mapToItem(widget, mouse.x, mouse.y))
+                                }
+                                onCanceled: widget.cancelDrag()
+                            }
+                        }
+                    }
+                    Text {
+                        objectName: "emptyListText"
+                        visible: section.items.length === 0
+                        width: section.width
+                        padding: Theme.spacing.lg
+                        horizontalAlignment: Text.AlignHCenter
+                        font.family: Theme.textTheme.bodyMedium.font.family
+                        font.pixelSize: Theme.textTheme.bodyMedium.font.pixelSize
+                        font.italic: true
+                        color: Theme.colors.disabled
+                        text: section.listIndex === 0 ? widget.tr("No connected devices", "Нет подключенных устройств")
+                                                      : widget.tr("No available devices", "Нет доступных устройств")
+                    }
+                    // the last drop position of the list
+                    Rectangle {
+                        objectName: "dropTile"
+                        width: section.width
+                        height: 40
+                        radius: Theme.borders.smallRadius
+                        color: "transparent"
+                        border.width: 1
+                        border.color: Theme.colors.outlineVariant
+                        AppIcon {
+                            anchors.centerIn: parent
+                            name: "add"
+                            size: Theme.icons.lg
+                            color: Theme.colors.onSurfaceVariant
+                        }
+                    }
+                }
+            }
+        }
+    }
+
+    // the dragged item, following the pointer
+    DeviceTile {
+        id: ghost
+        visible: widget.dragging
+        width: column.width
+        opacity: 0.85
+        z: 10
+        mac: widget.dragItem ? widget.dragItem.mac : ""
+        deviceName: widget.dragItem ? widget.dragItem.deviceName : ""
+        unknownName: lists.unknownName
+    }
+
+    // A sensor: chip icon, MAC in a monospace font, the name unless it is the "Unknown" text.
+    component DeviceTile: Rectangle {
+        id: deviceTile
+        property string mac
+        property string deviceName
+        // the language's name of a sensor without one (shown without a subtitle)
+        property string unknownName
+
+        implicitHeight: tileRow.implicitHeight + 2 * Theme.spacing.xs
+        radius: Theme.borders.smallRadius
+        color: Theme.colors.surface
+        border.width: 0.5
+        border.color: Theme.borders.color
+
+        RowLayout {
+            id: tileRow
+            anchors.fill: parent
+            anchors.leftMargin: Theme.spacing.md
+            anchors.rightMargin: Theme.spacing.md
+            spacing: Theme.spacing.md
+            AppIcon {
+                name: "memory"
+                size: 16
+                color: Theme.colors.primary
+            }
+            ColumnLayout {
+                Layout.fillWidth: true
+                spacing: 0
+                Text {
+                    objectName: "tileMac"
+                    Layout.fillWidth: true
+                    font.family: "monospace"
+                    font.pixelSize: Theme.textTheme.bodyMedium.font.pixelSize
+                    color: Theme.textTheme.bodyMedium.color
+                    text: deviceTile.mac
+                }
+                AppText {
+                    objectName: "tileName"
+                    Layout.fillWidth: true
+                    visible: deviceTile.deviceName !== deviceTile.unknownName
+                    textStyle: Theme.textTheme.bodySmall
+                    color: Theme.colors.onSurfaceVariant
+                    text: deviceTile.deviceName
+                    elide: Text.ElideRight
+                }
+            }
+        }
+    }
+}

@@ -1,0 +1,135 @@
+import QtQuick
+import QtQuick.Controls
+import Korvane.Native
+import Korvane
+
+// The gateway settings by the state of the page's state machine: the progress page while a
+// sequence runs, a new form for every state read from the gateway, and the error views.
+Item {
+    id: content
+    objectName: "hostDeviceSettingsContent"
+
+    property string deviceKey
+    property var device
+    property var lastDevices: []
+    property var connectBloc
+    property int saveDelay: 500
+    // the candidates for binding: the last seen devices without the gateway, taken once
+    property var filteredDevices: []
+
+    function tr(english, russian) {
+        return L10n.isRussian ? russian : english
+    }
+
+    // Leaves the gateway's settings (the connect page's flow, which releases the link).
+    function leave() {
+        if (content.connectBloc)
+            content.connectBloc.disconnect()
+        Router.pop()
+    }
+
+    HostDeviceDataBusBlocAdapter {
+        id: hostBloc
+        onSaveConfirmed: SnackBarMessenger.show(content.tr("Settings saved successfully", "Настройки успешно сохранены"))
+        onSaveFailed: SnackBarMessenger.show(content.tr("Settings were not saved", "Настройки не сохранены"))
+        // every state read from the gateway gets a new form (unsaved edits are dropped)
+        onStateChanged: {
+            if (hostBloc.state === "HostDeviceStateFetched") {
+                body.active = false
+                body.active = true
+            }
+        }
+    }
+
+    Component.onCompleted: {
+        filteredDevices = hostBloc.candidates(lastDevices, deviceKey)
+        if (hostBloc.state === "HostDeviceDataBusInitial")
+            hostBloc.fetch()
+    }
+
+    Loader {
+        id: body
+        anchors.fill: parent
+        sourceComponent: {
+            switch (hostBloc.state) {
+            case "HostDeviceDataBusInitial":
+                return emptyPage
+            case "FetchingHostDeviceState":
+                return progressPage
+            case "HostDeviceStateFetched":
+                return settingsForm
+            case "HostDeviceDataBusErrorState":
+                return errorView
+            default:
+                return unexpectedState
+            }
+        }
+    }
+
+    Component {
+        id: emptyPage
+        Page {}
+    }
+
+    Component {
+        id: progressPage
+        Page {
+            objectName: "hostSettingsProgress"
+            AppProgressIndicator {
+                anchors.centerIn: parent
+            }
+        }
+    }
+
+    Component {
+        id: settingsForm
+        HostSettingsForm {
+            hostBloc: hostBloc
+            candidates: content.filteredDevices
+            device: content.device
+            saveDelay: content.saveDelay
+            fetchedBaudRate: hostBloc.baudRate
+            fetchedMode: hostBloc.mode
+            fetchedSlaveId: hostBloc.slaveId
+            fetchedDevices: hostBloc.boundedDevices
+            onLeaveRequested: content.leave()
+        }
+    }
+
+    Component {
+        id: errorView
+        Page {
+            objectName: "hostSettingsError"
+            FailureReasonView {
+                anchors.fill: parent
+                anchors.margins: Theme.spacing.lg
+                centred: true
+                iconName: "error"
+                iconSize: Theme.icons.xl
+                title: content.tr("Failed to read the gateway", "Не удалось прочитать настройки шлюза")
+                message: hostBloc.message
+                defaultReason: content.tr("The gateway did not answer as expected.", "Шлюз ответил не так, как ожидалось.")
+                actionObjectName: "readAgainButton"
+                actionIcon: "refresh"
+                actionText: content.tr("Read again", "Прочитать снова")
+                onActionClicked: hostBloc.fetch()
+            }
+        }
+    }
+
+    Component {
+        id: unexpectedState
+        Page {
+            objectName: "hostSettingsUnexpectedState"
+            AppText {
+                anchors.centerIn: parent
+                width: Math.min(implicitWidth, parent.width - 2 * Theme.spacing.lg)
+                wrapMode: Text.Wrap
+                horizontalAlignment: Text.AlignHCenter
+                textStyle: Theme.textTheme.bodyLarge
+                color: Theme.colors.error
+                text: "Unexpected state: " + hostBloc.state
+            }
+        }
+    }
+}

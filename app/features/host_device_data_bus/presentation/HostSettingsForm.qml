@@ -1,0 +1,212 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Korvane.Native
+import Korvane
+
+// The form of one state read from the gateway. The user edits a working copy (mode, baud rate,
+// bound sensors); the Save action appears with the first change and writes the whole copy.
+Page {
+    id: form
+    objectName: "hostSettingsForm"
+
+    // the page's state machine (HostDeviceDataBusBlocAdapter)
+    property var hostBloc
+    // the candidates for binding (Device values, without the gateway)
+    property var candidates: []
+    // the gateway (a Device value)
+    property var device
+    // the pause between the Save action and the write (ms)
+    property int saveDelay: 500
+
+    // the state read from the gateway
+    property int fetchedBaudRate
+    property string fetchedMode
+    property int fetchedSlaveId
+    property var fetchedDevices: []
+
+    // the working copy, a fresh copy of the fetched state at creation
+    property int currentBaudRate
+    property string currentMode
+    property int currentSlaveId
+    property var currentDevices: []
+    property bool hasChanges: false
+    property bool saving: false
+
+    // the bound list the cards show: the working one once something changed
+    readonly property var displayedDevices: hasChanges ? currentDevices : fetchedDevices
+    // how many bound sensors the page previews
+    readonly property int previewCount: 3
+
+    signal leaveRequested()
+
+    function tr(english, russian) {
+        return L10n.isRussian ? russian : english
+    }
+
+    Component.onCompleted: {
+        currentBaudRate = fetchedBaudRate
+        currentMode = fetchedMode
+        currentSlaveId = fetchedSlaveId
+        currentDevices = fetchedDevices.slice()
+    }
+
+    // choosing the value already selected still counts as a change
+    function updateMode(mode) {
+        if (mode === undefined || mode === null || mode === "")
+            return
+        hasChanges = true
+        currentMode = mode
+    }
+    function updateBaudRate(rate) {
+        if (rate === undefined || rate === null)
+            return
+        hasChanges = true
+        currentBaudRate = rate
+    }
+    function updateBoundDevices(macs) {
+        hasChanges = true
+        currentDevices = macs.slice()
+    }
+
+    function saveState() {
+        if (saving)
+            return
+        saving = true
+        saveTimer.restart()
+    }
+
+    Timer {
+        id: saveTimer
+        interval: form.saveDelay
+        onTriggered: {
+            // the outcome is told once the gateway's state has been read back (or the sequence failed)
+            form.saving = false
+            form.hasChanges = false
+            form.hostBloc.change(form.currentBaudRate, form.currentMode, form.currentSlaveId, form.currentDevices)
+        }
+    }
+
+    function showDeviceSelectionDialog() {
+        const dialog = selectionDialog.createObject(Overlay.overlay, {
+            "devices": form.candidates,
+            "selected": form.displayedDevices.slice()
+        })
+        dialog.closed.connect(dialog.destroy)
+        dialog.open()
+    }
+
+    header: ToolBar {
+        RowLayout {
+            anchors.fill: parent
+            ToolButton {
+                objectName: "backButton"
+                icon.name: "arrow_back"
+                onClicked: form.leaveRequested()
+            }
+            AppText {
+                Layout.fillWidth: true
+                textStyle: Theme.textTheme.titleLarge
+                text: form.tr("DeviceSettings", "Настройки Устройства")
+                elide: Text.ElideRight
+            }
+            ToolButton {
+                objectName: "saveButton"
+                visible: form.hasChanges
+                icon.name: form.saving ? "" : "save"
+                text: form.saving ? form.tr("Saving...", "Сохранение...") : form.tr("Save", "Сохранить")
+                display: AbstractButton.TextBesideIcon
+                // room for the progress indicator in place of the icon
+                leftPadding: form.saving ? 32 : undefined
+                onClicked: form.saveState()
+                BusyIndicator {
+                    visible: form.saving
+                    running: visible
+                    width: 16
+                    height: 16
+                    anchors.left: parent.left
+                    anchors.leftMargin: 8
+                    anchors.verticalCenter: parent.verticalCenter
+                }
+            }
+        }
+    }
+
+    Flickable {
+        id: flick
+        objectName: "hostSettingsContent"
+        anchors.fill: parent
+        contentWidth: width
+        contentHeight: column.implicitHeight + 2 * Theme.spacing.lg
+        clip: true
+        boundsBehavior: Flickable.StopAtBounds
+        ScrollBar.vertical: ScrollBar {}
+
+        ColumnLayout {
+            id: column
+            x: Theme.spacing.lg
+            y: Theme.spacing.lg
+            width: flick.width - 2 * Theme.spacing.lg
+            spacing: 0
+
+            SettingsCard {
+                objectName: "connectedDevicesCard"
+                Layout.fillWidth: true
+                iconName: "devices"
+                title: form.tr("Connected Devices", "Подключенные Устройства")
+                content: Component {
+                    ConnectedDevicesPreview {
+                        devices: form.displayedDevices
+                        previewCount: form.previewCount
+                        onManageRequested: form.showDeviceSelectionDialog()
+                    }
+                }
+            }
+
+            SettingsCard {
+                objectName: "communicationModeCard"
+                Layout.fillWidth: true
+                iconName: "settings_input_component"
+                title: form.tr("Communication Mode", "Метод связи")
+                content: Component {
+                    RowLayout {
+                        spacing: Theme.spacing.md
+                        CommunicationModeSelection {
+                            Layout.fillWidth: true
+                            Layout.preferredWidth: 1
+                            mode: form.currentMode
+                            onModeChosen: mode => form.updateMode(mode)
+                        }
+                        BaudRateSelectionMenu {
+                            Layout.fillWidth: true
+                            Layout.preferredWidth: 1
+                            baudRate: form.currentBaudRate
+                            onBaudRateChosen: rate => form.updateBaudRate(rate)
+                        }
+                    }
+                }
+            }
+
+            SystemActions {
+                Layout.fillWidth: true
+                onClearConfirmed: form.hostBloc.reset()
+                onRebootConfirmed: {
+                    form.hostBloc.reboot()
+                    form.leaveRequested()
+                }
+            }
+
+            DeviceUpdateSettings {
+                Layout.fillWidth: true
+                device: form.device
+            }
+        }
+    }
+
+    Component {
+        id: selectionDialog
+        DeviceSelectionDialog {
+            onSelectionChanged: macs => form.updateBoundDevices(macs)
+        }
+    }
+}

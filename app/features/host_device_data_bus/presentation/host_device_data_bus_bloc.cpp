@@ -1,0 +1,104 @@
+#include "app/features/host_device_data_bus/presentation/host_device_data_bus_bloc.h"
+
+#include "app/common/errors/error_handlers.h"
+#include "app/features/host_device_data_bus/domain/host_device_failures.h"
+#include "app/features/host_device_data_bus/domain/host_device_state_sequences.h"
+
+#include <QLoggingCategory>
+
+namespace korvane {
+
+namespace {
+
+Q_LOGGING_CATEGORY(lcHostSettings, "korvane.host.settings")
+
+// Runs the reboot request to its end; the gateway usually restarts without a usable answer, so
+// its outcome is only logged.
+QCoro::Task<> rebootInBackground(std::shared_ptr<IHostDeviceDataBusRepository> repository)
+{
+    try {
+        co_await repository->rebootDevice();
+    } catch (const std::exception& error) {
+        qCDebug(lcHostSettings, "The reboot request ended with: %s", error.what());
+    } catch (...) {
+        qCDebug(lcHostSettings, "The reboot request ended with an unknown error");
+    }
+}
+
+} // namespace
+
+QString stateName(const HostDeviceDataBusState& state)
+{
+    static const char* const names[] = {"HostDeviceDataBusInitial",         "FetchingHostDeviceState",
+                                        "HostDeviceStateFetched",           "HostDeviceWriteErrorState",
+                                        "HostDeviceImcorrectResponseState", "IncorrectHostDeviceState",
+                                        "HostDeviceDataBusErrorState"};
+    static_assert(std::size(names) == std::variant_size_v<HostDeviceDataBusState>);
+    return QString::fromLatin1(names[state.index()]);
+}
+
+bool isErrorState(const HostDeviceDataBusState& state)
+{
+    return std::holds_alternative<HostDeviceWriteErrorState>(state) ||
+           std::holds_alternative<HostDeviceImcorrectResponseState>(state) ||
+           std::holds_alternative<IncorrectHostDeviceState>(state) ||
+           std::holds_alternative<HostDeviceDataBusErrorState>(state);
+}
+
+HostDeviceDataBusBloc::HostDeviceDataBusBloc(std::shared_ptr<IHostDeviceDataBusRepository> repository)
+    : Bloc(HostDeviceDataBusInitial{}), m_repository(std::move(repository))
+{
+    on<ChangeHostDeviceState>([this](ChangeHostDeviceState event) { return onChange(std::move(event.state)); });
+    on<FetchHostDeviceState>([this](FetchHostDeviceState) { return onFetch(); });
+    on<RebootHostDevice>([this](RebootHostDevice) { return onReboot(); });
+    on<ResetHostBoundedDevices>([this](ResetHostBoundedDevices) { return onReset(); });
+}
+
+QCoro::Task<> HostDeviceDataBusBloc::onChange(HostDeviceState state)
+{
+    emit(FetchingHostDeviceState{});
+    co_await run(changeHostDeviceState(m_repository, std::move(state)));
+}
+
+QCoro::Task<> HostDeviceDataBusBloc::onFetch()
+{
+    emit(FetchingHostDeviceState{});
+    co_await run(fetchHostDeviceState(m_repository));
+}
+
+QCoro::Task<> HostDeviceDataBusBloc::onReboot()
+{
+    // not awaited: the handler ends now and the request finishes on its own
+    rebootInBackground(m_repository);
+    co_return;
+}
+
+QCoro::Task<> HostDeviceDataBusBloc::onReset()
+{
+    emit(FetchingHostDeviceState{});
+    co_await run(resetHostBoundedDevices(m_repository));
+}
+
+QCoro::Task<> HostDeviceDataBusBloc::run(QCoro::Task<HostDeviceState> sequence)
+{
+    try {
+        HostDeviceState state = co_await std::move(sequence);
+        emit(HostDeviceStateFetched{std::move(state)});
+    } catch (const WriteFailure& failure) {
+        FailureHandler::instance().handleFailure(failure);
+        emit(HostDeviceWriteErrorState{});
+    } catch (const IncorrectResponse& failure) {
+        FailureHandler::instance().handleFailure(failure);
+        emit(HostDeviceImcorrectResponseState{});
+    } catch (const IncorrectHostDevice& failure) {
+        FailureHandler::instance().handleFailure(failure);
+        emit(IncorrectHostDeviceState{});
+    } catch (const std::exception& error) {
+        // outside the host failures: a page left spinning would never recover, so the error
+        // is shown with its message and the page offers to read the gateway again
+        qCWarning(lcHostSettings, "A gateway sequence failed: %s", error.what());
+        emit(HostDeviceDataBusErrorState{QString::fromUtf8(error.what())});
+    }
+}
+
+} // namespace korvane
