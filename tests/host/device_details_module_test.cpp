@@ -1,6 +1,7 @@
 #include "app/features/host_device_data_bus/data/host_device_data_source.h"
 #include "app/features/host_device_data_bus/device_details_module.h"
 #include "app/features/host_device_data_bus/domain/i_host_device_data_bus_repository.h"
+#include "app/features/host_device_data_bus/presentation/host_device_data_bus_bloc.h"
 #include "platform/ble/simulated/simulated_ble_central.h"
 #include "tests/support/run_task.h"
 
@@ -20,6 +21,10 @@ TEST(DeviceDetailsModule, RegistersTheHostsServicesForThePageAndRemovesThem)
     EXPECT_EQ(source->deviceKey().str, "E0:6A:3D:00:00:01");
     EXPECT_EQ(locator.get<IHostDataSource>(), source) << "one data source for the page";
     EXPECT_NE(locator.get<IHostDeviceDataBusRepository>(), nullptr);
+    auto bloc = locator.get<HostDeviceDataBusBloc>();
+    ASSERT_NE(bloc, nullptr);
+    EXPECT_EQ(locator.get<HostDeviceDataBusBloc>(), bloc) << "one state machine for the page";
+    EXPECT_TRUE(bloc->is<HostDeviceDataBusInitial>());
 
     // a second initialization keeps what is registered
     test::runTask(initializeDeviceDetailsModule(locator, DeviceKey{QStringLiteral("11:22:33:44:55:66")}));
@@ -28,6 +33,7 @@ TEST(DeviceDetailsModule, RegistersTheHostsServicesForThePageAndRemovesThem)
     disposeDeviceDetailsModule(locator);
     EXPECT_FALSE(locator.isRegistered<IHostDataSource>());
     EXPECT_FALSE(locator.isRegistered<IHostDeviceDataBusRepository>());
+    EXPECT_FALSE(locator.isRegistered<HostDeviceDataBusBloc>());
     EXPECT_TRUE(locator.isRegistered<BleCentral>());
     EXPECT_NO_THROW(disposeDeviceDetailsModule(locator)) << "removing twice is harmless";
 }

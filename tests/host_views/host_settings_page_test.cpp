@@ -11,6 +11,7 @@
 #include "tests/support/quick/quick_harness.h"
 #include "tests/support/run_task.h"
 
+#include <QJSValue>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -45,6 +46,14 @@ QVariantList lastDevices()
             sensorValue(QStringLiteral("C0:00:00:00:00:01"), QStringLiteral("Fuel level")),
             sensorValue(QStringLiteral("C0:00:00:00:00:02"), QStringLiteral("Fuel level")),
             sensorValue(QStringLiteral("C0:00:00:00:00:04"), QStringLiteral("Thermo"))};
+}
+
+// A list property of a view (a JS array arrives wrapped in a QJSValue).
+QStringList stringList(const QVariant& value)
+{
+    return value.canConvert<QJSValue>() && value.metaType() == QMetaType::fromType<QJSValue>()
+               ? value.value<QJSValue>().toVariant().toStringList()
+               : value.toStringList();
 }
 
 // The gateway settings page offscreen over a connected demo gateway.
@@ -235,7 +244,7 @@ TEST_F(HostSettingsPage, DraggedSensorIsBoundFirstAndCancelKeepsTheChangeUntilSa
 
     QQuickItem* form = ui->find(QStringLiteral("hostSettingsForm"));
     ASSERT_NE(form, nullptr);
-    EXPECT_EQ(form->property("currentDevices").toStringList(),
+    EXPECT_EQ(stringList(form->property("currentDevices")),
               (QStringList{"C0:00:00:00:00:04", "C0:00:00:00:00:01", "C0:00:00:00:00:03"}));
     ASSERT_TRUE(ui->click(findAnywhere(QStringLiteral("selectionCancelButton"))));
     ASSERT_TRUE(ui->waitFor([&] { return findAnywhere(QStringLiteral("deviceSelectionWidget")) == nullptr; }));

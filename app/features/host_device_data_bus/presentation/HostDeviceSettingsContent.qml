@@ -100,6 +100,14 @@ Item {
         id: errorView
         Page {
             objectName: "hostSettingsError"
+            header: ToolBar {
+                ToolButton {
+                    objectName: "errorBackButton"
+                    anchors.verticalCenter: parent.verticalCenter
+                    icon.name: "arrow_back"
+                    onClicked: content.leave()
+                }
+            }
             FailureReasonView {
                 anchors.fill: parent
                 anchors.margins: Theme.spacing.lg
