@@ -180,6 +180,36 @@ TEST_F(HostBusTest, BrokenGattModelsFailTheConnectAndTheNextRequestTriesAgain)
     }
 }
 
+TEST_F(HostBusTest, LateAnswerToAnAbandonedRequestIsNotTakenForTheNext)
+{
+    start();
+    test::runTask(dataSource->write(HostRequest(0x06))); // opens the bus
+    SimulatedFaults& faults = central->peripheral(kGateway)->faults();
+    // time scale 0.01: the first write completes after 200 ms and is answered 200 ms later, after
+    // its 150 ms limit; the second write completes after 100 ms, while the late answer arrives
+    faults.responseDelayMs = 20000;
+    EXPECT_THROW(test::runTask(dataSource->write(HostRequest(0x02))), host::WriteException);
+    faults.responseDelayMs = 10000;
+    EXPECT_EQ(test::runTask(dataSource->write(HostRequest(0x05))).command(), 0x05);
+}
+
+TEST(FirstNotification, TakesTheFirstValueOfItsCharacteristicAfterArming)
+{
+    SimulatedBleCentral central{SimulatedScenario{}};
+    const BleUuid service = BleUuid::parse(write_notify_gatt::kServiceUuid);
+    const BleUuid characteristic = BleUuid::parse(write_notify_gatt::kCharacteristicUuid);
+    FirstNotification first(central, kGateway, service, characteristic);
+    Q_EMIT central.valueReceived(kGateway, service, characteristic, QByteArray("\x02", 1));
+    first.arm();
+    Q_EMIT central.valueReceived(QStringLiteral("11:22:33:44:55:66"), service, characteristic, QByteArray("\x03", 1));
+    Q_EMIT central.valueReceived(kGateway, service, BleUuid::fromShort(0x2a29), QByteArray("\x04", 1));
+    EXPECT_FALSE(first.value().has_value()) << "earlier values and other characteristics are not answers";
+    Q_EMIT central.valueReceived(kGateway, service, characteristic, QByteArray());
+    Q_EMIT central.valueReceived(kGateway, service, characteristic, QByteArray("\x06", 1));
+    ASSERT_TRUE(first.value().has_value());
+    EXPECT_TRUE(first.value()->isEmpty()) << "an empty value is the answer too";
+}
+
 TEST_F(HostBusTest, UnusableIdentifierIsDeviceNotFound)
 {
     start();
