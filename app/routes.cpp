@@ -91,12 +91,12 @@ RouterConfig buildRouterConfig()
         return std::nullopt;
     };
 
-    Route dfu = placeholder(QStringLiteral("dfu"), QStringLiteral("DfuPage")); // waits for the dfu area
+    Route dfu{QStringLiteral("dfu"), page("features/dfu/presentation/DfuPage.qml"), nullptr, nullptr, {}};
     dfu.inputs = [](const RouteState& state, Router&) {
         if (!state.extra.isValid() || state.extra.isNull()) {
             throw RouteInputError("the update page needs the device as the navigation's extra value");
         }
-        return QVariantMap{{QStringLiteral("pageName"), QStringLiteral("DfuPage")}, {QStringLiteral("device"), state.extra}};
+        return QVariantMap{{QStringLiteral("device"), state.extra}};
     };
     deviceSetting.routes.push_back(std::move(dfu));
 

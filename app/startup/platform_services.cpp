@@ -1,6 +1,7 @@
 #include "app/startup/platform_services.h"
 
 #include "platform/ble/ble_central_factory.h"
+#include "platform/file_picker/quick_file_picker.h"
 #include "platform/preferences/preferences_store.h"
 
 #include <QDebug>
@@ -32,6 +33,9 @@ void registerPlatformServices(const QStringList& arguments, ServiceLocator& loca
     });
     tryRegistration("preferences store", [&] {
         locator.registerSingleton<PreferencesStore>(JsonFilePreferencesStore::inApplicationDataFolder());
+    });
+    tryRegistration("file picker", [&] {
+        locator.registerSingleton<FilePicker>(std::make_shared<QuickFilePicker>());
     });
 }
 

@@ -2,6 +2,7 @@
 
 #include "app/common/pages/settings/about_info.h"
 #include "app/di/providers/dependency_provider.h"
+#include "app/features/dfu/presentation/dfu_qml_types.h"
 #include "app/features/device/presentation/list/home_qml_types.h"
 #include "app/features/host_device_data_bus/presentation/host_settings_qml_types.h"
 #include "app/features/connect/presentation/connect_qml_types.h"
@@ -18,6 +19,7 @@ void registerQmlTypes()
     }
     registered = true;
     registerDependencyProviderQmlTypes();
+    registerDfuQmlTypes();
     registerShellQmlTypes(appShellComposition());
     registerAppSettingsQmlTypes();
     registerHomeQmlTypes();

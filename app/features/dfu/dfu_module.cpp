@@ -2,6 +2,7 @@
 
 #include "app/features/dfu/data/dfu_repository.h"
 #include "app/features/dfu/data/dfu_type_data_source.h"
+#include "app/features/dfu/presentation/dfu_bloc.h"
 
 namespace korvane {
 
@@ -13,6 +14,11 @@ QCoro::Task<> initializeDfuModlue(ServiceLocator& locator)
             return std::make_shared<DfuRepository>(std::make_shared<DfuTypeDataSource>(central), central);
         });
     }
+    if (!locator.isRegistered<DfuBloc>()) {
+        locator.registerLazySingleton<DfuBloc>([&locator] {
+            return std::make_shared<DfuBloc>(locator.get<IDfuRepository>(), locator.get<FilePicker>());
+        });
+    }
     co_return;
 }
 
@@ -20,6 +26,9 @@ void disposeDfuModlue(ServiceLocator& locator)
 {
     if (locator.isRegistered<IDfuRepository>()) {
         locator.unregister<IDfuRepository>();
+    }
+    if (locator.isRegistered<DfuBloc>()) {
+        locator.unregister<DfuBloc>();
     }
 }
 

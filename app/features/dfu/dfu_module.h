@@ -7,7 +7,8 @@
 namespace korvane {
 
 // Set-up and tear-down of the firmware update page's scoped module: the repository exists only
-// while the page is open, so each visit gets a fresh one. Needs BleCentral in the locator.
+// while the page is open, so each visit gets a fresh one, with the page's DfuBloc. Needs BleCentral
+// and FilePicker in the locator.
 QCoro::Task<> initializeDfuModlue(ServiceLocator& locator);
 void disposeDfuModlue(ServiceLocator& locator);
 

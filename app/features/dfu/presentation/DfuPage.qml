@@ -1,0 +1,291 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Korvane.Native
+import Korvane
+
+// The firmware update page of one device: pick a file, start the update, follow it. Its module
+// ("dfu") gives a fresh repository and state machine for each visit and removes them on leaving.
+MultiModuleDependencyProvider {
+    id: page
+    objectName: "dfuPage"
+
+    // the device whose update it is (a Device value, the navigation's extra value)
+    property var device
+
+    modules: ["dfu"]
+    child: Component {
+        DfuScaffold {
+            device: page.device
+        }
+    }
+
+    // ---- private parts of the page ----
+
+    component DfuScaffold: Page {
+        id: scaffold
+
+        property var device
+
+        function tr(english, russian) {
+            return L10n.isRussian ? russian : english
+        }
+
+        objectName: "dfuScaffold"
+
+        DfuBlocAdapter {
+            id: dfuBloc
+        }
+        DeviceInfo {
+            id: info
+            device: scaffold.device
+        }
+
+        // only these three states call for a reaction
+        Connections {
+            target: dfuBloc
+            function onStateChanged() {
+                switch (dfuBloc.state) {
+                case "DfuSuccess": {
+                    dfuBloc.releaseConnection(info.deviceKey)
+                    const completed = scaffold.tr("Update completed", "Обновление завершено")
+                    // after this handler: going home removes this page
+                    Qt.callLater(() => {
+                        Router.go("/")
+                        SnackBarMessenger.show(completed)
+                    })
+                    break
+                }
+                case "DfuprogressError":
+                    if (dfuBloc.message !== undefined)
+                        SnackBarMessenger.show(dfuBloc.message)
+                    break
+                case "DfuFileSelectionFailed":
+                    SnackBarMessenger.show(dfuBloc.selectionFailure === "unreadable"
+                        ? scaffold.tr("Could not read the selected file. Try choosing it from another folder.",
+                                      "Не удалось прочитать выбранный файл. Попробуйте выбрать его из другой папки")
+                        : scaffold.tr("Only .zip and .gbl firmware files can be selected.",
+                                      "Можно выбрать только файл прошивки .zip или .gbl"))
+                    break
+                }
+            }
+        }
+
+        header: ToolBar {
+            RowLayout {
+                anchors.fill: parent
+                ToolButton {
+                    objectName: "backButton"
+                    icon.name: "arrow_back"
+                    enabled: Router.canPop
+                    onClicked: Router.pop()
+                }
+                AppText {
+                    objectName: "dfuTitle"
+                    Layout.fillWidth: true
+                    textStyle: Theme.textTheme.titleLarge
+                    elide: Text.ElideRight
+                    text: scaffold.tr("Device Firmware Update (DFU)", "Обновление прошивки (DFU)")
+                }
+            }
+        }
+
+        Flickable {
+            id: scroller
+            anchors.fill: parent
+            contentWidth: width
+            contentHeight: Math.max(height, body.implicitHeight + 32)
+            clip: true
+            boundsBehavior: Flickable.StopAtBounds
+            ScrollBar.vertical: ScrollBar {}
+
+            ColumnLayout {
+                id: body
+                width: Math.min(600, scroller.width - 32)
+                x: (scroller.width - width) / 2
+                y: Math.max(16, (scroller.height - implicitHeight) / 2)
+                spacing: 0
+
+                DfuIcon {
+                    Layout.alignment: Qt.AlignHCenter
+                    dfuState: dfuBloc.state
+                }
+                Item { implicitHeight: 24 }
+                AppText {
+                    objectName: "dfuHeading"
+                    Layout.fillWidth: true
+                    horizontalAlignment: Text.AlignHCenter
+                    wrapMode: Text.WordWrap
+                    textStyle: Theme.textTheme.headlineSmall
+                    text: scaffold.tr("Update Device Firmware", "Обновление прошивки")
+                }
+                Item { implicitHeight: 12 }
+                AppText {
+                    objectName: "dfuInstruction"
+                    Layout.fillWidth: true
+                    horizontalAlignment: Text.AlignHCenter
+                    wrapMode: Text.WordWrap
+                    textStyle: Theme.textTheme.bodyMedium
+                    text: scaffold.tr("Select the firmware file to update your device.", "Выберите файл прошивки для обновления")
+                }
+                Item { implicitHeight: 32 }
+                FileSelectionSection {
+                    Layout.fillWidth: true
+                    bloc: dfuBloc
+                }
+                Item { implicitHeight: 24 }
+                ProgressSection {
+                    Layout.fillWidth: true
+                    bloc: dfuBloc
+                }
+                Item { implicitHeight: 32 }
+                StartDfuButton {
+                    Layout.alignment: Qt.AlignHCenter
+                    bloc: dfuBloc
+                    deviceKey: info.deviceKey
+                }
+            }
+        }
+    }
+
+    // The update icon: accent colour once an update runs or has succeeded, secondary before. It
+    // follows only those two states, so after a failure it keeps the colour it had.
+    component DfuIcon: AppIcon {
+        id: icon
+
+        property string dfuState
+        property bool active: false
+
+        objectName: "dfuIcon"
+        name: "system_update"
+        size: 100
+        color: active ? Theme.colors.primary : Theme.colors.secondary
+        onDfuStateChanged: {
+            if (dfuState === "DfuProgresChanged" || dfuState === "DfuSuccess")
+                active = true
+        }
+        Behavior on color {
+            ColorAnimation { duration: Theme.animation.medium }
+        }
+    }
+
+    // The chosen file ("name (size B)") and the button that picks another.
+    component FileSelectionSection: Rectangle {
+        id: section
+
+        property DfuBlocAdapter bloc
+        readonly property bool hasFile: bloc.state === "DfuFileSelected" || bloc.state === "DfuProgresChanged"
+                                        || bloc.state === "DfuSuccess"
+
+        function tr(english, russian) {
+            return L10n.isRussian ? russian : english
+        }
+
+        objectName: "fileSelectionSection"
+        implicitHeight: row.implicitHeight + 24
+        radius: 16
+        color: Theme.colors.surface
+        border.width: 0.5
+        border.color: Theme.borders.color
+
+        Behavior on implicitHeight {
+            NumberAnimation { duration: Theme.animation.medium }
+        }
+
+        RowLayout {
+            id: row
+            anchors.fill: parent
+            anchors.leftMargin: 16
+            anchors.rightMargin: 12
+            spacing: 12
+
+            AppText {
+                id: fileText
+                objectName: "fileText"
+                Layout.fillWidth: true
+                maximumLineCount: 1
+                elide: Text.ElideRight
+                textStyle: Theme.textTheme.bodyLarge
+                text: section.hasFile ? section.bloc.fileName + " (" + section.bloc.fileSize + " B)"
+                                      : section.tr("No file selected", "Файл не выбран")
+                font.italic: !section.hasFile
+                color: section.hasFile ? Theme.colors.primary : Theme.colors.secondary
+
+                Behavior on color {
+                    ColorAnimation { duration: Theme.animation.medium }
+                }
+            }
+            Button {
+                objectName: "selectFileButton"
+                icon.name: "folder_open"
+                text: section.tr("Select file", "Выбрать файл")
+                enabled: section.bloc.state !== "DfuProgresChanged"
+                onClicked: section.bloc.selectFile()
+            }
+        }
+    }
+
+    // The bar of a running, completed or failed update, with its percentage.
+    component ProgressSection: Item {
+        id: section
+
+        property DfuBlocAdapter bloc
+        readonly property bool shown: bloc.state === "DfuProgresChanged" || bloc.state === "DfuSuccess"
+                                      || bloc.state === "DfuprogressError"
+
+        objectName: "progressSection"
+        implicitHeight: content.implicitHeight
+        opacity: shown ? 1 : 0
+
+        Behavior on opacity {
+            NumberAnimation { duration: Theme.animation.medium }
+        }
+
+        Loader {
+            id: content
+            width: parent.width
+            active: section.shown || section.opacity > 0
+            sourceComponent: ColumnLayout {
+                spacing: 8
+                DfuProgressBar {
+                    objectName: "dfuProgressBar"
+                    Layout.fillWidth: true
+                    percent: section.bloc.percent
+                    barColor: {
+                        switch (section.bloc.state) {
+                        case "DfuSuccess": return Theme.colors.success
+                        case "DfuprogressError": return Theme.colors.error
+                        default: return Theme.colors.primary
+                        }
+                    }
+                }
+                AppText {
+                    objectName: "dfuPercent"
+                    Layout.alignment: Qt.AlignHCenter
+                    textStyle: Theme.textTheme.labelLarge
+                    text: section.bloc.percent + " %"
+                }
+            }
+        }
+    }
+
+    // Starts the update of the page's device; usable only with a chosen file or after a success.
+    component StartDfuButton: Button {
+        id: button
+
+        property DfuBlocAdapter bloc
+        property string deviceKey
+
+        objectName: "startDfuButton"
+        flat: true
+        icon.name: "upload"
+        text: L10n.isRussian ? "Начать обновление" : "Start update"
+        enabled: bloc.state === "DfuFileSelected" || bloc.state === "DfuSuccess"
+        opacity: enabled ? 1 : 0.5
+        onClicked: bloc.start(deviceKey)
+
+        Behavior on opacity {
+            NumberAnimation { duration: Theme.animation.medium }
+        }
+    }
+}

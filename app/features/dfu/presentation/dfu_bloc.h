@@ -1,0 +1,91 @@
+#pragma once
+
+#include "app/common/bloc/bloc.h"
+#include "app/features/device/domain/entities/device.h"
+#include "app/features/dfu/domain/i_dfu_repository.h"
+#include "platform/file_picker/file_picker.h"
+
+#include <QString>
+
+#include <chrono>
+#include <memory>
+#include <optional>
+#include <variant>
+
+namespace korvane {
+
+// Why a pick was refused.
+enum class DfuFileSelectionFailure { unsupported, unreadable };
+
+// Events
+struct SelectDfuFile {};
+struct StartDfuEvent {
+    DeviceKey key;
+};
+using DfuEvent = std::variant<SelectDfuFile, StartDfuEvent>;
+
+// States
+struct DfuStandby {
+    bool operator==(const DfuStandby&) const = default;
+};
+struct DfuFileSelected {
+    QString fileName;
+    qint64 size = 0;
+    bool operator==(const DfuFileSelected&) const = default;
+};
+struct DfuFileSelectionFailed {
+    DfuFileSelectionFailure failure = DfuFileSelectionFailure::unsupported;
+    bool operator==(const DfuFileSelectionFailed&) const = default;
+};
+struct DfuProgresChanged {
+    int percent = 0;
+    QString fileName;
+    qint64 size = 0;
+    bool operator==(const DfuProgresChanged&) const = default;
+};
+struct DfuSuccess {
+    QString fileName;
+    qint64 size = 0;
+    bool operator==(const DfuSuccess&) const = default;
+};
+struct DfuprogressError {
+    int percent = 0;
+    std::optional<QString> message;
+    bool operator==(const DfuprogressError&) const = default;
+};
+struct DfuFileNotFound {
+    bool operator==(const DfuFileNotFound&) const = default;
+};
+using DfuState = std::variant<DfuStandby, DfuFileSelected, DfuFileSelectionFailed, DfuProgresChanged, DfuSuccess,
+                              DfuprogressError, DfuFileNotFound>;
+
+// "DfuStandby", "DfuFileSelected", …
+QString stateName(const DfuState& state);
+
+struct DfuBlocTimings {
+    // How often a running update is looked at while its progress stream is silent (it ends the
+    // handler early when the state machine has been closed).
+    std::chrono::milliseconds progressPoll{1000};
+};
+
+// Holds the chosen firmware file and turns an update's progress reports into states.
+class DfuBloc final : public Bloc<DfuEvent, DfuState> {
+public:
+    DfuBloc(std::shared_ptr<IDfuRepository> repository, std::shared_ptr<FilePicker> picker, DfuBlocTimings timings = {});
+
+    // the file of the last good pick
+    const std::optional<PickedFile>& chosenFile() const { return m_file; }
+
+private:
+    QCoro::Task<> onSelectFile();
+    QCoro::Task<> onStart(DeviceKey key);
+    // the refusal, then the earlier good choice again (or standby)
+    void rejectSelectedFile(DfuFileSelectionFailure reason);
+
+    std::shared_ptr<IDfuRepository> m_repository;
+    std::shared_ptr<FilePicker> m_picker;
+    DfuBlocTimings m_timings;
+    std::optional<PickedFile> m_file;
+};
+
+} // namespace korvane

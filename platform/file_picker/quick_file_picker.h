@@ -1,0 +1,17 @@
+#pragma once
+
+#include "platform/file_picker/file_picker.h"
+
+namespace korvane {
+
+// The platform's open-file dialog (Qt Quick Dialogs' FileDialog: native where the platform has
+// one), shown over the application's window with the window's QML engine. One file of any type.
+class QuickFilePicker final : public FilePicker {
+public:
+    QCoro::Task<std::optional<PickedFile>> pickFile() override;
+
+    // What a chosen local file gives: path, name and size; FilePickerError when it cannot be read.
+    static PickedFile describe(const QString& localPath);
+};
+
+} // namespace korvane
