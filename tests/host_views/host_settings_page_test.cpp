@@ -95,7 +95,9 @@ protected:
 
         ui = std::make_unique<test::QuickHarness>();
         ui->singleton<ThemeController>("Theme")->setTimings(ThemeTimings{0ms});
-        QObject::connect(ui->singleton<SnackBarMessenger>("SnackBarMessenger"), &SnackBarMessenger::shown,
+        auto* messenger = ui->singleton<SnackBarMessenger>("SnackBarMessenger");
+        ASSERT_NE(messenger, nullptr);
+        QObject::connect(messenger, &SnackBarMessenger::shown,
                          [this](const QString& text) {
                              messages << text;
                              commandsAtMessage << gateway->commands();
