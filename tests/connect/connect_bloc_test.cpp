@@ -22,7 +22,7 @@ public:
     QCoro::Task<> connect(DeviceKey key) override
     {
         connects << key.str;
-        co_await QCoro::sleepFor(std::chrono::milliseconds(1));
+        co_await sleepFor(std::chrono::milliseconds(1));
         if (connectError) {
             connectError();
         }
@@ -40,6 +40,14 @@ public:
     QStringList connects;
     QStringList disconnects;
 };
+
+// Runs the event loop until the condition holds (at most about a second).
+void waitUntil(const std::function<bool()>& condition)
+{
+    for (int i = 0; i < 200 && !condition(); ++i) {
+        test::runTask(sleepFor(std::chrono::milliseconds(5)));
+    }
+}
 
 struct ConnectCase {
     const char* name;
@@ -68,7 +76,7 @@ TEST(ConnectBloc, ConnectEndsInSuccessOrInTheFailuresMessage)
         });
         EXPECT_EQ(stateName(bloc->state()), "ConnectStandBy") << c.name;
         bloc->add(ConnectRequest{kKey});
-        test::runTask(bloc->close());
+        waitUntil([&] { return states.size() >= 2; });
         EXPECT_EQ(states, (QStringList{QStringLiteral("Connection"), c.expected})) << c.name;
         EXPECT_EQ(repository->connects, QStringList{kKey.str}) << c.name;
     }
@@ -83,10 +91,10 @@ TEST(ConnectBloc, DisconnectAlwaysReturnsToStandByAndSwallowsErrors)
         }
         auto bloc = std::make_shared<ConnectBloc>(repository);
         bloc->add(ConnectRequest{kKey});
-        test::runTask(QCoro::sleepFor(std::chrono::milliseconds(20)));
+        waitUntil([&] { return bloc->is<ConnectSuccessful>(); });
         ASSERT_EQ(stateName(bloc->state()), "ConnectSuccessful");
         bloc->add(Disconnect{kKey});
-        test::runTask(bloc->close());
+        waitUntil([&] { return bloc->is<ConnectStandBy>(); });
         EXPECT_EQ(stateName(bloc->state()), "ConnectStandBy") << "failing disconnect: " << failing;
         EXPECT_EQ(repository->disconnects, QStringList{kKey.str});
     }
