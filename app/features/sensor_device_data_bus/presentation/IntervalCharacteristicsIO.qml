@@ -17,7 +17,8 @@ ColumnLayout {
     // the message of the last failed check, empty when the entry passed
     property string validationMessage: ""
 
-    signal applied(int value)
+    // a whole number, possibly beyond the range of int (the device keeps its low eight bits)
+    signal applied(real value)
 
     spacing: Theme.spacing.xs
 

@@ -51,14 +51,12 @@ Page {
         }
     }
 
-    SensorDeviceSettingPageInner {
-        anchors.fill: parent
-    }
-
     // The page body by the state of the interval state machine. The device's name record is
     // looked up once, and the interval read, when it is made.
-    component SensorDeviceSettingPageInner: Item {
+    Item {
         id: inner
+        objectName: "sensorDeviceSettingPageInner"
+        anchors.fill: parent
 
         // the local name (null without one); changed in place by a save
         property var localName: null
