@@ -25,7 +25,8 @@ public:
     {
         calls.append(filePath + QLatin1Char('@') + remoteId);
         if (failure) failure();
-        co_return channel;
+        std::shared_ptr<DfuProgressChannel> handed = channel; // a copy: the test keeps feeding its own
+        co_return handed;
     }
 };
 
@@ -129,7 +130,7 @@ TEST(DfuBloc, ReportsBecomeStatesUntilTheStreamEnds)
         f.repository->channel->close();
         runTask(f.bloc->close(), 5s); // the handler ends with the stream
         EXPECT_EQ(f.repository->calls, QStringList{QStringLiteral("/firmware/app.zip@D4:3A:2C:B0:00:20")}) << c.name;
-        ASSERT_GE(f.states.size(), 3) << c.name;
+        ASSERT_EQ(f.states.size(), c.reports.size() + 1) << c.name;
         EXPECT_EQ(f.states.first(), (DfuState{DfuProgresChanged{0, QStringLiteral("app.zip"), 2048}})) << c.name;
         if (c.reports.first().state == DFUState::uploading) {
             EXPECT_EQ(f.states.at(1), (DfuState{DfuProgresChanged{40, QStringLiteral("app.zip"), 2048}})) << c.name;
