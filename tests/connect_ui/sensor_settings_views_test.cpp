@@ -308,6 +308,8 @@ TEST_F(SensorSettingsViews, LeavingDuringTheConnectInterruptsIt)
 {
     ConnectDebugLines debug;
     scanUntilTheSensorIsListed();
+    // the GATT connects go unanswered, so the connect is surely still running when the page is left
+    central->peripheral(kSensor)->faults().silentConnects = 3;
     chooseLanguage(QStringLiteral("ru"));
     openSettings();
     ASSERT_TRUE(ui->waitFor([&] { return ui->find(QStringLiteral("connectionInProgressPage")) != nullptr; }));
