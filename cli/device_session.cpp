@@ -46,7 +46,9 @@ QCoro::Task<std::shared_ptr<DeviceSession>> DeviceSession::open(QStringList radi
     // scanning finds the device and lets the connection manager prime the radio
     session->m_scanner->startScan();
     BluetoothConnectRepository repository(session->m_connect);
-    co_await repository.connect(DeviceKey{mac});
+    // a named key: g++ 12 destroys a temporary argument of an awaited coroutine call twice
+    const DeviceKey key{mac};
+    co_await repository.connect(key);
     co_return session;
 }
 

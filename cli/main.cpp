@@ -2,6 +2,7 @@
 #include "cli/cli_command.h"
 
 #include <QCoreApplication>
+#include <QLoggingCategory>
 #include <QTimer>
 
 #include <cstdio>
@@ -41,8 +42,9 @@ QString takeOption(QStringList& arguments, const QString& name)
 CliCommand scanCommand();
 CliCommand decodeCommand();
 CliCommand namesCommand();
-CliCommand updateCommand();
+CliCommand intervalCommand();
 CliCommand hostCommand();
+CliCommand updateCommand();
 
 // Subcommands, in the order --help lists them. Each area adds its entry here.
 static std::vector<CliCommand> commands()
@@ -51,14 +53,15 @@ static std::vector<CliCommand> commands()
         scanCommand(),
         decodeCommand(),
         namesCommand(),
-        updateCommand(),
+        intervalCommand(),
         hostCommand(),
+        updateCommand(),
     };
 }
 
 static void printHelp(const std::vector<CliCommand>& list)
 {
-    out() << "Usage: korvane-cli [--help] [--version] COMMAND [ARGUMENTS]\n\n"
+    out() << "Usage: korvane-cli [--help] [--version] [--verbose] COMMAND [ARGUMENTS]\n\n"
           << "KORVANE companion application core without a window.\n"
           << "Every command that uses the radio accepts --demo (built-in demo radio) and --scenario FILE.\n\n"
           << "Commands:\n";
@@ -92,6 +95,10 @@ int main(int argc, char* argv[])
 
     QStringList arguments = QCoreApplication::arguments();
     arguments.removeFirst();
+    // diagnostics of the radio and the connection manager only when asked for
+    if (!takeFlag(arguments, QStringLiteral("--verbose")) && qEnvironmentVariableIsEmpty("QT_LOGGING_RULES")) {
+        QLoggingCategory::setFilterRules(QStringLiteral("*.debug=false"));
+    }
     const auto list = commands();
     if (arguments.isEmpty() || arguments.first() == u"--help" || arguments.first() == u"-h") {
         printHelp(list);

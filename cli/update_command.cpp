@@ -52,9 +52,6 @@ QCoro::Task<int> runUpdate(QStringList arguments)
         err() << mistake.what() << "\n";
         co_return 2;
     }
-    // the demo radio's update devices
-    registerFirmwareProfiles(*simulatedProfiles());
-
     std::shared_ptr<DeviceSession> session;
     int exitCode = 1;
     try {

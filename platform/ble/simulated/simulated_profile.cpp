@@ -1,5 +1,6 @@
 #include "platform/ble/simulated/simulated_profile.h"
 
+#include "platform/ble/simulated/profiles/firmware_profiles.h"
 #include "platform/ble/simulated/profiles/host_gateway_profile.h"
 #include "platform/ble/simulated/profiles/sensor_interval_profile.h"
 
@@ -12,6 +13,7 @@ std::shared_ptr<SimulatedProfileRegistry> simulatedProfiles()
         auto made = std::make_shared<SimulatedProfileRegistry>();
         registerSensorIntervalProfile(*made);
         registerHostGatewayProfile(*made);
+        registerFirmwareProfiles(*made);
         return made;
     }();
     return registry;
