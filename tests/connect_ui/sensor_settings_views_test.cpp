@@ -129,6 +129,20 @@ protected:
         sl().reset();
     }
 
+    // Puts the text into a shown field; false when the field is not shown.
+    bool setText(const QString& objectName, const QString& text)
+    {
+        QQuickItem* field = ui->find(objectName);
+        return field && field->setProperty("text", text);
+    }
+
+    // the text of a shown item, or a note that it is not shown
+    QString textOf(const QString& objectName)
+    {
+        QQuickItem* item = ui->find(objectName);
+        return item ? item->property("text").toString() : QStringLiteral("<%1 not shown>").arg(objectName);
+    }
+
     QTemporaryDir dataDir;
     std::shared_ptr<test::FakePreferencesStore> store;
     std::shared_ptr<SimulatedBleCentral> central;
@@ -160,12 +174,6 @@ protected:
     }
 
     bool showsText(const QString& text) { return ui->findText(text) != nullptr; }
-
-    QString textOf(const QString& objectName)
-    {
-        QQuickItem* item = ui->find(objectName);
-        return item ? item->property("text").toString() : QStringLiteral("<%1 not shown>").arg(objectName);
-    }
 
     // the message the shell's snack bar shows now
     QString snackBarText() { return ui->singleton<SnackBarMessenger>("SnackBarMessenger")->message(); }
@@ -217,7 +225,7 @@ TEST_F(SensorSettingsViews, ConnectsReadsAndWritesTheInterval)
         {QStringLiteral("-1"), {}, QStringLiteral("255")}, // the device keeps the low eight bits
     };
     for (const Entry& entry : entries) {
-        ui->find(QStringLiteral("intervalField"))->setProperty("text", entry.text);
+        ASSERT_TRUE(setText(QStringLiteral("intervalField"), entry.text));
         ASSERT_TRUE(ui->click(QStringLiteral("applyIntervalButton"))) << entry.text.toStdString();
         if (!entry.message.isEmpty()) {
             EXPECT_EQ(textOf(QStringLiteral("intervalValidationMessage")), entry.message) << entry.text.toStdString();
@@ -233,7 +241,7 @@ TEST_F(SensorSettingsViews, ConnectsReadsAndWritesTheInterval)
     chooseLanguage(QStringLiteral("ru"));
     EXPECT_TRUE(showsText(QStringLiteral("Интервал обновления")));
     EXPECT_TRUE(showsText(QStringLiteral("НАСТРОЙКИ")));
-    ui->find(QStringLiteral("intervalField"))->setProperty("text", QStringLiteral("300"));
+    ASSERT_TRUE(setText(QStringLiteral("intervalField"), QStringLiteral("300")));
     ui->click(QStringLiteral("applyIntervalButton"));
     EXPECT_EQ(textOf(QStringLiteral("intervalValidationMessage")), "Не более 255 секунд");
     ui->screenshot(kSuite, QStringLiteral("settings_ru"));
@@ -262,7 +270,7 @@ TEST_F(SensorSettingsViews, SavesAndRemovesTheLocalName)
     };
     auto names = sl().get<IDeviceUserDataRepository>();
     for (const auto& save : saves) {
-        ui->find(QStringLiteral("nameField"))->setProperty("text", save.typed);
+        ASSERT_TRUE(setText(QStringLiteral("nameField"), save.typed));
         ASSERT_TRUE(ui->click(QStringLiteral("saveNameButton")));
         EXPECT_EQ(snackBarText(), save.snackBar);
         ASSERT_TRUE(ui->waitFor([&] {
@@ -406,12 +414,12 @@ TEST_F(SensorSettingsFromTheHomeCard, OpensTheSettingsAndTheSavedNameReachesOnly
     ASSERT_TRUE(ui->waitFor([&] { return ui->find(QStringLiteral("connectionInProgressPage")) != nullptr; }));
     ASSERT_TRUE(ui->waitFor([&] { return ui->find(QStringLiteral("intervalField")) != nullptr; }, 20s))
         << "the settings page did not show";
-    EXPECT_EQ(ui->find(QStringLiteral("intervalField"))->property("text").toString(), "10");
-    EXPECT_EQ(ui->find(QStringLiteral("headerMetricValue_minor"))->property("text").toString(), "2");
-    EXPECT_EQ(ui->find(QStringLiteral("headerMetricValue_major"))->property("text").toString(), "10");
+    EXPECT_EQ(textOf(QStringLiteral("intervalField")), "10");
+    EXPECT_EQ(textOf(QStringLiteral("headerMetricValue_minor")), "2");
+    EXPECT_EQ(textOf(QStringLiteral("headerMetricValue_major")), "10");
 
     QSignalSpy redrawn(model(), &QAbstractItemModel::dataChanged);
-    ui->find(QStringLiteral("nameField"))->setProperty("text", QStringLiteral("Cold room"));
+    ASSERT_TRUE(setText(QStringLiteral("nameField"), QStringLiteral("Cold room")));
     ASSERT_TRUE(ui->click(QStringLiteral("saveNameButton")));
     EXPECT_TRUE(ui->waitFor([&] {
         return model()->data(model()->index(model()->indexOfKey(key)), DeviceListModel::LocalNameRole).toString() == "Cold room";
