@@ -216,17 +216,16 @@ TEST_F(ConnectionManagerTest, InterruptsAtEachCheckPoint)
     // GATT connect (simulated latency 400 ms * 0.01 = 4 ms)
     const std::vector<Case> cases{
         {"before the attempts", 0ms, "подключение прервано до начала попыток"},
-        {"during priming", 15ms, "попытка 1: прервано после скана"},
+        {"during priming", 1ms, "попытка 1: прервано после скана"},
     };
     for (const auto& c : cases) {
         SetUp();
         auto running = manager->connect(kSensor);
-        if (c.after.count() == 0) {
-            manager->interruptConnection();
-        } else {
-            test::spinFor(c.after);
-            manager->interruptConnection();
+        if (c.after.count() > 0) {
+            // priming has begun once the manager asks the scanner to resume
+            ASSERT_TRUE(test::spinUntil([&] { return scanner->calls.contains(QStringLiteral("resume")); }));
         }
+        manager->interruptConnection();
         QString reasons;
         try {
             test::runTask(std::move(running));
@@ -241,12 +240,40 @@ TEST_F(ConnectionManagerTest, InterruptsAtEachCheckPoint)
 
 TEST_F(ConnectionManagerTest, InterruptAfterTheGattConnectTearsTheNewLinkDown)
 {
-    // slow connects give a wide window after pausing
-    central->peripheral(kSensor)->faults().responseDelayMs = 0;
+    // the page is left at the moment the link comes up
+    QObject::connect(central.get(), &BleCentral::connectionStateChanged, central.get(),
+                     [this](const QString&, BleConnectionState state) {
+                         if (state == BleConnectionState::Connected) manager->interruptConnection();
+                     });
+    const QStringList lines = connectReasons().split(u'\n');
+    ASSERT_EQ(lines.size(), 2) << lines.join(u'|').toStdString();
+    EXPECT_EQ(lines[0], "попытка 1: прервано после connect()");
+    EXPECT_EQ(lines[1], "попытка 2: прервано") << "the sequence stops at the next attempt's first check";
+    EXPECT_FALSE(central->isConnected(kSensor));
+}
+
+TEST_F(ConnectionManagerTest, NoPauseAfterTheLastAttemptOrWhenInterrupted)
+{
+    // The pause between attempts is an hour here: a connect that ends at all did not pause.
+    auto timing = LocalBluetoothConnectTiming{}.scaled(kScale);
+    timing.betweenAttempts = std::chrono::hours(1);
+
+    // after the last attempt
+    timing.attempts = 1;
+    manager = std::make_shared<LocalBluetoothConnect>(central, scanner, timing);
+    faults().connectFailures = 1;
+    EXPECT_TRUE(connectReasons().startsWith("попытка 1: BleError"));
+
+    // after an interrupted attempt
+    SetUp();
+    timing.attempts = 3;
+    manager = std::make_shared<LocalBluetoothConnect>(central, scanner, timing);
+    faults().connectFailures = 3;
+    int pauses = 0;
+    scanner->onPause = [&] { ++pauses; };
     auto running = manager->connect(kSensor);
-    ASSERT_TRUE(test::spinUntil([&] { return scanner->calls.contains(QStringLiteral("pause")); }));
-    // the connect is in flight: interrupt it now, the check after connect() sees the flag
-    ASSERT_TRUE(test::spinUntil([&] { return central->isConnected(kSensor); }, 2s));
+    // interrupt once the first try has failed (the radio is resumed when the link is torn down)
+    ASSERT_TRUE(test::spinUntil([&] { return pauses == 1 && !central->isConnected(kSensor) && faults().connectFailures == 2; }));
     manager->interruptConnection();
     QString reasons;
     try {
@@ -254,26 +281,7 @@ TEST_F(ConnectionManagerTest, InterruptAfterTheGattConnectTearsTheNewLinkDown)
     } catch (const FailedConnectToDevice& error) {
         reasons = error.message();
     }
-    // the link came up just before the interrupt: either the sequence had already finished
-    // (success) or it notices the flag after connect()
-    if (!reasons.isEmpty()) {
-        EXPECT_EQ(reasons, "попытка 1: прервано после connect()");
-        EXPECT_FALSE(central->isConnected(kSensor));
-    }
-}
-
-TEST_F(ConnectionManagerTest, NoPauseAfterTheLastAttemptOrWhenInterrupted)
-{
-    // with a long pause between attempts, three failing attempts take two pauses
-    LocalBluetoothConnectTiming timing = LocalBluetoothConnectTiming{}.scaled(kScale);
-    timing.betweenAttempts = 150ms;
-    manager = std::make_shared<LocalBluetoothConnect>(central, scanner, timing);
-    faults().connectFailures = 3;
-    const auto started = std::chrono::steady_clock::now();
-    connectReasons();
-    const auto took = std::chrono::steady_clock::now() - started;
-    EXPECT_GE(took, 300ms) << "two pauses";
-    EXPECT_LT(took, 450ms + 2s) << "not three";
+    EXPECT_TRUE(reasons.startsWith("попытка 1: BleError")) << reasons.toStdString();
 }
 
 TEST_F(ConnectionManagerTest, WholeConnectLimitFailsWithItsTextAndTheAbandonedBodyStops)
