@@ -4,6 +4,8 @@
 #include "tests/shell/fake_preferences_store.h"
 #include "tests/support/run_task.h"
 
+#include <QFileInfo>
+
 #include <gtest/gtest.h>
 
 using namespace korvane;
@@ -11,12 +13,14 @@ using namespace korvane::test;
 
 namespace {
 
+// The page of each entry of the stack: a stand-in page's "pageName" input, else the name of the
+// page's QML file without its extension ("HomePage").
 QStringList pageNames(const Router& router)
 {
     QStringList names;
     for (const RoutePage& page : router.pages()) {
         const QString name = page.inputs.value(QStringLiteral("pageName")).toString();
-        names.append(name.isEmpty() ? page.page.fileName() : name);
+        names.append(name.isEmpty() ? QFileInfo(page.page.path()).completeBaseName() : name);
     }
     return names;
 }
@@ -47,21 +51,21 @@ TEST_F(AppRoutes, RedirectsOfTheFirstLaunchAndTheDeviceRoute)
         const char* lands;
         QStringList pages;
     };
-    const QStringList home{QStringLiteral("KORVANE")};
+    const QStringList home{QStringLiteral("HomePage")};
     const Case cases[] = {
         {false, "/intro", "/intro", {QStringLiteral("IntroScreen")}},
         {false, "/", "/intro", {QStringLiteral("IntroScreen")}},
         {true, "/intro", "/", home},
         {true, "/", "/", home},
-        {true, "/deviceSetting?id=AA%3ABB", "/deviceSetting?id=AA%3ABB", {QStringLiteral("KORVANE"), QStringLiteral("ConnectPage")}},
-        {true, "/deviceSetting?id=", "/deviceSetting?id=", {QStringLiteral("KORVANE"), QStringLiteral("ConnectPage")}},
-        {true, "/deviceSetting", "/error", {QStringLiteral("KORVANE"), QStringLiteral("ErrorPage.qml")}},
-        {true, "/deviceSetting/dfu", "/error", {QStringLiteral("KORVANE"), QStringLiteral("ErrorPage.qml")}},
-        {true, "/appSettings", "/appSettings", {QStringLiteral("KORVANE"), QStringLiteral("AppSettingsPage.qml")}},
-        {false, "/appSettings", "/appSettings", {QStringLiteral("KORVANE"), QStringLiteral("AppSettingsPage.qml")}},
-        {true, "/bluetoothPermissionsBlocked", "/bluetoothPermissionsBlocked", {QStringLiteral("PermissionsDeniedPage.qml")}},
-        {true, "/nowhere", "/nowhere", {QStringLiteral("NotFoundPage.qml")}},
-        {true, "/appSettings/nowhere", "/appSettings/nowhere", {QStringLiteral("NotFoundPage.qml")}},
+        {true, "/deviceSetting?id=AA%3ABB", "/deviceSetting?id=AA%3ABB", {QStringLiteral("HomePage"), QStringLiteral("ConnectPage")}},
+        {true, "/deviceSetting?id=", "/deviceSetting?id=", {QStringLiteral("HomePage"), QStringLiteral("ConnectPage")}},
+        {true, "/deviceSetting", "/error", {QStringLiteral("HomePage"), QStringLiteral("ErrorPage")}},
+        {true, "/deviceSetting/dfu", "/error", {QStringLiteral("HomePage"), QStringLiteral("ErrorPage")}},
+        {true, "/appSettings", "/appSettings", {QStringLiteral("HomePage"), QStringLiteral("AppSettingsPage")}},
+        {false, "/appSettings", "/appSettings", {QStringLiteral("HomePage"), QStringLiteral("AppSettingsPage")}},
+        {true, "/bluetoothPermissionsBlocked", "/bluetoothPermissionsBlocked", {QStringLiteral("PermissionsDeniedPage")}},
+        {true, "/nowhere", "/nowhere", {QStringLiteral("NotFoundPage")}},
+        {true, "/appSettings/nowhere", "/appSettings/nowhere", {QStringLiteral("NotFoundPage")}},
     };
     for (const Case& c : cases) {
         SetUp();
@@ -83,7 +87,7 @@ TEST_F(AppRoutes, FirstStartStaysOnTheIntroAndItsCompletionLeadsHomeForGood)
     ASSERT_NE(qobject_cast<RouteAction*>(complete), nullptr);
     qobject_cast<RouteAction*>(complete)->run();
     EXPECT_EQ(router.location(), QStringLiteral("/"));
-    EXPECT_EQ(pageNames(router), QStringList{QStringLiteral("KORVANE")});
+    EXPECT_EQ(pageNames(router), QStringList{QStringLiteral("HomePage")});
     ASSERT_TRUE(spinUntil([&] { return store->values.contains(firstLaunchPreference); }));
     EXPECT_EQ(store->values.value(firstLaunchPreference), QVariant(false));
 
@@ -108,11 +112,11 @@ TEST_F(AppRoutes, DeviceKeyComesDecodedFromTheQueryAndTheUpdatePageNeedsTheExtra
     EXPECT_EQ(router.pages().back().inputs.value(QStringLiteral("deviceKey")).toString(), QStringLiteral("AA:BB 1&2=3"));
 
     router.go(QStringLiteral("/deviceSetting/dfu?id=AA"), QVariant::fromValue(QStringLiteral("the device")));
-    EXPECT_EQ(pageNames(router), (QStringList{QStringLiteral("KORVANE"), QStringLiteral("ConnectPage"), QStringLiteral("DfuPage")}));
+    EXPECT_EQ(pageNames(router), (QStringList{QStringLiteral("HomePage"), QStringLiteral("ConnectPage"), QStringLiteral("DfuPage")}));
     EXPECT_EQ(router.pages().back().inputs.value(QStringLiteral("device")).toString(), QStringLiteral("the device"));
 
     router.go(QStringLiteral("/deviceSetting/dfu?id=AA"));
-    EXPECT_EQ(pageNames(router), (QStringList{QStringLiteral("KORVANE"), QStringLiteral("ConnectPage"), QStringLiteral("ErrorPage.qml")}));
+    EXPECT_EQ(pageNames(router), (QStringList{QStringLiteral("HomePage"), QStringLiteral("ConnectPage"), QStringLiteral("ErrorPage")}));
 }
 
 namespace {
