@@ -125,6 +125,11 @@ QQuickItem* ApplicationStartUp::showInWindow(const QUrl& url, const QVariantMap&
         return nullptr;
     }
     QQmlComponent component(m_engine, url);
+    if (!component.isReady()) {
+        // creating from a component with errors crashes inside Qt 6.4
+        qWarning().noquote() << "Cannot show" << url.toString() << component.errorString();
+        return nullptr;
+    }
     QObject* created = component.createWithInitialProperties(properties);
     auto* item = qobject_cast<QQuickItem*>(created);
     if (item == nullptr) {
