@@ -80,35 +80,35 @@ TEST_F(ShellViews, FirstStartStaysOnTheIntroCompletionLandsHomeAndARestartOpensH
     auto* complete = qobject_cast<RouteAction*>(topPage()->property("completeAction").value<QObject*>());
     ASSERT_NE(complete, nullptr);
     complete->run();
-    ASSERT_TRUE(waitForPage(QStringLiteral("KORVANE")));
+    ASSERT_TRUE(waitForPage(QStringLiteral("homePage")));
     EXPECT_EQ(router()->location(), QStringLiteral("/"));
     ASSERT_TRUE(spinUntil([&] { return store->values.value(firstLaunchPreference) == QVariant(false); }));
 
     start();
-    EXPECT_TRUE(waitForPage(QStringLiteral("KORVANE")));
+    EXPECT_TRUE(waitForPage(QStringLiteral("homePage")));
 }
 
 TEST_F(ShellViews, ChildRoutesStackOnHomeAndBackReturnsToIt)
 {
     store->values.insert(firstLaunchPreference, false);
     start();
-    ASSERT_TRUE(waitForPage(QStringLiteral("KORVANE")));
+    ASSERT_TRUE(waitForPage(QStringLiteral("homePage")));
     QQuickItem* home = topPage();
 
     router()->go(QStringLiteral("/deviceSetting?id=AA%3ABB"));
-    ASSERT_TRUE(waitForPage(QStringLiteral("ConnectPage")));
+    ASSERT_TRUE(waitForPage(QStringLiteral("connectPage")));
     EXPECT_EQ(topPage()->property("deviceKey").toString(), QStringLiteral("AA:BB"));
     auto* stack = harness->find(QStringLiteral("pageStack"));
     EXPECT_EQ(stack->property("depth").toInt(), 2);
 
     ASSERT_TRUE(harness->click(harness->find(QStringLiteral("backButton"), topPage())));
-    ASSERT_TRUE(waitForPage(QStringLiteral("KORVANE")));
+    ASSERT_TRUE(waitForPage(QStringLiteral("homePage")));
     EXPECT_EQ(topPage(), home); // the home page was kept underneath
 
     router()->go(QStringLiteral("/appSettings"));
     ASSERT_TRUE(waitForPage(QStringLiteral("AppSettingsPage")));
     harness->press(Qt::Key_Escape);
-    EXPECT_TRUE(waitForPage(QStringLiteral("KORVANE")));
+    EXPECT_TRUE(waitForPage(QStringLiteral("homePage")));
 }
 
 TEST_F(ShellViews, MissingIdShowsTheErrorPageAndUnknownLocationsTheWayHome)
@@ -124,7 +124,7 @@ TEST_F(ShellViews, MissingIdShowsTheErrorPageAndUnknownLocationsTheWayHome)
     ASSERT_TRUE(waitForPage(QStringLiteral("notFoundPage")));
     EXPECT_EQ(topPage()->property("location").toString(), QStringLiteral("/no/such/page"));
     ASSERT_TRUE(harness->click(harness->find(QStringLiteral("goHomeButton"))));
-    EXPECT_TRUE(waitForPage(QStringLiteral("KORVANE")));
+    EXPECT_TRUE(waitForPage(QStringLiteral("homePage")));
 }
 
 TEST_F(ShellViews, ThemeAndLanguageChangesRedrawTheOpenPageInPlace)
@@ -133,21 +133,21 @@ TEST_F(ShellViews, ThemeAndLanguageChangesRedrawTheOpenPageInPlace)
     store->values.insert(ThemeNotifier::preferenceKey, QStringLiteral("light"));
     store->values.insert(LocaleNotifier::preferenceKey, QStringLiteral("en"));
     start();
-    router()->go(QStringLiteral("/deviceSetting?id=AA"));
-    ASSERT_TRUE(waitForPage(QStringLiteral("ConnectPage")));
+    router()->go(QStringLiteral("/appSettings"));
+    ASSERT_TRUE(waitForPage(QStringLiteral("AppSettingsPage")));
     QQuickItem* page = topPage();
     auto* background = page->property("background").value<QQuickItem*>();
     ASSERT_NE(background, nullptr);
     EXPECT_EQ(background->property("color").value<QColor>(), AppColors::light().surface);
-    ASSERT_NE(harness->findText(QStringLiteral("This section is being built")), nullptr);
+    ASSERT_NE(harness->findText(QStringLiteral("Language"), page), nullptr);
 
     runTask(sl().get<ThemeNotifier>()->setThemeMode(ThemeNotifier::Mode::Dark));
     ASSERT_TRUE(harness->waitFor([&] { return background->property("color").value<QColor>() == AppColors::dark().surface; }));
     runTask(sl().get<LocaleNotifier>()->setLocale(QLocale(QLocale::Russian)));
-    ASSERT_TRUE(harness->waitFor([&] { return harness->findText(QStringLiteral("Раздел в разработке")) != nullptr; }));
+    ASSERT_TRUE(harness->waitFor([&] { return harness->findText(QStringLiteral("Язык"), page) != nullptr; }));
 
     EXPECT_EQ(topPage(), page); // the same page, redrawn
-    EXPECT_EQ(router()->location(), QStringLiteral("/deviceSetting?id=AA"));
+    EXPECT_EQ(router()->location(), QStringLiteral("/appSettings"));
     EXPECT_EQ(harness->find(QStringLiteral("pageStack"))->property("depth").toInt(), 2);
 }
 
