@@ -4,6 +4,7 @@ set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/.."
 # compile caches are shared between checkouts in different folders
 export CCACHE_BASEDIR="${CCACHE_BASEDIR:-$PWD}"
+export CCACHE_NOHASHDIR=1
 preset="${1:-ci}"
 shift || true
 cmake --preset "$preset" >/dev/null
