@@ -4,7 +4,8 @@ import Korvane
 
 // The application's root view: makes the application-wide state machines once (AppBlocs, in the
 // order of the composition), keeps the Bluetooth status machine listened to, and hosts the shell.
-Item {
+// A focus scope, so that the shell keeps the keyboard focus (Escape goes back) when the root gets it.
+FocusScope {
     id: root
     objectName: "appRoot"
 

@@ -3,6 +3,7 @@
 #include "app/common/async/timeout.h"
 #include "app/common/errors/app_exception.h"
 #include "app/common/errors/failure.h"
+#include "app/startup/qml_types.h"
 
 #include <QDebug>
 #include <QQmlComponent>
@@ -49,7 +50,7 @@ ApplicationStartUp::ApplicationStartUp(QQuickWindow* window, std::vector<InitSta
     : QObject(window), m_window(window), m_stages(std::move(stages)), m_timings(timings), m_locator(&locator)
 {
     m_engine = new QQmlEngine(this);
-    m_engine->addImportPath(QStringLiteral("qrc:/qt/qml"));
+    addApplicationImportPaths(*m_engine);
 }
 
 ApplicationStartUp::~ApplicationStartUp()

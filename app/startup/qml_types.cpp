@@ -9,6 +9,8 @@
 #include "app/features/sensor_device_data_bus/presentation/interval_data_bus_bloc_adapter.h"
 #include "app/routes.h"
 
+#include <QQmlEngine>
+
 namespace korvane {
 
 void registerQmlTypes()
@@ -26,6 +28,15 @@ void registerQmlTypes()
     registerConnectQmlTypes();
     registerSensorSettingsQmlTypes();
     registerHostSettingsQmlTypes();
+}
+
+} // namespace korvane
+
+namespace korvane {
+
+void addApplicationImportPaths(QQmlEngine& engine)
+{
+    engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
 }
 
 } // namespace korvane

@@ -28,6 +28,7 @@ protected:
     void SetUp() override
     {
         registerQmlTypes();
+        addApplicationImportPaths(m_engine);
         m_journal = std::make_shared<Journal>();
         auto journal = m_journal;
         auto noting = [journal](QString name, std::chrono::milliseconds delay, bool fail) {

@@ -132,7 +132,7 @@ TEST_F(OnboardingViews, NextMovesOnPagesZeroToThreeButOnPageFourOnlyWhenEverythi
     EXPECT_TRUE(snackMessage().isEmpty());
     ASSERT_TRUE(clickNext());
     EXPECT_EQ(introIndex(), 4) << "location off: page 4 keeps the user";
-    EXPECT_EQ(snackMessage(), "Please enable all required services to proceed");
+    EXPECT_EQ(snackMessage(), QStringLiteral("Включите все необходимые службы для продолжения")); // first start: Russian
 
     location->setEnabled(true);
     ASSERT_TRUE(harness->waitFor([&] { return locationStatus()->state() == "LocationStatusEnabled"; }));

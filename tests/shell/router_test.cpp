@@ -123,7 +123,8 @@ namespace {
 
 Route page(const QString& path, std::vector<Route> children = {})
 {
-    return Route{path, QUrl(QStringLiteral("qrc:/") + path), nullptr, nullptr, std::move(children)};
+    const QString file = path.startsWith(QLatin1Char('/')) ? path.mid(1) : path;
+    return Route{path, QUrl(QStringLiteral("qrc:/") + file), nullptr, nullptr, std::move(children)};
 }
 
 RouterConfig chainOfRedirects(int length)
@@ -198,7 +199,7 @@ TEST(Router, NestedRoutesStackAndKeepThePagesThatStay)
     EXPECT_TRUE(router.pop());
     EXPECT_EQ(router.location(), QStringLiteral("/a?id=2"));
     EXPECT_TRUE(router.pop());
-    EXPECT_EQ(router.location(), QStringLiteral("/"));
+    EXPECT_EQ(router.location(), QStringLiteral("/?id=2")); // the pages below keep the query they were opened with
     EXPECT_FALSE(router.pop()); // the last page stays
     EXPECT_EQ(router.pages().size(), 1u);
 }

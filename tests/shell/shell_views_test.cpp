@@ -101,7 +101,7 @@ TEST_F(ShellViews, ChildRoutesStackOnHomeAndBackReturnsToIt)
     auto* stack = harness->find(QStringLiteral("pageStack"));
     EXPECT_EQ(stack->property("depth").toInt(), 2);
 
-    ASSERT_TRUE(harness->click(harness->find(QStringLiteral("backButton"), topPage())));
+    harness->press(Qt::Key_Escape); // the connect page has no app bar while it connects
     ASSERT_TRUE(waitForPage(QStringLiteral("homePage")));
     EXPECT_EQ(topPage(), home); // the home page was kept underneath
 

@@ -21,7 +21,6 @@ Page {
     palette.buttonText: Theme.colors.primary
     palette.highlight: Theme.colors.primary
     palette.highlightedText: Theme.colors.onPrimary
-    palette.placeholderText: Theme.colors.onDisabled
     palette.mid: Theme.colors.outline
     palette.dark: Theme.colors.onSurfaceVariant
     palette.light: Theme.colors.surfaceContainerHighest

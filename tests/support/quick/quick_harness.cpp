@@ -22,7 +22,7 @@ QuickHarness::QuickHarness(QSize size)
     m_window->setTitle(QStringLiteral("korvane"));
     m_window->resize(size);
     m_engine = std::make_unique<QQmlEngine>();
-    m_engine->addImportPath(QStringLiteral("qrc:/qt/qml"));
+    addApplicationImportPaths(*m_engine);
     m_window->show();
 }
 

@@ -17,7 +17,7 @@ Page {
     readonly property url hostSettingsPage: Qt.resolvedUrl("../../host_device_data_bus/presentation/HostDeviceSettingsPage.qml")
 
     ConnectBlocAdapter {
-        id: connectBloc
+        id: connectBlocAdapter
         deviceKey: page.deviceKey
     }
 
@@ -26,15 +26,15 @@ Page {
         objectName: "connectContent"
         anchors.fill: parent
         sourceComponent: {
-            switch (connectBloc.state) {
+            switch (connectBlocAdapter.state) {
             case "ConnectStandBy":
             case "Connection":
                 return inProgress
             case "ConnectSuccessful":
-                if (connectBloc.deviceKind === "sensor")
+                if (connectBlocAdapter.deviceKind === "sensor")
                     return sensorSettings
-                if (connectBloc.deviceKind === "host")
-                    return connectBloc.pageExists(page.hostSettingsPage) ? hostSettings : hostPlaceholder
+                if (connectBlocAdapter.deviceKind === "host")
+                    return connectBlocAdapter.pageExists(page.hostSettingsPage) ? hostSettings : hostPlaceholder
                 return errorPage
             case "ConnectError":
                 return connectError
@@ -51,7 +51,7 @@ Page {
     Component {
         id: connectError
         ConnectErrorPage {
-            message: connectBloc.message
+            message: connectBlocAdapter.message
         }
     }
     Component {
@@ -63,8 +63,8 @@ Page {
     Component {
         id: sensorSettings
         SensorDeviceSettingsPage {
-            device: connectBloc.device
-            connectBloc: connectBloc
+            device: connectBlocAdapter.device
+            connectBloc: connectBlocAdapter
         }
     }
     Component {
@@ -72,9 +72,9 @@ Page {
         Loader {
             Component.onCompleted: setSource(page.hostSettingsPage, {
                 "deviceKey": page.deviceKey,
-                "device": connectBloc.device,
-                "lastDevices": connectBloc.lastDevices,
-                "connectBloc": connectBloc
+                "device": connectBlocAdapter.device,
+                "lastDevices": connectBlocAdapter.lastDevices,
+                "connectBloc": connectBlocAdapter
             })
         }
     }

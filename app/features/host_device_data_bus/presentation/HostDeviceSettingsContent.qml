@@ -29,12 +29,12 @@ Item {
     }
 
     HostDeviceDataBusBlocAdapter {
-        id: hostBloc
+        id: hostBlocAdapter
         onSaveConfirmed: SnackBarMessenger.show(content.tr("Settings saved successfully", "Настройки успешно сохранены"))
         onSaveFailed: SnackBarMessenger.show(content.tr("Settings were not saved", "Настройки не сохранены"))
         // every state read from the gateway gets a new form (unsaved edits are dropped)
         onStateChanged: {
-            if (hostBloc.state === "HostDeviceStateFetched") {
+            if (hostBlocAdapter.state === "HostDeviceStateFetched") {
                 body.active = false
                 body.active = true
             }
@@ -42,16 +42,16 @@ Item {
     }
 
     Component.onCompleted: {
-        filteredDevices = hostBloc.candidates(lastDevices, deviceKey)
-        if (hostBloc.state === "HostDeviceDataBusInitial")
-            hostBloc.fetch()
+        filteredDevices = hostBlocAdapter.candidates(lastDevices, deviceKey)
+        if (hostBlocAdapter.state === "HostDeviceDataBusInitial")
+            hostBlocAdapter.fetch()
     }
 
     Loader {
         id: body
         anchors.fill: parent
         sourceComponent: {
-            switch (hostBloc.state) {
+            switch (hostBlocAdapter.state) {
             case "HostDeviceDataBusInitial":
                 return emptyPage
             case "FetchingHostDeviceState":
@@ -84,14 +84,14 @@ Item {
     Component {
         id: settingsForm
         HostSettingsForm {
-            hostBloc: hostBloc
+            hostBloc: hostBlocAdapter
             candidates: content.filteredDevices
             device: content.device
             saveDelay: content.saveDelay
-            fetchedBaudRate: hostBloc.baudRate
-            fetchedMode: hostBloc.mode
-            fetchedSlaveId: hostBloc.slaveId
-            fetchedDevices: hostBloc.boundedDevices
+            fetchedBaudRate: hostBlocAdapter.baudRate
+            fetchedMode: hostBlocAdapter.mode
+            fetchedSlaveId: hostBlocAdapter.slaveId
+            fetchedDevices: hostBlocAdapter.boundedDevices
             onLeaveRequested: content.leave()
         }
     }
@@ -115,12 +115,12 @@ Item {
                 iconName: "error"
                 iconSize: Theme.icons.xl
                 title: content.tr("Failed to read the gateway", "Не удалось прочитать настройки шлюза")
-                message: hostBloc.message
+                message: hostBlocAdapter.message
                 defaultReason: content.tr("The gateway did not answer as expected.", "Шлюз ответил не так, как ожидалось.")
                 actionObjectName: "readAgainButton"
                 actionIcon: "refresh"
                 actionText: content.tr("Read again", "Прочитать снова")
-                onActionClicked: hostBloc.fetch()
+                onActionClicked: hostBlocAdapter.fetch()
             }
         }
     }
@@ -136,7 +136,7 @@ Item {
                 horizontalAlignment: Text.AlignHCenter
                 textStyle: Theme.textTheme.bodyLarge
                 color: Theme.colors.error
-                text: "Unexpected state: " + hostBloc.state
+                text: "Unexpected state: " + hostBlocAdapter.state
             }
         }
     }
