@@ -58,9 +58,13 @@ protected:
         const QString name = page->property("pageName").toString();
         return name.isEmpty() ? page->objectName() : name;
     }
+    // the page on top, once the stack's transition has ended (a page fades in)
     bool waitForPage(const QString& name)
     {
-        return harness->waitFor([&] { return topPageName() == name; });
+        return harness->waitFor([&] {
+            auto* stack = harness->find(QStringLiteral("pageStack"));
+            return topPageName() == name && stack && !stack->property("busy").toBool();
+        });
     }
     Router* router() { return harness->singleton<Router>("Router"); }
 
@@ -117,7 +121,7 @@ TEST_F(ShellViews, MissingIdShowsTheErrorPageAndUnknownLocationsTheWayHome)
     start();
     router()->go(QStringLiteral("/deviceSetting"));
     ASSERT_TRUE(waitForPage(QStringLiteral("errorPage")));
-    EXPECT_NE(harness->find(QStringLiteral("errorIcon"), topPage()), nullptr);
+    ASSERT_NE(harness->find(QStringLiteral("errorIcon"), topPage()), nullptr);
     EXPECT_EQ(harness->find(QStringLiteral("errorIcon"), topPage())->property("font").value<QFont>().pixelSize(), 100);
 
     router()->go(QStringLiteral("/no/such/page"));
