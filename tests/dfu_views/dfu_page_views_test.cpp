@@ -100,6 +100,8 @@ protected:
                      deviceValue(UnknownDevice(DeviceKey{deviceId}, Metrics{})));
         ASSERT_TRUE(harness->waitFor([&] { return harness->find(QStringLiteral("startDfuButton")) != nullptr; }))
             << harness->errors().toStdString();
+        // the page stack swallows clicks while the page slides in
+        ASSERT_TRUE(harness->waitFor([&] { return stackIdle(); }));
         waitForConnectPage();
     }
 
@@ -116,12 +118,18 @@ protected:
         }
     }
 
+    bool stackIdle()
+    {
+        QQuickItem* stack = harness->find(QStringLiteral("pageStack"));
+        return stack != nullptr && !stack->property("busy").toBool();
+    }
     Router* router() { return harness->singleton<Router>("Router"); }
     QObject* findBloc()
     {
         QQuickItem* scaffold = harness->find(QStringLiteral("dfuScaffold"));
         if (scaffold == nullptr) return nullptr;
-        for (QObject* child : scaffold->children()) {
+        // the page keeps it among the non-visual objects of its content item
+        for (QObject* child : scaffold->findChildren<QObject*>()) {
             if (child->inherits("korvane::DfuBlocAdapter")) return child;
         }
         return nullptr;
@@ -146,11 +154,12 @@ protected:
         QQuickItem* fill = harness->find(QStringLiteral("dfuProgressFill"));
         return fill ? fill->property("color").value<QColor>() : QColor();
     }
+    // a colour of the current palette by its role ("error", "primary", …)
     QColor palette(const char* role)
     {
-        QObject* theme = harness->singletonObject("Theme");
-        return theme->property("colors").value<QObject*>() ? theme->property("colors").value<QObject*>()->property(role).value<QColor>()
-                                                           : QColor();
+        const AppColors colors = harness->singleton<ThemeController>("Theme")->colors();
+        const int index = AppColors::staticMetaObject.indexOfProperty(role);
+        return index < 0 ? QColor() : AppColors::staticMetaObject.property(index).readOnGadget(&colors).value<QColor>();
     }
     // picks the next scripted outcome through the page's button
     void pick()
@@ -305,3 +314,4 @@ TEST_F(DfuPageViews, ANordicFailureShowsTheErrorColourWithoutAMessage)
     EXPECT_TRUE(startEnabled());
     screenshot(QStringLiteral("dfu_page_nordic_failure_en"));
 }
+
