@@ -21,6 +21,7 @@
 #include "platform/ble/ble_central_factory.h"
 #include "platform/ble/simulated/simulated_ble_central.h"
 #include "platform/location/switchable_location_service.h"
+#include "tests/connect_ui/scroll_into_view.h"
 #include "tests/shell/fake_preferences_store.h"
 #include "tests/support/quick/quick_harness.h"
 #include "tests/support/run_task.h"
@@ -30,6 +31,7 @@
 #include <QLoggingCategory>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QUrl>
 
 #include <gtest/gtest.h>
 
@@ -129,6 +131,13 @@ protected:
         sl().reset();
     }
 
+    // No page transition runs (the page stack takes no input meanwhile).
+    bool stackIdle()
+    {
+        QQuickItem* stack = ui->find(QStringLiteral("pageStack"));
+        return stack && !stack->property("busy").toBool();
+    }
+
     // Puts the text into a shown field; false when the field is not shown.
     bool setText(const QString& objectName, const QString& text)
     {
@@ -168,6 +177,10 @@ protected:
 
     Router& router() { return *ui->singleton<Router>("Router"); }
 
+    // The home page is on top again (going back keeps the query of the page left, as the
+    // router's pop does).
+    bool backHome() { return QUrl(router().location()).path() == "/" && router().pages().size() == 1; }
+
     void openSettings(const QString& key = kSensor)
     {
         router().go(Router::locationWith(QStringLiteral("/deviceSetting"), {{QStringLiteral("id"), key}}));
@@ -178,10 +191,11 @@ protected:
     // the message the shell's snack bar shows now
     QString snackBarText() { return ui->singleton<SnackBarMessenger>("SnackBarMessenger")->message(); }
 
-    // Waits until the settings content is back with the interval field.
+    // Waits until the settings content is back with the interval field and the page stack has
+    // ended its transition (the stack takes no input while a page slides in).
     bool waitForSettings()
     {
-        return ui->waitFor([&] { return ui->find(QStringLiteral("intervalField")) != nullptr; }, 10s);
+        return ui->waitFor([&] { return ui->find(QStringLiteral("intervalField")) != nullptr && stackIdle(); }, 10s);
     }
 
     void chooseLanguage(const QString& code)
@@ -248,7 +262,7 @@ TEST_F(SensorSettingsViews, ConnectsReadsAndWritesTheInterval)
 
     // the back arrow disconnects and leaves; the link is released
     ASSERT_TRUE(ui->click(QStringLiteral("backButton")));
-    EXPECT_TRUE(ui->waitFor([&] { return router().location() == "/"; }));
+    EXPECT_TRUE(ui->waitFor([&] { return backHome(); }));
     EXPECT_TRUE(ui->waitFor([&] { return !central->isConnected(kSensor); }, 5s));
 }
 
@@ -309,7 +323,7 @@ TEST_F(SensorSettingsViews, ScriptedConnectFailureShowsTheReasonLines)
     ui->screenshot(kSuite, QStringLiteral("connect_error_ru"));
 
     ASSERT_TRUE(ui->click(QStringLiteral("backActionButton")));
-    EXPECT_TRUE(ui->waitFor([&] { return router().location() == "/"; }));
+    EXPECT_TRUE(ui->waitFor([&] { return backHome(); }));
 }
 
 TEST_F(SensorSettingsViews, LeavingDuringTheConnectInterruptsIt)
@@ -392,31 +406,53 @@ protected:
 
     DeviceListModel* model()
     {
-        QQuickItem* list = ui->find(QStringLiteral("devicesList"));
+        // also while the home page lies hidden below the settings page
+        QQuickItem* list = ui->find(QStringLiteral("devicesList"), nullptr, false);
         return list ? qobject_cast<DeviceListModel*>(list->property("model").value<QObject*>()) : nullptr;
     }
     QQuickItem* card(const QString& key) { return findForDevice(ui->root(), QStringLiteral("deviceCard"), key); }
+
+    // The device's card once the list holds the device, scrolled to it (the list makes cards only
+    // near what it shows); null before.
+    QQuickItem* showCard(const QString& key)
+    {
+        const int index = model() ? model()->indexOfKey(key) : -1;
+        QQuickItem* view = ui->find(QStringLiteral("stageView"));
+        if (index < 0 || view == nullptr) {
+            return nullptr;
+        }
+        QMetaObject::invokeMethod(view, "positionViewAtIndex", Q_ARG(int, index), Q_ARG(int, 1 /* Center */));
+        return card(key);
+    }
 };
 
 TEST_F(SensorSettingsFromTheHomeCard, OpensTheSettingsAndTheSavedNameReachesOnlyThatCard)
 {
-    // the second climate sensor reports Minor and Major in its iBeacon frame
-    const QString key = QStringLiteral("D4:3A:2C:10:00:02");
-    ASSERT_TRUE(ui->waitFor([&] { return model() && model()->indexOfKey(key) >= 0 && card(key); }, 15s))
+    // the development kit shows every reading, Minor and Major of its iBeacon frame too (the
+    // climate sensors' definition hides theirs)
+    const QString key = QStringLiteral("D4:3A:2C:FA:00:FA");
+    ASSERT_TRUE(ui->waitFor([&] { return showCard(key) != nullptr; }, 15s))
         << "the sensor's card did not show";
     model()->setExpanded(key, true);
+    // the card has opened fully and the list is scrolled to its settings button
     QQuickItem* settingsButton = nullptr;
     ASSERT_TRUE(ui->waitFor([&] {
-        settingsButton = ui->find(QStringLiteral("deviceSettingsButton"), card(key));
-        return settingsButton != nullptr;
-    }));
+        QQuickItem* body = ui->find(QStringLiteral("expandableBody"), showCard(key));
+        settingsButton = ui->find(QStringLiteral("deviceSettingsButton"), body);
+        if (!settingsButton || body->childItems().isEmpty() || body->height() < body->childItems().first()->height()) {
+            return false;
+        }
+        test::scrollIntoView(settingsButton);
+        const QRectF button = settingsButton->mapRectToScene(settingsButton->boundingRect());
+        return ui->window().contentItem()->boundingRect().contains(button);
+    })) << "the settings button is not in view";
     ASSERT_TRUE(ui->click(settingsButton));
     ASSERT_TRUE(ui->waitFor([&] { return ui->find(QStringLiteral("connectionInProgressPage")) != nullptr; }));
     ASSERT_TRUE(ui->waitFor([&] { return ui->find(QStringLiteral("intervalField")) != nullptr; }, 20s))
         << "the settings page did not show";
     EXPECT_EQ(textOf(QStringLiteral("intervalField")), "10");
-    EXPECT_EQ(textOf(QStringLiteral("headerMetricValue_minor")), "2");
-    EXPECT_EQ(textOf(QStringLiteral("headerMetricValue_major")), "10");
+    EXPECT_EQ(textOf(QStringLiteral("headerMetricValue_minor")), "1");
+    EXPECT_EQ(textOf(QStringLiteral("headerMetricValue_major")), "250");
 
     QSignalSpy redrawn(model(), &QAbstractItemModel::dataChanged);
     ASSERT_TRUE(setText(QStringLiteral("nameField"), QStringLiteral("Cold room")));
@@ -424,16 +460,19 @@ TEST_F(SensorSettingsFromTheHomeCard, OpensTheSettingsAndTheSavedNameReachesOnly
     EXPECT_TRUE(ui->waitFor([&] {
         return model()->data(model()->index(model()->indexOfKey(key)), DeviceListModel::LocalNameRole).toString() == "Cold room";
     }));
+    int nameChanges = 0;
     for (const QList<QVariant>& change : redrawn) {
         const auto roles = change.at(2).value<QList<int>>();
-        if (roles.contains(DeviceListModel::LocalNameRole)) {
+        if (roles.isEmpty() || roles.contains(DeviceListModel::LocalNameRole)) {
+            ++nameChanges;
             EXPECT_EQ(change.at(0).value<QModelIndex>().row(), model()->indexOfKey(key));
             EXPECT_EQ(change.at(1).value<QModelIndex>().row(), model()->indexOfKey(key)) << "only that card is redrawn";
         }
     }
+    EXPECT_GE(nameChanges, 1);
 
     ASSERT_TRUE(ui->click(QStringLiteral("backButton")));
-    ASSERT_TRUE(ui->waitFor([&] { return card(key) != nullptr; }, 10s));
+    ASSERT_TRUE(ui->waitFor([&] { return showCard(key) != nullptr; }, 10s));
     EXPECT_TRUE(ui->findText(QStringLiteral("Cold room"), card(key)) != nullptr) << "the home card shows the name";
     EXPECT_TRUE(ui->waitFor([&] { return !central->isConnected(key); }, 5s));
 }

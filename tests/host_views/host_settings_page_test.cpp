@@ -7,6 +7,7 @@
 #include "app/l10n/locale_notifier.h"
 #include "platform/ble/simulated/profiles/host_gateway_profile.h"
 #include "platform/ble/simulated/simulated_ble_central.h"
+#include "tests/connect_ui/scroll_into_view.h"
 #include "tests/shell/fake_preferences_store.h"
 #include "tests/support/quick/quick_harness.h"
 #include "tests/support/run_task.h"
@@ -135,6 +136,15 @@ protected:
 
     QQuickItem* comboBox(const QString& objectName) { return ui->find(objectName); }
 
+    // Scrolls the page so that the item is in view (as a user does before pressing it) and clicks it.
+    bool clickInView(const QString& objectName)
+    {
+        QQuickItem* item = ui->find(objectName);
+        test::scrollIntoView(item);
+        ui->settle();
+        return ui->click(item);
+    }
+
     // Presses on `from`, moves in steps to `to` (scene coordinates) and releases there.
     void drag(QQuickItem* from, QPointF to)
     {
@@ -193,7 +203,7 @@ TEST_F(HostSettingsPage, FourBoundSensorsShowThreeRowsAndTheMoreButtonInBothLang
 
         for (const char* dialog : {"clearDevices", "reboot"}) {
             const QString name = QString::fromLatin1(dialog);
-            ASSERT_TRUE(ui->click(name + QStringLiteral("Button")));
+            ASSERT_TRUE(clickInView(name + QStringLiteral("Button")));
             ASSERT_TRUE(ui->waitFor([&] { return findAnywhere(QStringLiteral("cancelButton")) != nullptr; }));
             ui->settle(200ms);
             ui->screenshot(QStringLiteral("host_settings"), name + QStringLiteral("_dialog_") + c.language);

@@ -4,27 +4,27 @@ import QtQuick.Layouts
 import Korvane.Native
 import Korvane
 
-// The baud-rate drop-down: the five offered rates, and a rate the gateway reports outside them
-// as an extra entry in its place by value (so it is shown, not lost). Every choice is
-// reported, also of the value already selected.
+// The baud-rate drop-down: the five offered rates, and the rate the gateway reported, when it is
+// outside them, as an extra entry in its place by value (so it is shown, not lost, and can be
+// chosen again). Every choice is reported, also of the value already selected.
 ColumnLayout {
     id: menu
     objectName: "baudRateSelectionMenu"
 
+    // the selected rate
     property int baudRate
+    // the rate read from the gateway (the entries stay put while the user chooses)
+    property int reportedBaudRate
     signal baudRateChosen(int rate)
 
     readonly property var offered: [9600, 19200, 38400, 57600, 115200]
-    // taken once, so that the list stays put while the user chooses
-    property var rates: []
-
-    Component.onCompleted: {
+    readonly property var rates: {
         const list = offered.slice()
-        if (baudRate > 0 && list.indexOf(baudRate) < 0) {
-            list.push(baudRate)
+        if (reportedBaudRate > 0 && list.indexOf(reportedBaudRate) < 0) {
+            list.push(reportedBaudRate)
             list.sort((a, b) => a - b)
         }
-        rates = list
+        return list
     }
 
     spacing: Theme.spacing.xxs

@@ -181,6 +181,7 @@ Page {
                             Layout.fillWidth: true
                             Layout.preferredWidth: 1
                             baudRate: form.currentBaudRate
+                            reportedBaudRate: form.fetchedBaudRate
                             onBaudRateChosen: rate => form.updateBaudRate(rate)
                         }
                     }
