@@ -231,7 +231,8 @@ TEST_F(DfuPageViews, AnOtaUpdateShowsItsPercentagesThenGoesHomeWithTheCompletion
         openPage(kOtaDeviceId);
         screenshot(QStringLiteral("dfu_page_before_") + language);
 
-        const QByteArray image = patternBytes(4000);
+        // about a hundred packets, so that the page can be seen mid-way
+        const QByteArray image = patternBytes(24'000);
         picker->pushFile(fileOnDisk(QStringLiteral("sensor.gbl"), image));
         pick();
         harness->settle(400ms);
@@ -246,10 +247,14 @@ TEST_F(DfuPageViews, AnOtaUpdateShowsItsPercentagesThenGoesHomeWithTheCompletion
         const bool done = harness->waitFor(
             [&] {
                 QObject* current = findBloc();
-                if (current != nullptr && current->property("state").toString() == QStringLiteral("DfuProgresChanged")) {
-                    const int p = current->property("percent").toInt();
+                QQuickItem* shown = harness->find(QStringLiteral("dfuPercent"));
+                if (current != nullptr && shown != nullptr
+                    && current->property("state").toString() == QStringLiteral("DfuProgresChanged")) {
+                    const QString text = shown->property("text").toString();
+                    EXPECT_TRUE(text.endsWith(QStringLiteral(" %"))) << text.toStdString();
+                    const int p = text.section(QLatin1Char(' '), 0, 0).toInt();
                     if (percents.isEmpty() || percents.last() != p) percents.append(p);
-                    if (!shotDuring && p > 0) {
+                    if (!shotDuring && p >= 20) {
                         harness->settle(350ms);
                         screenshot(QStringLiteral("dfu_page_during_") + language);
                         shotDuring = true;
@@ -308,10 +313,17 @@ TEST_F(DfuPageViews, ANordicFailureShowsTheErrorColourWithoutAMessage)
     QQuickItem* icon = harness->find(QStringLiteral("dfuIcon"));
     ASSERT_NE(icon, nullptr);
     EXPECT_EQ(icon->property("color").value<QColor>(), palette("primary"));
+    screenshot(QStringLiteral("dfu_page_nordic_failure_en"));
+    sl().get<ThemeNotifier>()->chooseThemeMode(QStringLiteral("dark"));
+    harness->settle(350ms);
+    EXPECT_EQ(barColour(), palette("error"));
+    screenshot(QStringLiteral("dfu_page_nordic_failure_dark_en"));
     // a new pick is possible; the update can start again
     picker->pushFile(PickedFile{package.path, QStringLiteral("app.zip"), QFileInfo(package.path).size()});
     pick();
     EXPECT_TRUE(startEnabled());
-    screenshot(QStringLiteral("dfu_page_nordic_failure_en"));
+    harness->settle(400ms);
+    EXPECT_EQ(harness->find(QStringLiteral("dfuProgressBar")), nullptr);
+    screenshot(QStringLiteral("dfu_page_nordic_repicked_dark_en"));
 }
 

@@ -185,7 +185,9 @@ MultiModuleDependencyProvider {
         implicitHeight: row.implicitHeight + 24
         radius: 16
         color: Theme.colors.surface
-        border.width: 0.5
+        // a hairline: half a unit, but at least one device pixel (a thinner line is drawn on two
+        // sides only)
+        border.width: Math.max(Theme.borders.thinWidth, 1 / Screen.devicePixelRatio)
         border.color: Theme.borders.color
 
         Behavior on implicitHeight {
@@ -206,6 +208,8 @@ MultiModuleDependencyProvider {
                 maximumLineCount: 1
                 elide: Text.ElideRight
                 textStyle: Theme.textTheme.bodyLarge
+                // one line, centred in the box (a taller line box would leave its space below)
+                lineHeight: 1
                 text: section.hasFile ? section.bloc.fileName + " (" + section.bloc.fileSize + " B)"
                                       : section.tr("No file selected", "Файл не выбран")
                 font.italic: !section.hasFile
@@ -225,13 +229,35 @@ MultiModuleDependencyProvider {
         }
     }
 
-    // The bar of a running, completed or failed update, with its percentage.
+    // The bar of a running, completed or failed update, with its percentage. While it fades out
+    // (a new file was picked) it keeps showing the last update's bar.
     component ProgressSection: Item {
         id: section
 
         property DfuBlocAdapter bloc
         readonly property bool shown: bloc.state === "DfuProgresChanged" || bloc.state === "DfuSuccess"
                                       || bloc.state === "DfuprogressError"
+        readonly property color stateColor: {
+            switch (bloc.state) {
+            case "DfuSuccess": return Theme.colors.success
+            case "DfuprogressError": return Theme.colors.error
+            default: return Theme.colors.primary
+            }
+        }
+        // what the bar shows: the current state's while shown, then the last shown
+        property int shownPercent: 0
+        property color shownColor: Theme.colors.primary
+
+        Binding on shownPercent {
+            when: section.shown
+            value: section.bloc.percent
+            restoreMode: Binding.RestoreNone
+        }
+        Binding on shownColor {
+            when: section.shown
+            value: section.stateColor
+            restoreMode: Binding.RestoreNone
+        }
 
         objectName: "progressSection"
         implicitHeight: content.implicitHeight
@@ -250,20 +276,14 @@ MultiModuleDependencyProvider {
                 DfuProgressBar {
                     objectName: "dfuProgressBar"
                     Layout.fillWidth: true
-                    percent: section.bloc.percent
-                    barColor: {
-                        switch (section.bloc.state) {
-                        case "DfuSuccess": return Theme.colors.success
-                        case "DfuprogressError": return Theme.colors.error
-                        default: return Theme.colors.primary
-                        }
-                    }
+                    percent: section.shownPercent
+                    barColor: section.shownColor
                 }
                 AppText {
                     objectName: "dfuPercent"
                     Layout.alignment: Qt.AlignHCenter
                     textStyle: Theme.textTheme.labelLarge
-                    text: section.bloc.percent + " %"
+                    text: section.shownPercent + " %"
                 }
             }
         }
@@ -279,6 +299,8 @@ MultiModuleDependencyProvider {
         objectName: "startDfuButton"
         flat: true
         icon.name: "upload"
+        // the outlined style draws icons in the surface colour, which would hide this one
+        icon.color: contentColor
         text: L10n.isRussian ? "Начать обновление" : "Start update"
         enabled: bloc.state === "DfuFileSelected" || bloc.state === "DfuSuccess"
         opacity: enabled ? 1 : 0.5
