@@ -30,6 +30,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
+
 namespace korvane {
 namespace {
 
@@ -44,8 +47,8 @@ public:
 };
 
 // The home page offscreen over the real registrations of the start-up on the demo radio, with
-// preferences in memory, the location service switched on, a manual clock for the zoom
-// controller and a recording share facility.
+// preferences in memory (English unless a test asks for Russian), the location service switched
+// on, a manual clock for the zoom controller and a recording share facility.
 class HomeViews : public ::testing::Test {
 protected:
     void SetUp() override { makeHarness(QStringLiteral("light")); }
@@ -55,12 +58,14 @@ protected:
         sl().reset();
     }
 
-    void makeHarness(const QString& themeMode)
+    // `language`: "en", or "ru" (the first start's language)
+    void makeHarness(const QString& themeMode, const QString& language = QStringLiteral("en"), QSize windowSize = QSize(1280, 720))
     {
         harness.reset();
         sl().reset();
         auto store = std::make_shared<test::FakePreferencesStore>();
         test::runTask(store->setString(QStringLiteral("app_theme_mode"), themeMode));
+        test::runTask(store->setString(QStringLiteral("app_locale"), language));
         auto cache = test::cacheOver(store);
         sl().registerSingleton<SharedPreferencesWithCache>(cache);
         sl().registerSingleton<LocaleNotifier>(std::make_shared<LocaleNotifier>(cache));
@@ -77,7 +82,7 @@ protected:
         sl().registerSingleton<ShareService>(share);
         clock = std::make_shared<ManualClock>(systemClock()->nowMicros());
         sl().registerSingleton<Clock>(clock);
-        harness = std::make_unique<QuickHarness>();
+        harness = std::make_unique<QuickHarness>(windowSize);
         harness->singleton<ThemeController>("Theme")->setTimings(ThemeTimings{0ms});
         QGuiApplication::styleHints()->setMousePressAndHoldInterval(100);
     }
@@ -108,6 +113,22 @@ protected:
     }
     // the visible stage's first card
     QQuickItem* firstCard() { return harness->find(QStringLiteral("deviceCard"), harness->find(QStringLiteral("zoomStage") + QString::number(stage()))); }
+    // every item of that objectName below `from` (the window when null), shown or not; item trees,
+    // as the views' delegates have no object parent
+    QList<QQuickItem*> itemsNamed(const QString& objectName, QQuickItem* from = nullptr)
+    {
+        QList<QQuickItem*> found;
+        std::function<void(QQuickItem*)> visit = [&](QQuickItem* item) {
+            if (item->objectName() == objectName) {
+                found << item;
+            }
+            for (QQuickItem* child : item->childItems()) {
+                visit(child);
+            }
+        };
+        visit(from ? from : harness->window().contentItem());
+        return found;
+    }
     bool waitForStage(int index)
     {
         return harness->waitFor([&] { return stage() == index && zoomable()->property("pagePosition").toDouble() == index; });
@@ -157,13 +178,13 @@ TEST_F(HomeViews, PinchAndCtrlWheelStepOneStagePerCooldown)
     // a two-finger pinch: together to 0.74 of the distance, then further within the cooldown
     QPointingDevice* touch = QTest::createTouchDevice();
     QTest::touchEvent(&harness->window(), touch).press(0, QPoint(440, 400)).press(1, QPoint(840, 400));
-    QTest::touchEvent(&harness->window(), touch).stationary(0).move(1, QPoint(730, 400)); // 290 / 400
+    QTest::touchEvent(&harness->window(), touch).move(0, QPoint(440, 400)).move(1, QPoint(730, 400)); // 290 / 400
     ASSERT_TRUE(waitForStage(1)) << "pinching in steps to the small grid";
-    QTest::touchEvent(&harness->window(), touch).stationary(0).move(1, QPoint(640, 400)); // 200 / 290
+    QTest::touchEvent(&harness->window(), touch).move(0, QPoint(440, 400)).move(1, QPoint(640, 400)); // 200 / 290
     harness->settle(400ms);
     EXPECT_EQ(stage(), 1) << "a second step within the cooldown is lost";
     afterCooldown();
-    QTest::touchEvent(&harness->window(), touch).stationary(0).move(1, QPoint(580, 400)); // 140 / 200
+    QTest::touchEvent(&harness->window(), touch).move(0, QPoint(440, 400)).move(1, QPoint(580, 400)); // 140 / 200
     EXPECT_TRUE(waitForStage(0));
     QTest::touchEvent(&harness->window(), touch).release(0, QPoint(440, 400)).release(1, QPoint(580, 400));
 
@@ -182,7 +203,7 @@ TEST_F(HomeViews, PinchAndCtrlWheelStepOneStagePerCooldown)
     EXPECT_TRUE(waitForStage(1)) << "wheel back: smaller cards";
 }
 
-TEST_F(HomeViews, ExpandedCardStaysExpandedAcrossUpdatesWithoutNewDelegates)
+TEST_F(HomeViews, ExpandedCardStaysExpandedAcrossUpdates)
 {
     ASSERT_NE(loadHome(), nullptr) << harness->errors().toStdString();
     ASSERT_TRUE(waitForCards());
@@ -194,19 +215,92 @@ TEST_F(HomeViews, ExpandedCardStaysExpandedAcrossUpdatesWithoutNewDelegates)
     ASSERT_TRUE(harness->waitFor([&] { return harness->find(QStringLiteral("deviceSettingsButton"), card) != nullptr; }));
 
     QSignalSpy updates(model(), &QAbstractItemModel::dataChanged);
-    QList<QPointer<QQuickItem>> before;
-    for (QQuickItem* item : harness->window().contentItem()->findChildren<QQuickItem*>(QStringLiteral("deviceCard"))) {
-        before << item;
-    }
     ASSERT_TRUE(harness->waitFor([&] { return updates.count() >= 4; }, 6s)) << "the demo readings change";
     EXPECT_TRUE(card) << "the card was kept, not rebuilt";
     EXPECT_EQ(card->property("deviceKey").toString(), key);
     EXPECT_TRUE(card->property("expanded").toBool());
-    int created = 0;
-    for (QQuickItem* item : harness->window().contentItem()->findChildren<QQuickItem*>(QStringLiteral("deviceCard"))) {
-        created += before.contains(item) ? 0 : 1;
+    EXPECT_NE(harness->find(QStringLiteral("deviceSettingsButton"), card), nullptr);
+}
+
+// Snapshots fed straight to the model, on every stage at once (pages off screen keep their cards):
+// new readings update the cards in place, an arrival or a departure makes or drops only that
+// device's cards.
+TEST_F(HomeViews, SnapshotsUpdateCardsInPlace)
+{
+    // tall enough for four full cards: none leaves the views' reach when one arrives in front
+    makeHarness(QStringLiteral("light"), QStringLiteral("en"), QSize(1280, 1600));
+    ASSERT_NE(harness->load(QuickHarness::appQml("features/device/presentation/list/DevicesList.qml"),
+                            {{QStringLiteral("scanBloc"), QVariant::fromValue<QObject*>(nullptr)}}),
+              nullptr)
+        << harness->errors().toStdString();
+    const std::int64_t start = clock->nowMicros();
+    auto snapshot = [&](int round, const QStringList& keys) {
+        QList<Device> devices;
+        for (const QString& key : keys) {
+            SensorData readings;
+            readings.mac = key;
+            readings.temp = 20.0 + round;
+            readings.rssi = -50 - round;
+            devices << TelemetryDevice(DeviceKey{key}, Metrics{readings, QStringLiteral("Sensor"), start + round * 500'000});
+        }
+        return devices;
+    };
+    const QStringList three{QStringLiteral("D4:3A:2C:00:00:01"), QStringLiteral("D4:3A:2C:00:00:02"), QStringLiteral("D4:3A:2C:00:00:03")};
+    const int stages = 4;
+    model()->applyDevices(snapshot(0, three));
+    model()->setExpanded(three[1], true);
+    ASSERT_TRUE(harness->waitFor([&] { return itemsNamed(QStringLiteral("deviceCard")).size() == 3 * stages; }))
+        << itemsNamed(QStringLiteral("deviceCard")).size() << " cards";
+    harness->settle(400ms);
+
+    const QList<QQuickItem*> made = itemsNamed(QStringLiteral("deviceCard"));
+    QList<QPointer<QQuickItem>> before(made.begin(), made.end());
+    auto cardsNotIn = [&](const QList<QPointer<QQuickItem>>& known) {
+        QStringList keys;
+        for (QQuickItem* item : itemsNamed(QStringLiteral("deviceCard"))) {
+            if (!known.contains(item)) {
+                keys << item->property("deviceKey").toString();
+            }
+        }
+        return keys;
+    };
+    auto lost = [&](const QList<QPointer<QQuickItem>>& known) {
+        return int(std::count_if(known.begin(), known.end(), [](const QPointer<QQuickItem>& item) { return item.isNull(); }));
+    };
+
+    for (int round = 1; round <= 5; ++round) {
+        model()->applyDevices(snapshot(round, three));
+        harness->settle(20ms);
     }
-    EXPECT_EQ(created, 0) << "no card made for readings alone";
+    EXPECT_NE(harness->findText(QStringLiteral("25.0°")), nullptr) << "the cards show the last readings";
+    EXPECT_EQ(lost(before), 0) << "no card destroyed for readings";
+    EXPECT_EQ(cardsNotIn(before), QStringList()) << "no card made for readings";
+    QQuickItem* expanded = nullptr;
+    for (QQuickItem* item : itemsNamed(QStringLiteral("deviceCard"), harness->find(QStringLiteral("zoomStage2")))) {
+        expanded = item->property("deviceKey").toString() == three[1] ? item : expanded;
+    }
+    ASSERT_NE(expanded, nullptr);
+    EXPECT_TRUE(expanded->property("expanded").toBool());
+    EXPECT_NE(harness->find(QStringLiteral("deviceSettingsButton"), expanded), nullptr) << "the expanded card stays open";
+
+    // one device arrives: one card per stage, the others kept
+    QStringList four = three;
+    four.insert(1, QStringLiteral("D4:3A:2C:00:00:04"));
+    model()->applyDevices(snapshot(6, four));
+    harness->settle(50ms);
+    EXPECT_EQ(lost(before), 0);
+    EXPECT_EQ(cardsNotIn(before), QStringList(stages, four[1]));
+    EXPECT_TRUE(model()->isExpanded(three[1]));
+
+    // one leaves: only its cards go
+    model()->applyDevices(snapshot(7, {four[1], three[1], three[2]}));
+    harness->settle(50ms);
+    EXPECT_EQ(lost(before), stages) << "the cards of the device that left";
+    for (const QPointer<QQuickItem>& item : before) {
+        if (item) {
+            EXPECT_NE(item->property("deviceKey").toString(), three[0]);
+        }
+    }
 }
 
 // Lists fed straight to the model: devices the scan would never show in this form.
@@ -236,7 +330,7 @@ TEST_F(HomeViews, CardsOfUnusualDevices)
     ASSERT_NE(doorCard, nullptr);
     int inputRows = 0;
     QString inputValue;
-    for (QQuickItem* row : doorCard->findChildren<QQuickItem*>(QStringLiteral("sensorRow"))) {
+    for (QQuickItem* row : itemsNamed(QStringLiteral("sensorRow"), doorCard)) {
         if (row->property("label").toString() == QLatin1String("Input 1")) {
             ++inputRows;
             inputValue = row->property("value").toString();
@@ -262,11 +356,13 @@ TEST_F(HomeViews, CardsOfUnusualDevices)
     QFile::remove(share->shared.first());
 }
 
-// Every stage in both themes, saved under the build tree's artifacts for review.
+// Every stage in both themes (the dark one in Russian), saved under the build tree's artifacts
+// for review.
 TEST_F(HomeViews, ScreenshotsOfEveryStageInBothThemes)
 {
-    for (const QString& theme : {QStringLiteral("light"), QStringLiteral("dark")}) {
-        makeHarness(theme);
+    for (const auto& [theme, language] : {std::pair{QStringLiteral("light"), QStringLiteral("en")},
+                                          std::pair{QStringLiteral("dark"), QStringLiteral("ru")}}) {
+        makeHarness(theme, language);
         ASSERT_NE(loadHome(), nullptr) << harness->errors().toStdString();
         ASSERT_TRUE(waitForCards(4));
         harness->settle(1500ms); // let the rest of the demo devices arrive

@@ -27,7 +27,8 @@ Item {
         objectName: "stageView"
         anchors.fill: parent
         visible: stage.size < 2
-        model: stage.model
+        // only the view in use makes cards
+        model: stage.size < 2 ? stage.model : null
         flickableDirection: Flickable.VerticalFlick
         boundsBehavior: Flickable.DragAndOvershootBounds
         topMargin: stage.gap
@@ -66,7 +67,7 @@ Item {
         objectName: "stageView"
         anchors.fill: parent
         visible: stage.size >= 2
-        model: stage.model
+        model: stage.size >= 2 ? stage.model : null
         flickableDirection: Flickable.VerticalFlick
         boundsBehavior: Flickable.DragAndOvershootBounds
         spacing: stage.gap

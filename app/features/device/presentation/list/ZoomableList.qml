@@ -70,9 +70,11 @@ Item {
         controller: zoomable.controller
     }
 
-    Row {
+    // each page placed at its own index (a Row would close the gaps the hidden pages leave)
+    Item {
         id: pages
         x: -zoomable.pagePosition * zoomable.width
+        width: zoomable.width * zoomable.stages.length
         height: zoomable.height
         Repeater {
             model: zoomable.stages
@@ -80,6 +82,7 @@ Item {
                 required property int index
                 required property var modelData
                 objectName: "zoomStage" + index
+                x: index * zoomable.width
                 width: zoomable.width
                 height: zoomable.height
                 sourceComponent: modelData
