@@ -23,6 +23,7 @@ QuickHarness::QuickHarness(QSize size)
     m_window->resize(size);
     m_engine = std::make_unique<QQmlEngine>();
     addApplicationImportPaths(*m_engine);
+    drive(m_window.get());
     m_window->show();
 }
 
@@ -87,46 +88,6 @@ QQuickItem* QuickHarness::loadInline(const QByteArray& qml, const QVariantMap& p
     return m_root;
 }
 
-namespace {
-
-bool shown(QQuickItem* item)
-{
-    return item->isVisible() && item->opacity() > 0;
-}
-
-QQuickItem* findBelow(QQuickItem* item, const std::function<bool(QQuickItem*)>& wanted, bool visibleOnly)
-{
-    if (item == nullptr || (visibleOnly && !shown(item))) {
-        return nullptr;
-    }
-    if (wanted(item)) {
-        return item;
-    }
-    for (QQuickItem* child : item->childItems()) {
-        if (QQuickItem* found = findBelow(child, wanted, visibleOnly)) {
-            return found;
-        }
-    }
-    return nullptr;
-}
-
-} // namespace
-
-QQuickItem* QuickHarness::find(const QString& objectName, QQuickItem* from, bool visibleOnly) const
-{
-    return findBelow(from ? from : m_window->contentItem(),
-                     [&](QQuickItem* item) { return item->objectName() == objectName; }, visibleOnly);
-}
-
-QQuickItem* QuickHarness::findText(const QString& text, QQuickItem* from) const
-{
-    return findBelow(from ? from : m_window->contentItem(), [&](QQuickItem* item) {
-        const QVariant value = item->property("text");
-        return value.typeId() == QMetaType::QString && value.toString().contains(text)
-            && item->metaObject()->indexOfProperty("font") >= 0;
-    }, true);
-}
-
 QObject* QuickHarness::singletonObject(const char* name)
 {
     const int id = qmlTypeId("Korvane.Native", 1, 0, name);
@@ -134,81 +95,6 @@ QObject* QuickHarness::singletonObject(const char* name)
         return nullptr;
     }
     return m_engine->singletonInstance<QObject*>(id);
-}
-
-bool QuickHarness::click(QQuickItem* item, QPoint at)
-{
-    if (item == nullptr || !shown(item)) {
-        return false;
-    }
-    const QPointF local = at.x() < 0 ? QPointF(item->width() / 2, item->height() / 2) : QPointF(at);
-    const QPoint inWindow = item->mapToScene(local).toPoint();
-    QTest::mouseClick(m_window.get(), Qt::LeftButton, Qt::NoModifier, inWindow);
-    settle();
-    return true;
-}
-
-void QuickHarness::type(const QString& text)
-{
-    // one key event per character, carrying its text (also outside Latin-1)
-    for (const QChar c : text) {
-        QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(c));
-        QKeyEvent release(QEvent::KeyRelease, Qt::Key_unknown, Qt::NoModifier, QString(c));
-        QCoreApplication::sendEvent(m_window.get(), &press);
-        QCoreApplication::sendEvent(m_window.get(), &release);
-    }
-    settle();
-}
-
-void QuickHarness::press(Qt::Key key, Qt::KeyboardModifiers modifiers)
-{
-    QTest::keyClick(m_window.get(), key, modifiers);
-    settle();
-}
-
-bool QuickHarness::waitFor(const std::function<bool()>& condition, std::chrono::milliseconds limit)
-{
-    if (condition()) {
-        return true;
-    }
-    QElapsedTimer elapsed;
-    elapsed.start();
-    while (elapsed.elapsed() < limit.count()) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        QTest::qWait(2);
-        if (condition()) {
-            return true;
-        }
-    }
-    return condition();
-}
-
-void QuickHarness::settle(std::chrono::milliseconds limit)
-{
-    QTest::qWait(int(limit.count()));
-}
-
-QString QuickHarness::screenshot(const QString& suite, const QString& name)
-{
-    QString folder = qEnvironmentVariable("KORVANE_TEST_ARTIFACTS");
-    if (folder.isEmpty()) {
-#ifdef KORVANE_BUILD_DIR
-        folder = QStringLiteral(KORVANE_BUILD_DIR "/artifacts");
-#else
-        folder = QDir::temp().filePath(QStringLiteral("korvane-artifacts"));
-#endif
-    }
-    const QDir dir(QDir(folder).filePath(suite));
-    if (!QDir().mkpath(dir.path())) {
-        return {};
-    }
-    settle();
-    const QImage image = m_window->grabWindow();
-    if (image.isNull()) {
-        return {};
-    }
-    const QString path = dir.filePath(name + QStringLiteral(".png"));
-    return image.save(path) ? path : QString();
 }
 
 } // namespace korvane::test

@@ -18,22 +18,32 @@ T.ComboBox {
     font: Theme.textTheme.bodyLarge.font
 
     delegate: T.ItemDelegate {
+        id: entry
         required property var model
         required property int index
         width: ListView.view.width
         implicitHeight: 40
         padding: 12
         highlighted: control.highlightedIndex === index
+        // the entry's text: the text role of an object (a JavaScript array of objects or a
+        // model with roles), or the value itself (a list of strings or numbers)
+        text: {
+            const value = entry.model.modelData
+            if (!control.textRole)
+                return value !== undefined ? String(value) : ""
+            if (value !== undefined && value !== null && typeof value === "object")
+                return String(value[control.textRole])
+            return String(entry.model[control.textRole])
+        }
         contentItem: Text {
-            text: model[control.textRole] !== undefined ? model[control.textRole] : modelData
-            property var modelData: model.modelData
+            text: entry.text
             font: control.font
             color: Theme.colors.onSurface
             verticalAlignment: Text.AlignVCenter
             elide: Text.ElideRight
         }
         background: Rectangle {
-            color: parent.highlighted ? Theme.colors.secondaryContainer : "transparent"
+            color: entry.highlighted ? Theme.colors.secondaryContainer : "transparent"
         }
     }
 

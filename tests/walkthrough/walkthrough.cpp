@@ -1,0 +1,435 @@
+// The walkthrough: the application library loaded as the runner loads it (data/app.so beside the
+// executables), in a real 1280 × 720 window, with the demo radio and the data folder given in
+// KORVANE_DATA_DIR, driven through the application as a new user would. A screenshot is saved at
+// every step (artifacts/walkthrough/). tests/e2e/walkthrough.sh runs the first start and then the
+// restart, each in its own process, over one fresh data folder.
+#include "app/app_entry.h"
+#include "tests/support/quick/window_driver.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QUrl>
+#include <QImage>
+#include <QLibrary>
+#include <QQuickWindow>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+#include <QWheelEvent>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <memory>
+
+using namespace std::chrono_literals;
+using korvane::test::WindowDriver;
+
+namespace {
+
+const QString kSensor = QStringLiteral("D4:3A:2C:10:00:01");
+const QString kGateway = QStringLiteral("E0:6A:3D:00:00:01");
+const QString kOtaDevice = QStringLiteral("D4:3A:2C:A0:00:10");
+const QString kSensorName = QStringLiteral("Склад 3");
+
+// The application as the runner starts it: library from the data folder, a window of the
+// runner's size, the arguments of `korvane --demo`.
+class RunningApplication : public WindowDriver {
+public:
+    RunningApplication() : m_library(QStringLiteral(KORVANE_BUILD_DIR "/data/app.so"))
+    {
+        m_window = std::make_unique<QQuickWindow>();
+        m_window->setTitle(QStringLiteral("korvane"));
+        m_window->setGeometry(10, 10, 1280, 720);
+        drive(m_window.get());
+    }
+
+    bool start(QString* error)
+    {
+        if (!m_library.load()) {
+            *error = m_library.errorString();
+            return false;
+        }
+        auto run = reinterpret_cast<decltype(&korvane_app_run)>(m_library.resolve(KORVANE_APP_ENTRY_SYMBOL));
+        if (run == nullptr) {
+            *error = m_library.errorString();
+            return false;
+        }
+        const QStringList arguments{QStringLiteral("--demo")};
+        if (!run(m_window.get(), &arguments)) {
+            *error = QStringLiteral("the application could not be started in the window");
+            return false;
+        }
+        m_window->show();
+        return true;
+    }
+
+    // the page on top of the shell's stack, once its transition has ended
+    QQuickItem* topPage() const
+    {
+        QQuickItem* stack = find(QStringLiteral("pageStack"));
+        if (stack == nullptr || stack->property("busy").toBool()) {
+            return nullptr;
+        }
+        return stack->property("currentItem").value<QQuickItem*>();
+    }
+    bool onPage(const QString& objectName) const
+    {
+        QQuickItem* page = topPage();
+        return page != nullptr && page->objectName() == objectName;
+    }
+    bool waitForPage(const QString& objectName, std::chrono::milliseconds limit = 10s)
+    {
+        return waitFor([&] { return onPage(objectName); }, limit);
+    }
+
+    // the device's card on the stage in view
+    QQuickItem* card(const QString& mac) const
+    {
+        QQuickItem* stagePage = find(QStringLiteral("zoomStage%1").arg(stage()));
+        if (stagePage == nullptr) {
+            return nullptr;
+        }
+        return findWhere([&](QQuickItem* item) {
+            return item->objectName() == QLatin1String("deviceCard") && item->property("mac").toString() == mac;
+        }, stagePage);
+    }
+    // the device's card, scrolling down the list to it as a user would (a list makes only the
+    // cards in view)
+    QQuickItem* scrollToCard(const QString& mac)
+    {
+        QQuickItem* stagePage = find(QStringLiteral("zoomStage%1").arg(stage()));
+        QQuickItem* flickable = stagePage ? findWhere([](QQuickItem* item) { return item->inherits("QQuickFlickable"); }, stagePage) : nullptr;
+        if (flickable == nullptr) {
+            return card(mac);
+        }
+        flickable->setProperty("contentY", 0);
+        settle();
+        for (int page = 0; page < 50; ++page) {
+            if (QQuickItem* found = card(mac)) {
+                return found;
+            }
+            const qreal before = flickable->property("contentY").toReal();
+            const qreal lowest = std::max<qreal>(0, flickable->property("contentHeight").toReal() - flickable->height());
+            flickable->setProperty("contentY", std::min(lowest, before + flickable->height() * 0.8));
+            settle();
+            if (flickable->property("contentY").toReal() <= before) {
+                break;
+            }
+        }
+        return card(mac);
+    }
+    int stage() const
+    {
+        QQuickItem* list = find(QStringLiteral("zoomableList"));
+        return list ? list->property("currentStageIndex").toInt() : -1;
+    }
+    void ctrlWheel(int angle)
+    {
+        const QPointF at(640, 400);
+        QWheelEvent wheel(at, m_window->mapToGlobal(at), QPoint(), QPoint(0, angle), Qt::NoButton, Qt::ControlModifier,
+                          Qt::NoScrollPhase, false);
+        QCoreApplication::sendEvent(m_window.get(), &wheel);
+    }
+    QString snackText() const
+    {
+        QQuickItem* text = find(QStringLiteral("snackBarText"));
+        return text ? text->property("text").toString() : QString();
+    }
+    // a combo box of the controls: choose the entry with this text
+    bool choose(const QString& comboName, const QString& entry)
+    {
+        QQuickItem* combo = find(comboName);
+        if (combo == nullptr) {
+            return false;
+        }
+        const int index = QMetaObject::invokeMethod(combo, "find", Q_RETURN_ARG(int, m_found), Q_ARG(QString, entry))
+                              ? m_found
+                              : -1;
+        if (index < 0 || !click(combo)) {
+            return false;
+        }
+        QQuickItem* row = nullptr;
+        if (!waitFor([&] {
+                row = findWhere([&](QQuickItem* item) {
+                    return item->inherits("QQuickItemDelegate") && item->property("text").toString() == entry;
+                });
+                return row != nullptr;
+            })) {
+            return false;
+        }
+        settle(300ms); // the popup opens with an animation
+        return click(row) && waitFor([&] { return combo->property("currentIndex").toInt() == index; });
+    }
+
+    // a text field as a user fills it: click into it, select what is there, type over it
+    bool fill(const QString& fieldName, const QString& text)
+    {
+        QQuickItem* field = find(fieldName);
+        if (field == nullptr) {
+            return false;
+        }
+        scrollIntoView(field);
+        if (!click(field)) {
+            return false;
+        }
+        press(Qt::Key_A, Qt::ControlModifier);
+        type(text);
+        return field->property("text").toString() == text;
+    }
+    // The file dialog of the application (the Qt Quick one, in the window's overlay): goes to the
+    // file's folder, selects it and accepts, as a user double-clicking the file would.
+    bool pickInFileDialog(const QString& path)
+    {
+        // the dialog is a popup: its item is in the overlay, the dialog object is the item's parent
+        if (!waitFor([&] {
+                QQuickItem* item = findWhere([](QQuickItem* candidate) {
+                    return candidate->parent() != nullptr && candidate->parent()->inherits("QQuickFileDialogImpl");
+                });
+                m_dialog = item ? item->parent() : nullptr;
+                return m_dialog != nullptr;
+            })) {
+            return false;
+        }
+        settle(500ms);
+        const QFileInfo file(path);
+        m_dialog->setProperty("currentFolder", QUrl::fromLocalFile(file.absolutePath()));
+        settle(300ms);
+        m_dialog->setProperty("selectedFile", QUrl::fromLocalFile(file.absoluteFilePath()));
+        settle(300ms);
+        shoot(QStringLiteral("06_dfu_file_dialog"));
+        return QMetaObject::invokeMethod(m_dialog, "accept");
+    }
+
+    void shoot(const QString& name) { ASSERT_FALSE(screenshot(QStringLiteral("walkthrough"), name).isEmpty()) << name.toStdString(); }
+
+private:
+    QLibrary m_library;
+    std::unique_ptr<QQuickWindow> m_window;
+    int m_found = -1;
+    QObject* m_dialog = nullptr;
+};
+
+class Walkthrough : public ::testing::Test {
+public:
+    // the device's card expanded and its settings button pressed
+    void openSettingsOf(const QString& mac)
+    {
+        QQuickItem* card = nullptr;
+        ASSERT_TRUE(app->waitFor([&] { return (card = app->scrollToCard(mac)) != nullptr; }, 10s)) << mac.toStdString();
+        app->scrollIntoView(card);
+        if (!card->property("expanded").toBool()) {
+            ASSERT_TRUE(app->click(app->find(QStringLiteral("expandToggleFooter"), card)));
+            ASSERT_TRUE(app->waitFor([&] { return card->property("expanded").toBool(); }));
+            app->settle(500ms);
+        }
+        QQuickItem* button = app->find(QStringLiteral("deviceSettingsButton"), card);
+        ASSERT_NE(button, nullptr) << "settings button of " << mac.toStdString();
+        app->scrollIntoView(button);
+        ASSERT_TRUE(app->click(button));
+    }
+
+protected:
+    void SetUp() override
+    {
+        ASSERT_FALSE(qEnvironmentVariableIsEmpty("KORVANE_DATA_DIR")) << "the walkthrough needs its own data folder";
+        app = std::make_unique<RunningApplication>();
+        QString error;
+        ASSERT_TRUE(app->start(&error)) << error.toStdString();
+    }
+    void TearDown() override { app.reset(); }
+
+    std::unique_ptr<RunningApplication> app;
+};
+
+} // namespace
+
+TEST_F(Walkthrough, FirstStart)
+{
+    // the six intro pages, in Russian
+    ASSERT_TRUE(app->waitFor([&] { return app->find(QStringLiteral("IntroScreen")) != nullptr; }, 10s))
+        << "the first start opens the intro";
+    const QStringList introPages{QStringLiteral("language"), QStringLiteral("welcome"), QStringLiteral("permissions"),
+                                 QStringLiteral("location"), QStringLiteral("bluetooth"), QStringLiteral("complete")};
+    QQuickItem* intro = app->find(QStringLiteral("IntroScreen"));
+    for (int page = 0; page < introPages.size(); ++page) {
+        ASSERT_TRUE(app->waitFor([&] { return intro->property("currentIndex").toInt() == page; }));
+        app->settle(600ms); // the page slides in
+        app->shoot(QStringLiteral("01_intro_%1_%2").arg(page).arg(introPages[page]));
+        if (page == 0) {
+            EXPECT_NE(app->findText(QStringLiteral("Русский")), nullptr);
+        }
+        if (page < 5) {
+            ASSERT_TRUE(app->waitFor([&] { return app->click(QStringLiteral("introNextButton")) && intro->property("currentIndex").toInt() == page + 1; }, 5s))
+                << "Next on intro page " << page << " (snack: " << app->snackText().toStdString() << ")";
+        }
+    }
+    ASSERT_TRUE(app->click(QStringLiteral("getStartedButton")));
+
+    // the home page with the demo devices' cards, opened on the third stage
+    ASSERT_TRUE(app->waitForPage(QStringLiteral("homePage")));
+    ASSERT_TRUE(app->waitFor([&] { return app->card(kSensor) && app->card(kGateway) && app->card(kOtaDevice); }, 15s))
+        << "the demo devices appear";
+    app->settle(1s);
+    EXPECT_EQ(app->stage(), 2);
+    app->shoot(QStringLiteral("02_home"));
+
+    // zoom: Ctrl + wheel through the four stages
+    for (int stage : {1, 0}) {
+        app->ctrlWheel(-120);
+        ASSERT_TRUE(app->waitFor([&] { return app->stage() == stage; })) << "to stage " << stage;
+        app->settle(800ms); // the zoom cooldown and the page animation
+        app->shoot(QStringLiteral("03_stage_%1").arg(stage));
+    }
+    for (int stage : {1, 2, 3}) {
+        app->ctrlWheel(120);
+        ASSERT_TRUE(app->waitFor([&] { return app->stage() == stage; })) << "to stage " << stage;
+        app->settle(800ms);
+        if (stage == 3) {
+            app->shoot(QStringLiteral("03_stage_3"));
+        }
+    }
+    app->ctrlWheel(-120);
+    ASSERT_TRUE(app->waitFor([&] { return app->stage() == 2; }));
+    app->settle(800ms);
+
+    // a sensor: its card opened, its settings page; a new interval and a name
+    ASSERT_NO_FATAL_FAILURE(openSettingsOf(kSensor));
+    ASSERT_TRUE(app->waitForPage(QStringLiteral("connectPage")));
+    ASSERT_TRUE(app->waitFor([&] { return app->find(QStringLiteral("intervalField")) != nullptr; }, 20s))
+        << "the sensor's settings page with its interval";
+    app->shoot(QStringLiteral("04_sensor_settings"));
+    ASSERT_TRUE(app->fill(QStringLiteral("intervalField"), QStringLiteral("30")));
+    ASSERT_TRUE(app->click(QStringLiteral("applyIntervalButton")));
+    ASSERT_TRUE(app->waitFor([&] { return !app->snackText().isEmpty(); }, 10s)) << "the interval write reports back";
+    app->shoot(QStringLiteral("04_sensor_interval_applied"));
+    ASSERT_TRUE(app->waitFor([&] {
+        QQuickItem* field = app->find(QStringLiteral("intervalField"));
+        return field && field->property("text").toString() == QLatin1String("30");
+    }, 10s)) << "the page reads the new interval back";
+    ASSERT_TRUE(app->fill(QStringLiteral("nameField"), kSensorName));
+    ASSERT_TRUE(app->click(QStringLiteral("saveNameButton")));
+    ASSERT_TRUE(app->waitFor([&] {
+        QQuickItem* header = app->find(QStringLiteral("headerLocalName"));
+        return header && header->property("text").toString().contains(kSensorName);
+    }, 10s)) << "the page shows the saved name";
+    app->shoot(QStringLiteral("04_sensor_named"));
+    ASSERT_TRUE(app->click(QStringLiteral("backButton")));
+
+    // back on the list, the card carries the name
+    ASSERT_TRUE(app->waitForPage(QStringLiteral("homePage")));
+    ASSERT_TRUE(app->waitFor([&] { return app->card(kSensor) && app->card(kSensor)->property("localName").toString() == kSensorName; }))
+        << "the card shows the new name";
+    app->settle(500ms);
+    app->shoot(QStringLiteral("05_home_with_name"));
+
+    // the gateway: another mode and baud rate, two sensors bound, saved
+    ASSERT_NO_FATAL_FAILURE(openSettingsOf(kGateway));
+    ASSERT_TRUE(app->waitFor([&] { return app->find(QStringLiteral("hostSettingsForm")) != nullptr; }, 20s))
+        << "the gateway's settings page";
+    app->settle(500ms);
+    app->shoot(QStringLiteral("06_gateway_settings"));
+    QQuickItem* mode = app->find(QStringLiteral("modeComboBox"));
+    ASSERT_NE(mode, nullptr);
+    const QString otherMode = mode->property("currentText").toString() == QLatin1String("ModBus") ? QStringLiteral("LLC") : QStringLiteral("ModBus");
+    ASSERT_TRUE(app->choose(QStringLiteral("modeComboBox"), otherMode));
+    QQuickItem* baud = app->find(QStringLiteral("baudRateComboBox"));
+    ASSERT_NE(baud, nullptr);
+    const QString otherRate = baud->property("currentText").toString() == QLatin1String("9600") ? QStringLiteral("19200") : QStringLiteral("9600");
+    ASSERT_TRUE(app->choose(QStringLiteral("baudRateComboBox"), otherRate));
+    ASSERT_TRUE(app->click(QStringLiteral("manageDevicesButton")));
+    ASSERT_TRUE(app->waitFor([&] { return app->find(QStringLiteral("deviceSelectionWidget")) != nullptr; }));
+    app->settle(500ms);
+    for (int bound = 0; bound < 2; ++bound) {
+        QQuickItem* available = app->find(QStringLiteral("availableDevicesList"));
+        ASSERT_NE(available, nullptr);
+        QQuickItem* tile = app->findWhere([](QQuickItem* item) { return item->objectName().startsWith(QLatin1String("deviceTile_")); }, available);
+        ASSERT_NE(tile, nullptr) << "an available sensor to bind";
+        QQuickItem* connected = app->find(QStringLiteral("connectedDevicesList"));
+        ASSERT_NE(connected, nullptr);
+        app->drag(tile, connected->mapToScene(QPointF(connected->width() / 2, connected->height() / 2)));
+        app->settle(300ms);
+    }
+    app->shoot(QStringLiteral("06_gateway_selection"));
+    ASSERT_TRUE(app->click(QStringLiteral("selectionSaveButton")));
+    ASSERT_TRUE(app->waitFor([&] { return app->find(QStringLiteral("deviceSelectionWidget")) == nullptr; }));
+    app->settle(300ms);
+    ASSERT_TRUE(app->click(QStringLiteral("saveButton")));
+    ASSERT_TRUE(app->waitFor([&] { return !app->snackText().isEmpty(); }, 20s)) << "the gateway save reports back";
+    EXPECT_TRUE(app->snackText().contains(QStringLiteral("успешно"))) << app->snackText().toStdString();
+    app->shoot(QStringLiteral("06_gateway_saved"));
+    ASSERT_TRUE(app->click(QStringLiteral("backButton")));
+    ASSERT_TRUE(app->waitForPage(QStringLiteral("homePage")));
+
+    // a firmware update: the relay with the OTA loader, a ".gbl" file, to completion
+    QTemporaryDir files;
+    const QString firmware = files.filePath(QStringLiteral("relay-2.1.gbl"));
+    {
+        QFile image(firmware);
+        ASSERT_TRUE(image.open(QIODevice::WriteOnly));
+        QByteArray bytes(6000, '\0');
+        for (int i = 0; i < bytes.size(); ++i) {
+            bytes[i] = char(i * 7 + 3);
+        }
+        image.write(bytes);
+    }
+    ASSERT_NO_FATAL_FAILURE(openSettingsOf(kOtaDevice));
+    ASSERT_TRUE(app->waitFor([&] { return app->find(QStringLiteral("updateButton")) != nullptr; }, 20s))
+        << "the relay's settings page offers the update";
+    ASSERT_TRUE(app->click(QStringLiteral("updateButton")));
+    ASSERT_TRUE(app->waitForPage(QStringLiteral("dfuPage")));
+    app->shoot(QStringLiteral("07_dfu_page"));
+    ASSERT_TRUE(app->click(QStringLiteral("selectFileButton")));
+    ASSERT_TRUE(app->pickInFileDialog(firmware)) << "the file dialog";
+    ASSERT_TRUE(app->waitFor([&] { return app->findText(QStringLiteral("relay-2.1.gbl")) != nullptr; }))
+        << "the chosen file is shown";
+    app->shoot(QStringLiteral("07_dfu_file_chosen"));
+    ASSERT_TRUE(app->click(QStringLiteral("startDfuButton")));
+    ASSERT_TRUE(app->waitFor([&] {
+        QQuickItem* percent = app->find(QStringLiteral("dfuPercent"));
+        return percent && !percent->property("text").toString().startsWith(QLatin1Char('0'));
+    }, 30s)) << "the update progresses";
+    app->shoot(QStringLiteral("07_dfu_progress"));
+    ASSERT_TRUE(app->waitForPage(QStringLiteral("homePage"), 60s)) << "after the update, the home page";
+    ASSERT_FALSE(app->snackText().isEmpty()) << "the completion message";
+    app->shoot(QStringLiteral("07_dfu_done"));
+
+    // settings: English and the dark theme
+    ASSERT_TRUE(app->click(QStringLiteral("appSettingsButton")));
+    ASSERT_TRUE(app->waitForPage(QStringLiteral("AppSettingsPage")));
+    app->shoot(QStringLiteral("08_settings"));
+    ASSERT_TRUE(app->click(QStringLiteral("englishRow")));
+    ASSERT_TRUE(app->click(QStringLiteral("darkRow")));
+    ASSERT_TRUE(app->waitFor([&] { return app->findText(QStringLiteral("Dark")) != nullptr; }));
+    app->settle(500ms); // the theme fades over
+    app->shoot(QStringLiteral("08_settings_english_dark"));
+    ASSERT_TRUE(app->click(QStringLiteral("backButton")));
+    ASSERT_TRUE(app->waitForPage(QStringLiteral("homePage")));
+}
+
+TEST_F(Walkthrough, Restart)
+{
+    // the home page at once, in English and dark, with the saved name
+    ASSERT_TRUE(app->waitForPage(QStringLiteral("homePage"))) << "a restart opens the home page directly";
+    EXPECT_EQ(app->find(QStringLiteral("IntroScreen")), nullptr);
+    ASSERT_TRUE(app->waitFor([&] { return app->card(kSensor) && app->card(kSensor)->property("localName").toString() == kSensorName; }, 15s))
+        << "the card shows the saved name";
+    EXPECT_NE(app->findText(QStringLiteral("Local Name")), nullptr) << "English texts";
+    app->settle(1s);
+    const QString picture = app->screenshot(QStringLiteral("walkthrough"), QStringLiteral("09_restart_home"));
+    ASSERT_FALSE(picture.isEmpty());
+    const QColor background = QImage(picture).pixelColor(6, 400);
+    EXPECT_LT(background.lightness(), 80) << "dark theme: " << background.name().toStdString();
+}
+
+// As the runner: a widget application (the file dialog and message boxes need it) on the
+// platform of the environment (xcb under Xvfb in the checks).
+int main(int argc, char** argv)
+{
+    QApplication application(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("korvane"));
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
