@@ -6,8 +6,11 @@
 #include "app/startup/qml_types.h"
 
 #include <QDebug>
+#include <QLoggingCategory>
 #include <QQmlComponent>
 #include <QQmlContext>
+
+Q_LOGGING_CATEGORY(lcStartUp, "korvane.startup")
 
 namespace korvane {
 namespace {
@@ -107,6 +110,9 @@ void ApplicationStartUp::showApplicationRoot()
         showInitErrorScreen({QStringLiteral("The application root could not be loaded"), QString()});
         return;
     }
+    // the first frame with the application's first page (the start-up time is measured up to it)
+    QObject::connect(m_window, &QQuickWindow::frameSwapped, m_root.data(),
+                     [] { qCDebug(lcStartUp).noquote() << kFirstApplicationFrameMessage; }, Qt::SingleShotConnection);
     setPhase(Phase::Running);
 }
 

@@ -15,6 +15,10 @@
 
 namespace korvane {
 
+// Logged (category "korvane.startup", debug) when the first frame with the application's first
+// page is on screen: start-up time measurements wait for it.
+inline constexpr const char* kFirstApplicationFrameMessage = "first application frame";
+
 // The error that ended start-up, as the error screen shows it.
 struct StartUpError {
     QString text;         // the error's text form
