@@ -48,6 +48,7 @@ TEST(FormatTimeSince, SecondsBelowTwoMinutesThenMinutes)
         {119'900'000, "119s"},
         {120'000'000, "2min"},
         {75 * 60'000'000LL + 30'000'000, "75min"},
+        {-5'000'000, "0s"}, // stamped ahead of the clock
     };
     for (const Case& c : cases) {
         EXPECT_EQ(formatTimeSince(stamp, stamp + c.elapsedMicros).toStdString(), c.expected) << c.elapsedMicros;

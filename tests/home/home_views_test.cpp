@@ -201,6 +201,20 @@ TEST_F(HomeViews, PinchAndCtrlWheelStepOneStagePerCooldown)
     afterCooldown();
     ctrlWheel(-120);
     EXPECT_TRUE(waitForStage(1)) << "wheel back: smaller cards";
+
+    // Ctrl + minus and Ctrl + plus (or =), one step each per cooldown
+    afterCooldown();
+    harness->press(Qt::Key_Minus, Qt::ControlModifier);
+    EXPECT_TRUE(waitForStage(0));
+    harness->press(Qt::Key_Equal, Qt::ControlModifier);
+    harness->settle(300ms);
+    EXPECT_EQ(stage(), 0) << "within the cooldown";
+    afterCooldown();
+    harness->press(Qt::Key_Equal, Qt::ControlModifier);
+    EXPECT_TRUE(waitForStage(1));
+    afterCooldown();
+    harness->press(Qt::Key_Plus, Qt::ControlModifier);
+    EXPECT_TRUE(waitForStage(2));
 }
 
 TEST_F(HomeViews, ExpandedCardStaysExpandedAcrossUpdates)
@@ -219,7 +233,13 @@ TEST_F(HomeViews, ExpandedCardStaysExpandedAcrossUpdates)
     EXPECT_TRUE(card) << "the card was kept, not rebuilt";
     EXPECT_EQ(card->property("deviceKey").toString(), key);
     EXPECT_TRUE(card->property("expanded").toBool());
-    EXPECT_NE(harness->find(QStringLiteral("deviceSettingsButton"), card), nullptr);
+    QQuickItem* settingsButton = harness->find(QStringLiteral("deviceSettingsButton"), card);
+    ASSERT_NE(settingsButton, nullptr);
+
+    // the settings button goes to the device's settings, its key as a query value
+    ASSERT_TRUE(harness->click(settingsButton));
+    EXPECT_EQ(harness->singletonObject("Router")->property("location").toString(),
+              QStringLiteral("/deviceSetting?id=") + QString::fromLatin1(QUrl::toPercentEncoding(key)));
 }
 
 // Snapshots fed straight to the model, on every stage at once (pages off screen keep their cards):

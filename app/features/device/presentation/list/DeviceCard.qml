@@ -28,7 +28,7 @@ GlassCard {
 
     objectName: "deviceCard"
     radius: compact ? 8 : 16
-    padding: compact ? 8 : 12
+    padding: compact ? 6 : 12
     implicitHeight: form.implicitHeight + 2 * padding
 
     Loader {
@@ -52,6 +52,7 @@ GlassCard {
             RowLayout {
                 objectName: "compactReadings"
                 Layout.fillWidth: true
+                spacing: 4
                 SensorChip {
                     visible: card.temp !== undefined
                     compact: true

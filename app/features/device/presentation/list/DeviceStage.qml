@@ -25,7 +25,9 @@ Item {
     GridView {
         id: grid
         objectName: "stageView"
+        // the columns centred: the view starts at the left gap (its right part stays empty)
         anchors.fill: parent
+        anchors.leftMargin: Math.max(0, (stage.width - stage.columns * cellWidth + stage.gap) / 2)
         visible: stage.size < 2
         // only the view in use makes cards
         model: stage.size < 2 ? stage.model : null
@@ -35,7 +37,6 @@ Item {
         bottomMargin: stage.gap
         cellWidth: stage.maxCardWidth + stage.gap
         cellHeight: stage.size === 0 ? 78 : 82
-        leftMargin: Math.max(0, (width - stage.columns * cellWidth + stage.gap) / 2)
         onDragEnded: if (verticalOvershoot < -stage.pullDistance) stage.pulledDown()
         delegate: Item {
             id: cell

@@ -12,7 +12,7 @@ Rectangle {
     property color tint: Theme.colors.primary
     property bool compact: false
 
-    implicitWidth: row.implicitWidth + (compact ? 10 : 16)
+    implicitWidth: row.implicitWidth + (compact ? 8 : 16)
     implicitHeight: row.implicitHeight + (compact ? 4 : 8)
     radius: compact ? 8 : 16
     color: Qt.rgba(tint.r, tint.g, tint.b, 75 / 255)
@@ -22,7 +22,7 @@ Rectangle {
     Row {
         id: row
         anchors.centerIn: parent
-        spacing: 4
+        spacing: chip.compact ? 2 : 4
         AppIcon {
             anchors.verticalCenter: parent.verticalCenter
             name: chip.iconName

@@ -1,5 +1,6 @@
 #include "app/features/device/presentation/list/device_card_format.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace korvane {
@@ -20,7 +21,8 @@ QString bit(bool value)
 
 QString formatTimeSince(std::int64_t timeStampMicros, std::int64_t nowMicros)
 {
-    const std::int64_t elapsed = nowMicros - timeStampMicros;
+    // a stamp ahead of the clock (the wall clock set back) reads as just now, not as "-5s"
+    const std::int64_t elapsed = std::max<std::int64_t>(0, nowMicros - timeStampMicros);
     const std::int64_t minutes = elapsed / 60'000'000; // truncated towards zero
     if (minutes < 2) {
         return QStringLiteral("%1s").arg(elapsed / 1'000'000);

@@ -14,7 +14,7 @@
 namespace korvane {
 
 // The age of the last advertisement: whole seconds + "s" below two minutes, else whole minutes +
-// "min" ("0s", "119s", "2min", "75min").
+// "min" ("0s", "119s", "2min", "75min"); a stamp ahead of `nowMicros` gives "0s".
 QString formatTimeSince(std::int64_t timeStampMicros, std::int64_t nowMicros);
 
 // "1 day, 3 hrs", "2 hrs, 1 min", "45 mins"; seconds are never shown.
