@@ -26,23 +26,34 @@ T.Button {
     icon.height: Theme.icons.md
     icon.color: control.flat ? Theme.colors.surface : control.contentColor
 
-    contentItem: Row {
-        spacing: control.icon.name !== "" && control.text !== "" ? control.spacing : 0
-        Text {
-            anchors.verticalCenter: parent.verticalCenter
-            visible: control.icon.name !== ""
-            text: control.icon.name
-            font.family: Theme.icons.fontFamily
-            font.pixelSize: control.icon.height
-            color: control.icon.color
-        }
-        Text {
-            anchors.verticalCenter: parent.verticalCenter
-            visible: control.text !== ""
-            text: control.text
-            font: control.font
-            color: control.contentColor
-            elide: Text.ElideRight
+    // icon and text centred in the button (a button wider than its content keeps them together)
+    contentItem: Item {
+        implicitWidth: (glyph.visible ? glyph.implicitWidth : 0) + content.spacing + (label.visible ? label.implicitWidth : 0)
+        implicitHeight: Math.max(glyph.implicitHeight, label.implicitHeight)
+        Row {
+            id: content
+            anchors.centerIn: parent
+            spacing: control.icon.name !== "" && control.text !== "" ? control.spacing : 0
+            Text {
+                id: glyph
+                anchors.verticalCenter: parent.verticalCenter
+                visible: control.icon.name !== ""
+                text: control.icon.name
+                font.family: Theme.icons.fontFamily
+                font.pixelSize: control.icon.height
+                color: control.icon.color
+            }
+            Text {
+                id: label
+                anchors.verticalCenter: parent.verticalCenter
+                visible: control.text !== ""
+                // elided when the button is narrower than its content
+                width: Math.min(implicitWidth, control.availableWidth - (glyph.visible ? glyph.implicitWidth + content.spacing : 0))
+                text: control.text
+                font: control.font
+                color: control.contentColor
+                elide: Text.ElideRight
+            }
         }
     }
 
