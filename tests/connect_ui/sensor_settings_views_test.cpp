@@ -211,7 +211,6 @@ TEST_F(SensorSettingsViews, ConnectsReadsAndWritesTheInterval)
     openSettings();
     ASSERT_TRUE(ui->waitFor([&] { return ui->find(QStringLiteral("connectionInProgressPage")) != nullptr; }));
     EXPECT_TRUE(showsText(QStringLiteral("Connection in progress...")));
-    ui->screenshot(kSuite, QStringLiteral("progress_en"));
 
     ASSERT_TRUE(waitForSettings()) << "the settings page did not show";
     EXPECT_EQ(textOf(QStringLiteral("intervalField")), "10") << "the interval the device holds";
@@ -326,6 +325,21 @@ TEST_F(SensorSettingsViews, ScriptedConnectFailureShowsTheReasonLines)
     EXPECT_TRUE(ui->waitFor([&] { return backHome(); }));
 }
 
+TEST_F(SensorSettingsViews, ProgressPageShowsItsLineInBothLanguages)
+{
+    scanUntilTheSensorIsListed();
+    // the GATT connects go unanswered: the progress page stays until the connect gives up
+    central->peripheral(kSensor)->faults().silentConnects = 3;
+    openSettings();
+    ASSERT_TRUE(ui->waitFor([&] { return ui->find(QStringLiteral("connectionInProgressPage")) != nullptr && stackIdle(); }));
+    EXPECT_TRUE(showsText(QStringLiteral("Connection in progress...")));
+    ui->screenshot(kSuite, QStringLiteral("progress_en"));
+    chooseLanguage(QStringLiteral("ru"));
+    ASSERT_NE(ui->find(QStringLiteral("connectionInProgressPage")), nullptr);
+    EXPECT_TRUE(showsText(QStringLiteral("Подключение...")));
+    ui->screenshot(kSuite, QStringLiteral("progress_ru"));
+}
+
 TEST_F(SensorSettingsViews, LeavingDuringTheConnectInterruptsIt)
 {
     ConnectDebugLines debug;
@@ -336,7 +350,6 @@ TEST_F(SensorSettingsViews, LeavingDuringTheConnectInterruptsIt)
     openSettings();
     ASSERT_TRUE(ui->waitFor([&] { return ui->find(QStringLiteral("connectionInProgressPage")) != nullptr; }));
     EXPECT_TRUE(showsText(QStringLiteral("Подключение...")));
-    ui->screenshot(kSuite, QStringLiteral("progress_ru"));
     ASSERT_TRUE(router().pop());
 
     ASSERT_TRUE(ui->waitFor([] { return !ConnectDebugLines::lines().isEmpty(); }, 10s)) << "the connect did not end";

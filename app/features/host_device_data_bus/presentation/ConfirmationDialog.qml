@@ -11,8 +11,8 @@ Dialog {
     property string body
     property string confirmText
     property string confirmObjectName: "confirmButton"
-    property color confirmFill: Theme.colors.primary
-    property color confirmOnFill: Theme.colors.onPrimary
+    property color confirmFillColor: Theme.colors.primary
+    property color confirmTextColor: Theme.colors.onPrimary
 
     signal confirmed()
 
@@ -45,8 +45,8 @@ Dialog {
             Layout.rightMargin: Theme.spacing.xl
             Layout.bottomMargin: Theme.spacing.lg
             text: dialog.confirmText
-            fill: dialog.confirmFill
-            onFill: dialog.confirmOnFill
+            fillColor: dialog.confirmFillColor
+            textColor: dialog.confirmTextColor
             onClicked: {
                 dialog.close()
                 dialog.confirmed()

@@ -97,7 +97,9 @@ Item {
 
         Column {
             id: column
-            width: flick.width
+            // inset by one unit, so that the clip leaves the tiles' right borders whole
+            x: 1
+            width: flick.width - 2
             spacing: Theme.spacing.lg
 
             Repeater {
@@ -223,7 +225,9 @@ Item {
         implicitHeight: tileRow.implicitHeight + 2 * Theme.spacing.xs
         radius: Theme.borders.smallRadius
         color: Theme.colors.surface
-        border.width: 0.5
+        // a hairline: half a unit where a unit has two pixels or more, one pixel otherwise (a
+        // half-pixel line would vanish on the straight edges)
+        border.width: Math.max(0.5, 1 / Screen.devicePixelRatio)
         border.color: Theme.borders.color
 
         RowLayout {

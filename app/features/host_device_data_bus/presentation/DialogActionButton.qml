@@ -3,16 +3,20 @@ import QtQuick.Controls
 import Korvane.Native
 
 // A raised dialog button in the given colours (the confirming action of a dialog).
+// (No property may be named like a signal handler, "on" + capital: QML takes it for one.)
 Button {
     id: button
 
-    property color fill: Theme.colors.primary
-    property color onFill: Theme.colors.onPrimary
+    property color fillColor: Theme.colors.primary
+    property color textColor: Theme.colors.onPrimary
+
+    leftPadding: Theme.spacing.xl
+    rightPadding: Theme.spacing.xl
 
     contentItem: Text {
         text: button.text
         font: Theme.textTheme.labelLarge.font
-        color: button.onFill
+        color: button.textColor
         horizontalAlignment: Text.AlignHCenter
         verticalAlignment: Text.AlignVCenter
     }
@@ -20,6 +24,6 @@ Button {
         implicitWidth: 88
         implicitHeight: 40
         radius: Theme.borders.radius
-        color: button.down ? Qt.darker(button.fill, 1.15) : button.fill
+        color: button.down ? Qt.darker(button.fillColor, 1.15) : button.fillColor
     }
 }

@@ -48,8 +48,8 @@ SettingsCard {
                          "Это действие удалит все привязанные устройства из памяти устройства. Вы уверены?")
         confirmText: actions.tr("Clear", "Очистить")
         confirmObjectName: "confirmClearButton"
-        confirmFill: Theme.colors.error
-        confirmOnFill: Theme.colors.onError
+        confirmFillColor: Theme.colors.error
+        confirmTextColor: Theme.colors.onError
         onConfirmed: actions.clearConfirmed()
     }
 
@@ -61,8 +61,9 @@ SettingsCard {
                          "Это действие перезагрузит устройство. Все изменения будут потеряны.")
         confirmText: actions.tr("Reboot", "Перезагрузить")
         confirmObjectName: "confirmRebootButton"
-        confirmFill: Theme.colors.info
-        confirmOnFill: Theme.colors.onInfo
+        // the tertiary colours
+        confirmFillColor: Theme.colors.success
+        confirmTextColor: Theme.colors.onSuccess
         onConfirmed: actions.rebootConfirmed()
     }
 }
