@@ -258,6 +258,9 @@ TEST_F(SensorSettingsViews, ConnectsReadsAndWritesTheInterval)
     ui->click(QStringLiteral("applyIntervalButton"));
     EXPECT_EQ(textOf(QStringLiteral("intervalValidationMessage")), "Не более 255 секунд");
     ui->screenshot(kSuite, QStringLiteral("settings_ru"));
+    sl().get<ThemeNotifier>()->chooseThemeMode(QStringLiteral("dark"));
+    ui->settle();
+    ui->screenshot(kSuite, QStringLiteral("settings_ru_dark"));
 
     // the back arrow disconnects and leaves; the link is released
     ASSERT_TRUE(ui->click(QStringLiteral("backButton")));

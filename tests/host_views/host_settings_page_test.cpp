@@ -190,6 +190,11 @@ TEST_F(HostSettingsPage, FourBoundSensorsShowThreeRowsAndTheMoreButtonInBothLang
         EXPECT_EQ(ui->findText(QStringLiteral("C0:00:00:00:00:04")), nullptr) << "only three are previewed";
         EXPECT_FALSE(ui->find(QStringLiteral("saveButton"))) << "no Save before a change";
         ui->screenshot(QStringLiteral("host_settings"), QStringLiteral("page_") + c.language);
+        sl().get<ThemeNotifier>()->chooseThemeMode(QStringLiteral("dark"));
+        ui->settle();
+        ui->screenshot(QStringLiteral("host_settings"), QStringLiteral("page_dark_") + c.language);
+        sl().get<ThemeNotifier>()->chooseThemeMode(QStringLiteral("light"));
+        ui->settle();
 
         // the selection dialog: the bound four above, the host never among the candidates
         ASSERT_TRUE(ui->click(QStringLiteral("showMoreButton")));
@@ -198,6 +203,11 @@ TEST_F(HostSettingsPage, FourBoundSensorsShowThreeRowsAndTheMoreButtonInBothLang
         EXPECT_EQ(findAnywhere(QStringLiteral("deviceTile_") + kGateway), nullptr);
         EXPECT_NE(findAnywhere(QStringLiteral("deviceTile_C0:00:00:00:00:04")), nullptr);
         ui->screenshot(QStringLiteral("host_settings"), QStringLiteral("selection_dialog_") + c.language);
+        sl().get<ThemeNotifier>()->chooseThemeMode(QStringLiteral("dark"));
+        ui->settle();
+        ui->screenshot(QStringLiteral("host_settings"), QStringLiteral("selection_dialog_dark_") + c.language);
+        sl().get<ThemeNotifier>()->chooseThemeMode(QStringLiteral("light"));
+        ui->settle();
         ASSERT_TRUE(ui->click(findAnywhere(QStringLiteral("selectionCancelButton"))));
         ASSERT_TRUE(ui->waitFor([&] { return findAnywhere(QStringLiteral("deviceSelectionWidget")) == nullptr; }));
 
