@@ -99,10 +99,13 @@ Page {
 
         Component {
             id: errorView
-            SensorSettingsErrorView {
-                anchors.bottomMargin: Theme.spacing.lg
-                message: intervalBloc.message
-                onActionClicked: intervalBloc.read()
+            Item {
+                SensorSettingsErrorView {
+                    anchors.fill: parent
+                    anchors.bottomMargin: Theme.spacing.lg
+                    message: intervalBloc.message
+                    onActionClicked: intervalBloc.read()
+                }
             }
         }
 
