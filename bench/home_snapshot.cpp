@@ -1,9 +1,17 @@
 // Cost of applying one scan snapshot to the device list model: 500 demo-like devices whose
 // readings all change (as every 500 ms on the demo radio), arrivals and departures, and a
-// snapshot without changes. The counters give the rows inserted and changed per snapshot.
+// snapshot without changes. The counters give the rows inserted and changed per snapshot, and,
+// with a Qt Quick list view over the model (offscreen, cards of about the expandable card's
+// height), the delegates the view creates per snapshot.
 #include "app/features/device/presentation/list/device_list_model.h"
 
-#include <QCoreApplication>
+#include <QGuiApplication>
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+
+#include <memory>
 
 #include <benchmark/benchmark.h>
 
@@ -77,11 +85,79 @@ void BM_ApplySnapshotArrivalAndDeparture(benchmark::State& state)
 }
 BENCHMARK(BM_ApplySnapshotArrivalAndDeparture)->Unit(benchmark::kMicrosecond);
 
+// A list view over the model in a window of the application's size; `made` counts the delegates
+// it has created.
+struct ListViewOverModel {
+    explicit ListViewOverModel(DeviceListModel* model)
+    {
+        window.resize(1280, 720);
+        QQmlComponent component(&engine);
+        component.setData(R"(
+            import QtQuick
+            ListView {
+                id: view
+                property int made: 0
+                cacheBuffer: 400
+                spacing: 10
+                delegate: Rectangle {
+                    required property var model
+                    width: view.width
+                    height: 200
+                    property string text: model.mac + " " + model.temp + " " + model.rssi + " " + model.timeStamp
+                    property int groups: model.sensorGroups.length
+                    Component.onCompleted: view.made++
+                }
+            })",
+                          QUrl(QStringLiteral("qrc:/bench/List.qml")));
+        view.reset(qobject_cast<QQuickItem*>(component.createWithInitialProperties({{QStringLiteral("model"), QVariant::fromValue<QObject*>(model)}})));
+        if (!view) {
+            qFatal("%s", qPrintable(component.errorString()));
+        }
+        view->setParentItem(window.contentItem());
+        view->setSize(QSizeF(1280, 720));
+        window.show();
+        settle();
+    }
+    ~ListViewOverModel() { view.reset(); }
+    int made() const { return view->property("made").toInt(); }
+    static void settle() { QCoreApplication::processEvents(); }
+
+    QQuickWindow window;
+    QQmlEngine engine;
+    std::unique_ptr<QQuickItem> view;
+};
+
+void BM_ApplySnapshotToListView(benchmark::State& state)
+{
+    const int devices = int(state.range(0));
+    const bool arrivals = state.range(1) != 0;
+    DeviceListModel model;
+    model.applyDevices(snapshot(devices, 0));
+    ListViewOverModel list(&model);
+    const int madeAtStart = list.made();
+    int round = 0;
+    int first = 0;
+    for (auto _ : state) {
+        ++round;
+        // readings only, or also one device leaving at the front and one arriving at the end
+        first += arrivals ? 1 : 0;
+        model.applyDevices(snapshot(devices, round, first));
+        ListViewOverModel::settle();
+    }
+    state.counters["delegates_created_per_snapshot"] =
+        benchmark::Counter(list.made() - madeAtStart, benchmark::Counter::kAvgIterations);
+    state.counters["delegates_alive_at_start"] = madeAtStart;
+}
+BENCHMARK(BM_ApplySnapshotToListView)->Args({500, 0})->Args({500, 1})->ArgNames({"devices", "arrivals"})->Unit(benchmark::kMicrosecond);
+
 } // namespace
 
 int main(int argc, char** argv)
 {
-    QCoreApplication app(argc, argv);
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    }
+    QGuiApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
