@@ -13,7 +13,7 @@ Rectangle {
     implicitHeight: row.implicitHeight + 6
     radius: Theme.borders.radius
     color: Theme.colors.surface
-    border.width: Theme.borders.thinWidth
+    border.width: Theme.thinBorderWidth
     border.color: Theme.colors.outlineVariant
 
     Row {

@@ -42,7 +42,7 @@ Item {
         height: message.implicitHeight + 28
         radius: Theme.borders.radius
         color: Theme.colors.surface
-        border.width: Theme.borders.thinWidth
+        border.width: Theme.thinBorderWidth
         border.color: Theme.colors.outlineVariant
         Behavior on opacity { NumberAnimation { duration: Theme.animation.fast } }
 

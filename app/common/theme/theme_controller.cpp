@@ -2,6 +2,10 @@
 
 #include "app/common/theme/system_color_scheme.h"
 
+#include <QGuiApplication>
+
+#include <algorithm>
+
 namespace korvane {
 
 ThemeController::ThemeController(std::shared_ptr<ThemeNotifier> notifier, std::shared_ptr<SystemColorScheme> system,
@@ -80,6 +84,12 @@ void ThemeController::update()
     }
     // the mode's name changes even when the colours stay (light → system on a light system)
     Q_EMIT brightnessChanged();
+}
+
+double ThemeController::thinBorderWidth() const
+{
+    const double ratio = qApp != nullptr ? qApp->devicePixelRatio() : 1.0;
+    return std::max(m_theme->borders.thinWidth, 1.0 / std::max(ratio, 1.0));
 }
 
 } // namespace korvane

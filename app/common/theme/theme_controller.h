@@ -29,6 +29,9 @@ class ThemeController : public QObject {
     Q_PROPERTY(korvane::TextTheme textTheme READ textTheme NOTIFY colorsChanged)
     Q_PROPERTY(korvane::AppSpacing spacing READ spacing CONSTANT)
     Q_PROPERTY(korvane::AppBorders borders READ borders CONSTANT)
+    // the thin border as drawn: never narrower than one device pixel (a half-pixel line on a
+    // screen of ratio 1 shows on two sides of a rectangle only)
+    Q_PROPERTY(double thinBorderWidth READ thinBorderWidth CONSTANT)
     Q_PROPERTY(korvane::AppIcons icons READ icons CONSTANT)
     Q_PROPERTY(korvane::AppAnimation animation READ animation CONSTANT)
     Q_PROPERTY(QString fontFamily READ fontFamily CONSTANT)
@@ -52,6 +55,7 @@ public:
     TextTheme textTheme() const { return m_theme->typography.toTextTheme(m_colors); }
     AppSpacing spacing() const { return m_theme->spacing; }
     AppBorders borders() const { return m_theme->borders; }
+    double thinBorderWidth() const;
     AppIcons icons() const { return m_theme->icons; }
     AppAnimation animation() const { return m_theme->animation; }
     QString fontFamily() const { return m_theme->typography.fontFamily; }

@@ -69,7 +69,7 @@ T.ComboBox {
         implicitHeight: 40
         radius: Theme.borders.smallRadius
         color: Theme.colors.surface
-        border.width: control.activeFocus ? Theme.borders.thinWidth : Theme.borders.width
+        border.width: control.activeFocus ? Theme.thinBorderWidth : Theme.borders.width
         border.color: control.activeFocus ? Theme.colors.secondary : Theme.colors.outline
     }
 

@@ -19,7 +19,7 @@ T.Dialog {
     background: Rectangle {
         radius: Theme.borders.largeRadius
         color: Theme.colors.surface
-        border.width: Theme.borders.thinWidth
+        border.width: Theme.thinBorderWidth
         border.color: Theme.colors.outlineVariant
     }
 

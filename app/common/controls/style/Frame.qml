@@ -15,7 +15,7 @@ T.Frame {
     background: Rectangle {
         radius: Theme.borders.largeRadius
         color: Theme.colors.card
-        border.width: Theme.borders.thinWidth
+        border.width: Theme.thinBorderWidth
         border.color: Theme.colors.cardBorder
     }
 }

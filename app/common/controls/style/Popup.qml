@@ -13,7 +13,7 @@ T.Popup {
     background: Rectangle {
         radius: Theme.borders.radius
         color: Theme.colors.surface
-        border.width: Theme.borders.thinWidth
+        border.width: Theme.thinBorderWidth
         border.color: Theme.colors.outlineVariant
     }
 

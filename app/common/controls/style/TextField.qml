@@ -41,7 +41,7 @@ T.TextField {
         implicitHeight: 40
         radius: Theme.borders.smallRadius
         color: Theme.colors.surface
-        border.width: control.activeFocus ? Theme.borders.thinWidth : Theme.borders.width
+        border.width: control.activeFocus ? Theme.thinBorderWidth : Theme.borders.width
         border.color: control.activeFocus ? Theme.colors.secondary : Theme.colors.outline
     }
 }

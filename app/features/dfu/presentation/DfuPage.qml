@@ -187,7 +187,7 @@ MultiModuleDependencyProvider {
         color: Theme.colors.surface
         // a hairline: half a unit, but at least one device pixel (a thinner line is drawn on two
         // sides only)
-        border.width: Math.max(Theme.borders.thinWidth, 1 / Screen.devicePixelRatio)
+        border.width: Theme.thinBorderWidth
         border.color: Theme.borders.color
 
         Behavior on implicitHeight {

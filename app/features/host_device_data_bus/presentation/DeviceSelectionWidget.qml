@@ -227,7 +227,7 @@ Item {
         color: Theme.colors.surface
         // a hairline: half a unit where a unit has two pixels or more, one pixel otherwise (a
         // half-pixel line would vanish on the straight edges)
-        border.width: Math.max(0.5, 1 / Screen.devicePixelRatio)
+        border.width: Theme.thinBorderWidth
         border.color: Theme.borders.color
 
         RowLayout {
