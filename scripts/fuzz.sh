@@ -1,20 +1,30 @@
 #!/usr/bin/env bash
-# Builds the fuzz preset (clang, libFuzzer, address and undefined-behaviour sanitizers) and runs
-# every fuzz target for a bounded time. Usage: scripts/fuzz.sh [SECONDS_PER_TARGET] (default 60)
+# Builds the fuzz targets (clang, libFuzzer, address and undefined-behaviour sanitizers) and runs
+# every one for a bounded time. Usage: scripts/fuzz.sh [SECONDS_PER_TARGET] [PRESET]
+# SECONDS_PER_TARGET defaults to 60. PRESET defaults to "fuzz" (optimised, fuzz targets only);
+# "asan" reuses the sanitizer build of the test suite, which has the fuzz targets too (CI does
+# that, so the area libraries are compiled once).
 # A target's seed inputs are the files in fuzz/corpus/<target name without fuzz_>/ when present;
 # new inputs found during the run go to a scratch folder, so the tree stays unchanged.
 # Exits non-zero when a target crashes, leaks or trips a sanitizer; the input that did it is
-# left in build/fuzz/artifacts/.
+# left in build/<preset>/artifacts/. Replay one: build/<preset>/fuzz/fuzz_<name> FILE
 set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/.."
 seconds="${1:-60}"
-if ! [[ "$seconds" =~ ^[0-9]+$ ]] || [ "$seconds" -lt 1 ]; then
-  echo "usage: scripts/fuzz.sh [SECONDS_PER_TARGET]" >&2
+preset="${2:-fuzz}"
+if ! [[ "$seconds" =~ ^[0-9]+$ ]] || [ "$seconds" -lt 1 ] || ! [[ "$preset" =~ ^(fuzz|asan)$ ]]; then
+  echo "usage: scripts/fuzz.sh [SECONDS_PER_TARGET] [fuzz|asan]" >&2
   exit 2
 fi
-cmake --preset fuzz >/dev/null
-cmake --build --preset fuzz --target fuzzers
-build=build/fuzz
+export CCACHE_BASEDIR="${CCACHE_BASEDIR:-$PWD}"
+export CCACHE_NOHASHDIR=1
+cmake --preset "$preset" >/dev/null
+cmake --build --preset "$preset" --target fuzzers
+build="build/$preset"
+# a sanitizer report is a crash for libFuzzer, which then saves the input
+export ASAN_OPTIONS="${ASAN_OPTIONS:-halt_on_error=1:detect_leaks=1}"
+export UBSAN_OPTIONS="${UBSAN_OPTIONS:-halt_on_error=1:print_stacktrace=1}"
+export LSAN_OPTIONS="${LSAN_OPTIONS:-suppressions=$PWD/scripts/lsan.supp:print_suppressions=0}"
 mkdir -p "$build/artifacts"
 scratch="$(mktemp -d)"
 trap 'rm -rf "$scratch"' EXIT

@@ -1,4 +1,5 @@
 #include <QGuiApplication>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -11,5 +12,13 @@ int main(int argc, char** argv)
     }
     QGuiApplication application(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
+    const int result = RUN_ALL_TESTS();
+#ifdef KORVANE_SANITIZE
+    // Work still in flight when the last test ends (an operation abandoned at its time limit, a
+    // background disconnect, a deferred delete) gets a moment on the event loop to end, so that
+    // the leak check at exit reports only memory that nothing would ever free.
+    QTimer::singleShot(200, &application, &QCoreApplication::quit);
+    application.exec();
+#endif
+    return result;
 }
