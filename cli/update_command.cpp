@@ -6,6 +6,7 @@
 #include "app/features/dfu/domain/argument_error.h"
 #include "app/ota_updater/general_exception.h"
 #include "platform/ble/simulated/profiles/firmware_profiles.h"
+#include "app/common/async/signal_wait.h"
 
 #include <QFileInfo>
 
@@ -69,7 +70,8 @@ QCoro::Task<int> runUpdate(QStringList arguments)
             out().flush();
         });
         if (!channel->isClosed()) {
-            co_await qCoro(channel.get(), &DfuProgressChannel::closed, kUpdateLimit);
+            SignalWait signalWait(channel.get(), &DfuProgressChannel::closed, kUpdateLimit);
+            co_await signalWait;
         }
         QObject::disconnect(channel.get(), &DfuProgressChannel::progress, channel.get(), nullptr);
         if (!channel->isClosed()) {

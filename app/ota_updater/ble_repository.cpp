@@ -1,6 +1,7 @@
 #include "app/ota_updater/ble_repository.h"
 
 #include "app/ota_updater/silicon_labs_consts.h"
+#include "app/common/async/signal_wait.h"
 
 
 #include <qcoro/qcorosignal.h>
@@ -48,7 +49,8 @@ QCoro::Task<int> BleRepository::waitForMtu(std::shared_ptr<BleCentral> central, 
                                            std::chrono::milliseconds limit)
 {
     const auto watcher = std::make_unique<MtuWatcher>(central.get(), remoteId);
-    co_await qCoro(watcher.get(), &MtuWatcher::found, limit);
+    SignalWait signalWait(watcher.get(), &MtuWatcher::found, limit);
+    co_await signalWait;
     co_return watcher->value().value_or(kDefaultAttMtu);
 }
 

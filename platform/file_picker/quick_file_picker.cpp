@@ -1,4 +1,5 @@
 #include "platform/file_picker/quick_file_picker.h"
+#include "app/common/async/signal_wait.h"
 
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -108,11 +109,11 @@ QCoro::Task<std::optional<PickedFile>> QuickFilePicker::pickFile()
     QObject::connect(dialog.get(), SIGNAL(accepted()), &outcome, SLOT(accept()));
     QObject::connect(dialog.get(), SIGNAL(rejected()), &outcome, SLOT(reject()));
     QObject::connect(dialog.get(), &QObject::destroyed, &outcome, &DialogOutcome::reject);
-    auto finished = qCoro(&outcome, &DialogOutcome::finished);
+    SignalWait finished(&outcome, &DialogOutcome::finished);
     if (!QMetaObject::invokeMethod(dialog.get(), "open")) {
         throw FilePickerError(QStringLiteral("the file dialog cannot be opened"));
     }
-    co_await std::move(finished);
+    co_await finished;
 
     if (!outcome.accepted) {
         co_return std::nullopt;

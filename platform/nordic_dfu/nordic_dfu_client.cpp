@@ -3,6 +3,7 @@
 #include "app/common/async/timeout.h"
 #include "platform/nordic_dfu/dfu_package.h"
 #include "platform/nordic_dfu/secure_dfu_protocol.h"
+#include "app/common/async/signal_wait.h"
 
 #include <QDeadlineTimer>
 #include <QDebug>
@@ -179,7 +180,8 @@ QCoro::Task<QByteArray> nextValue(SessionPtr session, QString waitingFor)
                            QStringLiteral("The device did not answer %1 in time").arg(waitingFor));
         }
         const auto remaining = milliseconds(std::max<qint64>(1, deadline.remainingTime()));
-        co_await qCoro(session->inbox.get(), &DfuInbox::changed, remaining);
+        SignalWait signalWait(session->inbox.get(), &DfuInbox::changed, remaining);
+        co_await signalWait;
     }
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/common/errors/app_exception.h"
+#include "app/common/async/signal_wait.h"
 
 #include <QObject>
 #include <QTimer>
@@ -71,7 +72,8 @@ QCoro::Task<T> withTimeout(QCoro::Task<T> task, std::chrono::milliseconds limit,
     // the driver coroutine owns the task and a share of the state; it ends by itself
     detail::driveToEnd<T>(std::move(task), state);
     if (!state->done) {
-        co_await qCoro(&state->notifier, &detail::CompletionNotifier::completed, limit);
+        SignalWait signalWait(&state->notifier, &detail::CompletionNotifier::completed, limit);
+        co_await signalWait;
     }
     if (!state->done) {
         onTimeout();

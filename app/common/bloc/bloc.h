@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/common/async/subscription.h"
+#include "app/common/async/signal_wait.h"
 
 #include <QObject>
 #include <QtGlobal>
@@ -73,7 +74,8 @@ public:
     {
         m_closed = true;
         while (m_running > 0) {
-            co_await qCoro(&m_notifier, &BlocNotifier::handlersFinished);
+            SignalWait signalWait(&m_notifier, &BlocNotifier::handlersFinished);
+            co_await signalWait;
         }
     }
 

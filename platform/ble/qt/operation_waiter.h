@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/common/async/signal_wait.h"
+
 #include <QByteArray>
 #include <QObject>
 #include <QString>
@@ -55,7 +57,8 @@ private:
 inline QCoro::Task<> waitSettled(std::shared_ptr<OperationWaiter> waiter, std::chrono::milliseconds limit)
 {
     if (!waiter->isDone()) {
-        co_await qCoro(waiter.get(), &OperationWaiter::settled, limit);
+        SignalWait signalWait(waiter.get(), &OperationWaiter::settled, limit);
+        co_await signalWait;
     }
 }
 

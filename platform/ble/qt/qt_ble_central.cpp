@@ -1,6 +1,7 @@
 #include "platform/ble/qt/qt_ble_central.h"
 
 #include "platform/ble/qt/operation_waiter.h"
+#include "app/common/async/signal_wait.h"
 
 #include <QBluetoothAddress>
 #include <QDeadlineTimer>
@@ -540,7 +541,8 @@ QCoro::Task<> QtBleCentral::refreshMtu(QString remoteId)
         const std::unique_ptr<QDBusPendingCallWatcher, void (*)(QDBusPendingCallWatcher*)> owner(
             watcher, [](QDBusPendingCallWatcher* w) { w->deleteLater(); });
         if (!watcher->isFinished()) {
-            co_await qCoro(watcher, &QDBusPendingCallWatcher::finished, m_timing.mtuQueryLimit + std::chrono::milliseconds(100));
+            SignalWait signalWait(watcher, &QDBusPendingCallWatcher::finished, m_timing.mtuQueryLimit + std::chrono::milliseconds(100));
+            co_await signalWait;
         }
         if (!self) co_return;
         const QDBusPendingReply<BluezObjects> reply(*watcher);

@@ -1,6 +1,7 @@
 #include "app/features/connect/data/local_bluetooth_connect.h"
 
 #include "app/features/connect/data/bluetooth_connect_exceptions.h"
+#include "app/common/async/signal_wait.h"
 
 #include <QLoggingCategory>
 
@@ -56,7 +57,8 @@ QCoro::Task<> LocalBluetoothConnect::connect(QString remoteId)
     }
     if (auto pending = m_pendingDisconnect; pending && !pending->done) {
         // an earlier disconnect is still tearing the link down; its outcome does not matter here
-        co_await qCoro(&pending->finished, &detail::CompletionNotifier::completed, m_timing.previousDisconnectWait);
+        SignalWait signalWait(&pending->finished, &detail::CompletionNotifier::completed, m_timing.previousDisconnectWait);
+        co_await signalWait;
     }
     if (m_connecting) {
         // another connect started while this one waited

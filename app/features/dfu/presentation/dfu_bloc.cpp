@@ -1,6 +1,7 @@
 #include "app/features/dfu/presentation/dfu_bloc.h"
 
 #include "app/features/dfu/domain/argument_error.h"
+#include "app/common/async/signal_wait.h"
 
 #include <QLoggingCategory>
 
@@ -116,7 +117,8 @@ QCoro::Task<> DfuBloc::onStart(DeviceKey key)
         }
     });
     while (!channel->isClosed() && !isClosed()) {
-        co_await qCoro(channel.get(), &DfuProgressChannel::closed, m_timings.progressPoll);
+        SignalWait signalWait(channel.get(), &DfuProgressChannel::closed, m_timings.progressPoll);
+        co_await signalWait;
     }
 }
 

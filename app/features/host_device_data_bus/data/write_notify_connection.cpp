@@ -2,6 +2,7 @@
 
 #include "app/common/async/timeout.h"
 #include "app/features/host_device_data_bus/data/write_notify_failures.h"
+#include "app/common/async/signal_wait.h"
 
 namespace korvane {
 
@@ -54,7 +55,8 @@ QCoro::Task<HostResponse> WriteNotifyConnection::exchange(Link link, QByteArray 
     }
     answer.arm();
     if (!answer.value()) {
-        co_await qCoro(&answer, &FirstNotification::received, link.timing.responseTimeout);
+        SignalWait signalWait(&answer, &FirstNotification::received, link.timing.responseTimeout);
+        co_await signalWait;
     }
     if (!answer.value()) {
         throw WriteTimeoutFailure({}, std::nullopt,
