@@ -326,6 +326,25 @@ TEST(SimulatedRadio, ScriptedFaults)
     }
 }
 
+// A silent device keeps its callers waiting only while there is something to wait on: a dropped
+// link or a closed radio ends the wait at once instead of at the caller's limit, and a disconnect
+// under way when the radio is closed ends without touching it.
+TEST(SimulatedRadio, SilentOperationsEndWithTheLinkOrTheRadio)
+{
+    auto radio = std::make_unique<SimulatedBleCentral>(oneDevice(QStringLiteral(R"({"silentReads": true})")));
+    runTask(radio->connect(kDevice, 2s));
+    auto cutOff = radio->read(kDevice, kService, kCharacteristic, 10s);
+    runTask(radio->disconnect(kDevice));
+    EXPECT_EQ(errorOf(std::move(cutOff)), QStringLiteral("the link dropped"));
+
+    runTask(radio->connect(kDevice, 2s));
+    auto read = radio->read(kDevice, kService, kCharacteristic, 10s);
+    auto disconnect = radio->disconnect(kDevice);
+    radio.reset();
+    EXPECT_EQ(errorOf(std::move(read)), QStringLiteral("the radio was closed"));
+    EXPECT_EQ(errorOf(std::move(disconnect)), std::nullopt);
+}
+
 TEST(SimulatedRadio, AdapterOffIsAScanErrorNotACrash)
 {
     SimulatedBleCentral radio(oneDevice());

@@ -110,6 +110,8 @@ TEST_F(IntervalBlocTest, SilentReadEndsInTheTimeoutFailureAndRetryReadsAgain)
     central->peripheral(kSensor)->faults().silentReads = false;
     handle(ReadIntervalEvent{});
     EXPECT_EQ(states->last(), "Loaded(42)");
+    // the radio read abandoned above still waits on the silent device: dropping the link ends it
+    test::runTask(central->disconnect(kSensor));
 }
 
 } // namespace

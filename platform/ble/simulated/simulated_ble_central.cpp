@@ -2,7 +2,9 @@
 
 #include "app/common/async/timeout.h"
 
+#include <QDeadlineTimer>
 #include <QDebug>
+#include <QPointer>
 #include <QTimer>
 
 #include <algorithm>
@@ -20,10 +22,32 @@ constexpr int kAttributeNotFound = 0x0A;     // ATT
 constexpr int kNoAnswer = 0x08;              // HCI: connection timeout
 // how long a silenced device keeps the caller waiting (callers give up long before)
 constexpr std::chrono::hours kSilence{1};
+// how often a silent wait looks whether the radio is still there
+constexpr std::chrono::milliseconds kSilenceCheck{50};
 
 BleError radioError(const QString& operation, int code, const QString& text)
 {
     return BleError(operation, code, SimulatedBleCentral::kPlatform, text);
+}
+
+// Keeps the caller of an operation on a silenced device waiting for kSilence. As with a real
+// radio, the wait ends early when the radio is closed, the device goes away or (for an operation
+// over a link) the link drops, so that no operation outlives what it was started on.
+QCoro::Task<> waitInSilence(QPointer<SimulatedBleCentral> radio, QPointer<SimulatedPeripheral> device, bool overLink)
+{
+    const QDeadlineTimer end(kSilence);
+    while (radio && device && (!overLink || device->isLinkUp()) && !end.hasExpired()) {
+        co_await sleepFor(kSilenceCheck);
+    }
+}
+
+// The error of an operation whose device stayed silent.
+BleError silenceError(const QString& operation, const QPointer<SimulatedBleCentral>& radio,
+                      const QPointer<SimulatedPeripheral>& device, bool overLink)
+{
+    if (!radio || !device) return radioError(operation, kUnknownDevice, QStringLiteral("the radio was closed"));
+    if (overLink && !device->isLinkUp()) return radioError(operation, kNotConnected, QStringLiteral("the link dropped"));
+    return radioError(operation, kNoAnswer, QStringLiteral("the device did not answer"));
 }
 
 } // namespace
@@ -223,8 +247,8 @@ QCoro::Task<> SimulatedBleCentral::connectNow(QString remoteId)
     SimulatedFaults& faults = device->faults();
     if (faults.silentConnects > 0) {
         --faults.silentConnects;
-        co_await sleepFor(kSilence);
-        throw radioError(operation, kNoAnswer, QStringLiteral("the device did not answer"));
+        co_await waitInSilence(self, device, false);
+        throw silenceError(operation, self, device, false);
     }
     co_await sleepFor(device->scaled(device->config().latency.connectMs));
     if (!self || !device) throw radioError(operation, kUnknownDevice, QStringLiteral("the radio was closed"));
@@ -261,9 +285,11 @@ QCoro::Task<> SimulatedBleCentral::disconnect(const QString& remoteId, bool queu
     if (!device || !device->isLinkUp()) {
         co_return;
     }
+    QPointer<SimulatedBleCentral> self(this);
     co_await sleepFor(device->scaled(device->config().latency.disconnectMs));
     if (device) device->takeLinkDown();
-    m_discovered.remove(remoteId);
+    // the radio may have been closed while the link was going down
+    if (self) m_discovered.remove(remoteId);
 }
 
 SimulatedPeripheral* SimulatedBleCentral::linkedPeripheral(const QString& operation, const QString& remoteId) const
@@ -323,8 +349,9 @@ QCoro::Task<QByteArray> SimulatedBleCentral::readNow(QString remoteId, BleUuid s
         throw radioError(operation, att::kReadNotPermitted, QStringLiteral("read not permitted"));
     }
     if (device->faults().silentReads) {
-        co_await sleepFor(kSilence);
-        throw radioError(operation, kNoAnswer, QStringLiteral("the device did not answer"));
+        const QPointer<SimulatedBleCentral> self(this);
+        co_await waitInSilence(self, device, true);
+        throw silenceError(operation, self, device, true);
     }
     co_await sleepFor(device->scaled(device->config().latency.gattMs + device->faults().responseDelayMs));
     if (!device || !device->isLinkUp()) throw radioError(operation, kNotConnected, QStringLiteral("the link dropped"));
@@ -358,8 +385,9 @@ QCoro::Task<> SimulatedBleCentral::writeNow(QString remoteId, BleUuid service, B
                          QStringLiteral("%1 bytes do not fit the MTU of %2").arg(value.size()).arg(device->mtu()));
     }
     if (device->faults().silentWrites) {
-        co_await sleepFor(kSilence);
-        throw radioError(operation, kNoAnswer, QStringLiteral("the device did not answer"));
+        const QPointer<SimulatedBleCentral> self(this);
+        co_await waitInSilence(self, device, true);
+        throw silenceError(operation, self, device, true);
     }
     if (withResponse) {
         co_await sleepFor(device->scaled(device->config().latency.gattMs + device->faults().responseDelayMs));
