@@ -192,7 +192,8 @@ TEST_F(BoxEncodingTest, KeysAreIntegersOrShortTexts)
     EXPECT_THROW(writer.writeKey(QString(128, QChar(0x044F))), BoxStoreError); // 256 bytes of UTF-8
 
     for (const char* bad : {"02", "ff00"}) {
-        BoxBinaryReader reader(hex(bad), registry);
+        const QByteArray bytes = hex(bad); // the reader only views the bytes: keep them alive
+        BoxBinaryReader reader(bytes, registry);
         try {
             reader.readKey();
             ADD_FAILURE() << "no error for " << bad;
@@ -200,7 +201,8 @@ TEST_F(BoxEncodingTest, KeysAreIntegersOrShortTexts)
             EXPECT_EQ(error.message(), QStringLiteral("Unsupported key type. Frame might be corrupted."));
         }
     }
-    BoxBinaryReader cut(hex("0105414243"), registry);
+    const QByteArray cutBytes = hex("0105414243");
+    BoxBinaryReader cut(cutBytes, registry);
     EXPECT_THROW(cut.readKey(), BoxRangeError);
 }
 
