@@ -89,6 +89,20 @@ TEST(Bloc, CloseWaitsForRunningHandlersAndSilencesThem)
     EXPECT_TRUE(bloc->is<Loading>()) << "a closed bloc takes no events";
 }
 
+// Closing, then dropping the last outside owner while handlers still run: the wait for them
+// must not read the machine after it is gone (it did, found by the address sanitizer).
+TEST(Bloc, CloseOutlivesTheLastOwner)
+{
+    auto bloc = std::make_shared<CounterBloc>();
+    const std::weak_ptr<CounterBloc> weak = bloc;
+    bloc->add(Load{1, 10ms});
+    bloc->add(Load{2, 10ms});
+    auto closing = bloc->close();
+    bloc.reset();
+    test::runTask(std::move(closing));
+    EXPECT_TRUE(test::spinUntil([&] { return weak.expired(); }));
+}
+
 TEST(Bloc, RunningHandlerKeepsTheBlocAlive)
 {
     std::weak_ptr<CounterBloc> weak;

@@ -73,9 +73,15 @@ public:
     QCoro::Task<> close()
     {
         m_closed = true;
-        while (m_running > 0) {
-            SignalWait signalWait(&m_notifier, &BlocNotifier::handlersFinished);
-            co_await signalWait;
+        if (m_running == 0) {
+            co_return;
+        }
+        // The running handlers share the ownership, and its other owners may let go meanwhile:
+        // the wait keeps the machine alive until the last handler has ended.
+        const std::shared_ptr<Bloc> self = this->shared_from_this();
+        while (self->m_running > 0) {
+            SignalWait finished(&self->m_notifier, &BlocNotifier::handlersFinished);
+            co_await finished;
         }
     }
 
