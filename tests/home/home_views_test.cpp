@@ -31,6 +31,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <memory>
 #include <functional>
 
 namespace korvane {
@@ -176,7 +177,9 @@ TEST_F(HomeViews, PinchAndCtrlWheelStepOneStagePerCooldown)
     afterCooldown();
 
     // a two-finger pinch: together to 0.74 of the distance, then further within the cooldown
-    QPointingDevice* touch = QTest::createTouchDevice();
+    // the test owns the device it makes (a leak otherwise, found by the address sanitizer)
+    const std::unique_ptr<QPointingDevice> device(QTest::createTouchDevice());
+    QPointingDevice* touch = device.get();
     QTest::touchEvent(&harness->window(), touch).press(0, QPoint(440, 400)).press(1, QPoint(840, 400));
     QTest::touchEvent(&harness->window(), touch).move(0, QPoint(440, 400)).move(1, QPoint(730, 400)); // 290 / 400
     ASSERT_TRUE(waitForStage(1)) << "pinching in steps to the small grid";
