@@ -4,7 +4,8 @@
 # address errors and leaks stop the program, and undefined behaviour is fatal too (compiled with
 # -fno-sanitize-recover, and halt_on_error below). Leaks inside third-party libraries are
 # suppressed by scripts/lsan.supp; our own frames are never suppressed.
-# Usage: scripts/sanitize.sh [CTEST_ARGS...]   (e.g. -R BoxFile to run a part)
+# Usage: scripts/sanitize.sh [CTEST_ARGS...]   (e.g. -R BoxFile: only the GoogleTest cases that
+# match, without the command-line checks)
 # The sanitizer options live in the test preset "asan" (CMakePresets.json), so
 # `ctest --preset asan` in a shell behaves the same.
 set -euo pipefail
@@ -17,6 +18,9 @@ cmake --preset asan >/dev/null
 cmake --build --preset asan --target sanitized_checks
 # the GoogleTest programs
 ctest --preset asan --label-exclude '^(e2e|runner)$' "$@"
+if [ $# -gt 0 ]; then
+  exit 0
+fi
 # korvane-cli end to end over the demo radio (the other end-to-end checks need the packaged
-# application or Wine and do not run here)
-ctest --preset asan --label-regex '^e2e$' --tests-regex '^e2e\.(cli_|names_)' "$@"
+# application, the walkthrough's display or Wine and do not run here)
+ctest --preset asan --label-regex '^e2e$' --tests-regex '^e2e\.(cli_|names_)'
