@@ -6,6 +6,7 @@
 #include <qcoro/qcorotask.h>
 
 #include <functional>
+#include <stdexcept>
 
 namespace korvane::cli {
 
@@ -17,6 +18,17 @@ struct CliCommand {
     QString summary;
     std::function<QCoro::Task<int>(QStringList arguments)> run;
 };
+
+// A command-line mistake; the message says what is wrong. A command that lets it through exits
+// with 2 after the message and its usage line.
+class UsageMistake : public std::runtime_error {
+public:
+    explicit UsageMistake(const QString& message) : std::runtime_error(message.toStdString()) {}
+};
+
+// "aa:bb:cc:dd:ee:ff" → "AA:BB:CC:DD:EE:FF", blanks around it ignored; throws UsageMistake for
+// anything else.
+QString macArgument(const QString& text);
 
 QTextStream& out();
 QTextStream& err();

@@ -4,21 +4,7 @@
 #include "cli/cli_command.h"
 #include "platform/ble/ble_central_factory.h"
 
-#include <QRegularExpression>
-
 namespace korvane::cli {
-
-QString macArgument(const QString& text)
-{
-    static const QRegularExpression pattern(QStringLiteral("^[0-9A-F]{2}(:[0-9A-F]{2}){5}$"));
-    const QString mac = text.trimmed().toUpper();
-    if (!pattern.match(mac).hasMatch()) {
-        throw UsageMistake(QStringLiteral("Not a MAC address: \"%1\" (expected six hexadecimal pairs such as "
-                                          "D4:3A:2C:10:00:01)")
-                               .arg(text));
-    }
-    return mac;
-}
 
 QStringList takeRadioArguments(QStringList& arguments)
 {

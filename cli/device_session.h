@@ -2,6 +2,7 @@
 
 #include "app/features/connect/data/local_bluetooth_connect.h"
 #include "app/features/device/data/scanner/local_bluetooth_scanner.h"
+#include "cli/cli_command.h"
 #include "platform/ble/ble_central.h"
 
 #include <QStringList>
@@ -12,15 +13,6 @@
 #include <stdexcept>
 
 namespace korvane::cli {
-
-// A command-line mistake; the message says what is wrong.
-class UsageMistake : public std::runtime_error {
-public:
-    explicit UsageMistake(const QString& message) : std::runtime_error(message.toStdString()) {}
-};
-
-// "aa:bb:cc:dd:ee:ff" → "AA:BB:CC:DD:EE:FF"; throws UsageMistake for anything else.
-QString macArgument(const QString& text);
 
 // Takes --demo and --scenario FILE from the arguments and gives what createBleCentral expects.
 QStringList takeRadioArguments(QStringList& arguments);

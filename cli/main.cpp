@@ -3,6 +3,7 @@
 
 #include <QCoreApplication>
 #include <QLoggingCategory>
+#include <QRegularExpression>
 #include <QTimer>
 
 #include <cstdio>
@@ -37,6 +38,18 @@ QString takeOption(QStringList& arguments, const QString& name)
     const QString value = arguments.at(at + 1);
     arguments.remove(at, 2);
     return value;
+}
+
+QString macArgument(const QString& text)
+{
+    static const QRegularExpression pattern(QStringLiteral("^[0-9A-F]{2}(:[0-9A-F]{2}){5}$"));
+    const QString mac = text.trimmed().toUpper();
+    if (!pattern.match(mac).hasMatch()) {
+        throw UsageMistake(QStringLiteral("Not a MAC address: \"%1\" (expected six hexadecimal pairs such as "
+                                          "D4:3A:2C:10:00:01)")
+                               .arg(text));
+    }
+    return mac;
 }
 
 CliCommand scanCommand();
@@ -75,6 +88,9 @@ static QCoro::Task<> runCommand(const CliCommand& command, QStringList arguments
 {
     try {
         *exitCode = co_await command.run(std::move(arguments));
+    } catch (const UsageMistake& mistake) {
+        err() << mistake.what() << "\nUsage: korvane-cli " << command.usage << "\n";
+        *exitCode = 2;
     } catch (const std::exception& error) {
         err() << error.what() << "\n";
         *exitCode = 1;

@@ -8,20 +8,10 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 
-#include <stdexcept>
-
 namespace korvane::cli {
 namespace {
 
 const QString usage = QStringLiteral("names list|set MAC NAME|clear MAC [--dir FOLDER]");
-
-class UsageError : public std::runtime_error {
-public:
-    explicit UsageError(const QString& message)
-        : std::runtime_error((message + QStringLiteral("\nUsage: korvane-cli ") + usage).toStdString())
-    {
-    }
-};
 
 QString jsonText(const QString& text)
 {
@@ -38,24 +28,6 @@ QString recordLine(const DeviceUserData& data)
              data.isTransmittable ? QStringLiteral("true") : QStringLiteral("false"));
 }
 
-// Six pairs of hexadecimal digits separated by colons; given back in capitals, as the radio
-// writes addresses.
-QString deviceKeyFrom(const QString& text)
-{
-    const QString mac = text.toUpper();
-    bool valid = mac.size() == 17;
-    for (int i = 0; valid && i < mac.size(); ++i) {
-        const QChar c = mac.at(i);
-        valid = (i % 3 == 2) ? c == u':' : ((c >= u'0' && c <= u'9') || (c >= u'A' && c <= u'F'));
-    }
-    if (!valid) {
-        throw UsageError(QStringLiteral("Not a MAC address: \"%1\" (expected six hexadecimal pairs such as "
-                                        "C8:FD:19:01:02:03).")
-                             .arg(text));
-    }
-    return mac;
-}
-
 QCoro::Task<int> runNames(QStringList arguments)
 {
     const QString folder = takeOption(arguments, QStringLiteral("--dir"));
@@ -64,23 +36,23 @@ QCoro::Task<int> runNames(QStringList arguments)
     takeOption(arguments, QStringLiteral("--scenario"));
     for (const QString& argument : arguments) {
         if (argument.startsWith(QStringLiteral("--"))) {
-            throw UsageError(QStringLiteral("Unknown or incomplete option: %1").arg(argument));
+            throw UsageMistake(QStringLiteral("Unknown or incomplete option: %1").arg(argument));
         }
     }
     if (arguments.isEmpty()) {
-        throw UsageError(QStringLiteral("Missing action."));
+        throw UsageMistake(QStringLiteral("Missing action."));
     }
     const QString action = arguments.takeFirst();
     const qsizetype expected = action == u"list" ? 0 : action == u"set" ? 2 : action == u"clear" ? 1 : -1;
     if (expected < 0) {
-        throw UsageError(QStringLiteral("Unknown action: %1").arg(action));
+        throw UsageMistake(QStringLiteral("Unknown action: %1").arg(action));
     }
     if (arguments.size() != expected) {
-        throw UsageError(QStringLiteral("Wrong number of arguments for %1.").arg(action));
+        throw UsageMistake(QStringLiteral("Wrong number of arguments for %1.").arg(action));
     }
-    const QString deviceKey = expected > 0 ? deviceKeyFrom(arguments.at(0)) : QString();
+    const QString deviceKey = expected > 0 ? macArgument(arguments.at(0)) : QString();
     if (action == u"set" && arguments.at(1).isEmpty()) {
-        throw UsageError(QStringLiteral("The name must not be empty; use \"names clear MAC\" to remove a name."));
+        throw UsageMistake(QStringLiteral("The name must not be empty; use \"names clear MAC\" to remove a name."));
     }
 
     auto hive = co_await HiveService::init(folder);
