@@ -1,34 +1,17 @@
 #pragma once
 
+#include "app/common/bloc/bloc_adapter.h"
 #include "app/common/geolocation/presentation/location_service_bloc.h"
-
-#include <QObject>
-#include <QString>
-
-#include <memory>
 
 namespace korvane {
 
 // The LocationServiceBloc as views see it: the state's type name and one invokable per event.
-class LocationServiceBlocAdapter : public QObject {
+class LocationServiceBlocAdapter : public BlocAdapter<LocationServiceBloc> {
     Q_OBJECT
-    Q_PROPERTY(QString state READ state NOTIFY stateChanged)
 public:
-    explicit LocationServiceBlocAdapter(std::shared_ptr<LocationServiceBloc> bloc, QObject* parent = nullptr);
+    using BlocAdapter::BlocAdapter;
 
-    QString state() const { return stateName(m_bloc->state()); }
-    const std::shared_ptr<LocationServiceBloc>& bloc() const { return m_bloc; }
-
-    Q_INVOKABLE void checkLocationService() { m_bloc->add(CheckLocationService{}); }
-    // Called by the application root at the end of the run.
-    Q_INVOKABLE void close() { m_bloc->close(); }
-
-Q_SIGNALS:
-    void stateChanged();
-
-private:
-    std::shared_ptr<LocationServiceBloc> m_bloc;
-    Subscription m_states;
+    Q_INVOKABLE void checkLocationService() { bloc()->add(CheckLocationService{}); }
 };
 
 } // namespace korvane
