@@ -19,8 +19,8 @@ struct CliCommand {
     std::function<QCoro::Task<int>(QStringList arguments)> run;
 };
 
-// A command-line mistake; the message says what is wrong. A command that lets it through exits
-// with 2 after the message and its usage line.
+// A command-line mistake; the message says what is wrong. Commands throw it and korvane-cli prints
+// the message with the command's usage line and exits with 2.
 class UsageMistake : public std::runtime_error {
 public:
     explicit UsageMistake(const QString& message) : std::runtime_error(message.toStdString()) {}

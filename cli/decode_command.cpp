@@ -41,22 +41,19 @@ QCoro::Task<int> runDecode(QStringList arguments)
     const QString companyText = takeOption(arguments, QStringLiteral("--company"));
     const QString hexText = takeOption(arguments, QStringLiteral("--hex"));
     if (!arguments.isEmpty()) {
-        err() << "decode: unexpected argument " << arguments.first() << "\n";
-        co_return 2;
+        throw UsageMistake(QStringLiteral("Unexpected argument %1").arg(arguments.first()));
     }
     if (companyText.isNull() || hexText.isNull()) {
-        err() << "decode: --company N and --hex PAYLOAD are both required\n";
-        co_return 2;
+        throw UsageMistake(QStringLiteral("--company N and --hex PAYLOAD are both required."));
     }
     const auto company = parseCompany(companyText);
     if (!company) {
-        err() << "decode: --company must be a number from 0 to 65535 (or 0x0000 to 0xFFFF), not \"" << companyText << "\"\n";
-        co_return 2;
+        throw UsageMistake(
+            QStringLiteral("--company must be a number from 0 to 65535 (or 0x0000 to 0xFFFF), not \"%1\"").arg(companyText));
     }
     const auto payload = parsePayload(hexText);
     if (!payload) {
-        err() << "decode: --hex must be pairs of hexadecimal digits, not \"" << hexText << "\"\n";
-        co_return 2;
+        throw UsageMistake(QStringLiteral("--hex must be pairs of hexadecimal digits, not \"%1\"").arg(hexText));
     }
     const FieldMap fields = BytesProtocolDecoder(protocolConfigForCompany(*company)).decode(*payload);
     out() << fieldMapToJsonText(fields) << "\n";

@@ -106,28 +106,20 @@ QString stateJson(const HostDeviceState& state)
 
 QCoro::Task<int> runHost(QStringList arguments)
 {
-    QString action;
-    QString mac;
+    const QStringList radio = takeRadioArguments(arguments);
+    const QStringList actions{QStringLiteral("get"), QStringLiteral("set"), QStringLiteral("clear"),
+                              QStringLiteral("reboot")};
+    if (arguments.size() < 2 || !actions.contains(arguments[0])) {
+        throw UsageMistake(QStringLiteral("An action (get, set, clear or reboot) and a MAC address are needed."));
+    }
+    const QString action = arguments.takeFirst();
+    const QString mac = macArgument(arguments.takeFirst());
     HostChange change;
-    QStringList radio;
-    try {
-        radio = takeRadioArguments(arguments);
-        const QStringList actions{QStringLiteral("get"), QStringLiteral("set"), QStringLiteral("clear"),
-                                  QStringLiteral("reboot")};
-        if (arguments.size() < 2 || !actions.contains(arguments[0])) {
-            throw UsageMistake(QStringLiteral("usage: ") + kUsage);
-        }
-        action = arguments.takeFirst();
-        mac = macArgument(arguments.takeFirst());
-        if (action == u"set") {
-            change = takeChange(arguments);
-        }
-        if (!arguments.isEmpty()) {
-            throw UsageMistake(QStringLiteral("Unexpected arguments: %1\nusage: %2").arg(arguments.join(u' '), kUsage));
-        }
-    } catch (const UsageMistake& mistake) {
-        err() << mistake.what() << "\n";
-        co_return 2;
+    if (action == u"set") {
+        change = takeChange(arguments);
+    }
+    if (!arguments.isEmpty()) {
+        throw UsageMistake(QStringLiteral("Unexpected arguments: %1").arg(arguments.join(u' ')));
     }
 
     std::shared_ptr<DeviceSession> session;

@@ -13,30 +13,22 @@ const QString kUsage = QStringLiteral("interval get MAC | interval set MAC SECON
 
 QCoro::Task<int> runInterval(QStringList arguments)
 {
-    QString action;
-    QString mac;
+    const QStringList radio = takeRadioArguments(arguments);
+    if (arguments.size() < 2 || (arguments[0] != u"get" && arguments[0] != u"set")) {
+        throw UsageMistake(QStringLiteral("An action (get or set) and a MAC address are needed."));
+    }
+    const QString action = arguments[0];
+    const QString mac = macArgument(arguments[1]);
+    if (action == u"get" && arguments.size() != 2) {
+        throw UsageMistake(QStringLiteral("get takes only the MAC address."));
+    }
     int seconds = -1;
-    QStringList radio;
-    try {
-        radio = takeRadioArguments(arguments);
-        if (arguments.size() < 2 || (arguments[0] != u"get" && arguments[0] != u"set")) {
-            throw UsageMistake(QStringLiteral("usage: ") + kUsage);
+    if (action == u"set") {
+        bool ok = false;
+        seconds = arguments.size() == 3 ? arguments[2].toInt(&ok) : -1;
+        if (!ok || seconds < 0 || seconds > 255) {
+            throw UsageMistake(QStringLiteral("The interval is a whole number of seconds from 0 to 255."));
         }
-        action = arguments[0];
-        mac = macArgument(arguments[1]);
-        if (action == u"get" && arguments.size() != 2) {
-            throw UsageMistake(QStringLiteral("usage: ") + kUsage);
-        }
-        if (action == u"set") {
-            bool ok = false;
-            seconds = arguments.size() == 3 ? arguments[2].toInt(&ok) : -1;
-            if (!ok || seconds < 0 || seconds > 255) {
-                throw UsageMistake(QStringLiteral("The interval is a whole number of seconds from 0 to 255."));
-            }
-        }
-    } catch (const UsageMistake& mistake) {
-        err() << mistake.what() << "\n";
-        co_return 2;
     }
 
     std::shared_ptr<DeviceSession> session;

@@ -69,20 +69,17 @@ QCoro::Task<int> runScan(QStringList arguments)
     const QString scenario = takeOption(arguments, QStringLiteral("--scenario"));
     const QString secondsText = takeOption(arguments, QStringLiteral("--seconds"));
     if (!arguments.isEmpty()) {
-        err() << "scan: unexpected argument " << arguments.first() << "\n";
-        co_return 2;
+        throw UsageMistake(QStringLiteral("Unexpected argument %1").arg(arguments.first()));
     }
     if (scenarioGiven && scenario.isNull()) {
-        err() << "scan: --scenario needs a file name\n";
-        co_return 2;
+        throw UsageMistake(QStringLiteral("--scenario needs a file name"));
     }
     int seconds = kDefaultSeconds;
     if (!secondsText.isNull()) {
         bool ok = false;
         seconds = secondsText.toInt(&ok);
         if (!ok || seconds <= 0 || seconds > 24 * 3600) {
-            err() << "scan: --seconds must be a whole number from 1 to 86400, not \"" << secondsText << "\"\n";
-            co_return 2;
+            throw UsageMistake(QStringLiteral("--seconds must be a whole number from 1 to 86400, not \"%1\"").arg(secondsText));
         }
     }
 

@@ -35,23 +35,15 @@ QString progressLine(const DFUProgress& report)
 
 QCoro::Task<int> runUpdate(QStringList arguments)
 {
-    QString mac;
-    QString file;
-    QStringList radio;
-    try {
-        radio = takeRadioArguments(arguments);
-        if (arguments.size() != 2) {
-            throw UsageMistake(QStringLiteral("usage: ") + kUsage);
-        }
-        mac = macArgument(arguments[0]);
-        file = arguments[1];
-        const QFileInfo info(file);
-        if (!info.isFile() || !info.isReadable()) {
-            throw UsageMistake(QStringLiteral("Cannot read the firmware file \"%1\".").arg(file));
-        }
-    } catch (const UsageMistake& mistake) {
-        err() << mistake.what() << "\n";
-        co_return 2;
+    const QStringList radio = takeRadioArguments(arguments);
+    if (arguments.size() != 2) {
+        throw UsageMistake(QStringLiteral("A MAC address and a firmware file are needed."));
+    }
+    const QString mac = macArgument(arguments[0]);
+    const QString file = arguments[1];
+    const QFileInfo info(file);
+    if (!info.isFile() || !info.isReadable()) {
+        throw UsageMistake(QStringLiteral("Cannot read the firmware file \"%1\".").arg(file));
     }
     std::shared_ptr<DeviceSession> session;
     int exitCode = 1;
