@@ -1,6 +1,5 @@
 import QtQuick
 import QtQuick.Controls
-import QtQuick.Layouts
 import Korvane.Native
 import Korvane
 
@@ -25,7 +24,9 @@ Rectangle {
         return Theme.colors.onSurface
     }
 
-    ColumnLayout {
+    // Positioners, not layouts: the groups are rebuilt with every new reading, and a layout that
+    // is being rearranged while its repeated children are replaced can read a child already gone.
+    Column {
         id: column
         anchors.left: parent.left
         anchors.right: parent.right
@@ -35,9 +36,9 @@ Rectangle {
 
         Repeater {
             model: body.sensorGroups
-            ColumnLayout {
+            Column {
                 required property var modelData
-                Layout.fillWidth: true
+                width: column.width
                 spacing: 6
                 AppText {
                     objectName: "sensorGroupTitle"
@@ -45,11 +46,11 @@ Rectangle {
                     textStyle: Theme.textTheme.titleMedium
                 }
                 GlassCard {
-                    Layout.fillWidth: true
+                    width: parent.width
                     implicitHeight: rows.implicitHeight + 2 * padding
                     radius: 16
                     padding: 10
-                    ColumnLayout {
+                    Column {
                         id: rows
                         width: parent.width
                         spacing: 4
@@ -58,7 +59,7 @@ Rectangle {
                             DevicesListInfoRow {
                                 required property var modelData
                                 objectName: "sensorRow"
-                                Layout.fillWidth: true
+                                width: rows.width
                                 iconName: modelData.icon
                                 label: modelData.label
                                 value: modelData.value
@@ -73,7 +74,7 @@ Rectangle {
 
         Button {
             objectName: "deviceSettingsButton"
-            Layout.fillWidth: true
+            width: column.width
             highlighted: true
             icon.name: "settings"
             text: L10n.isRussian ? "Настройки устройства" : "Device settigns"
