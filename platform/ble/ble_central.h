@@ -54,6 +54,13 @@ struct BleService {
 
 enum class BleConnectionState { Disconnected, Connected };
 
+// How a characteristic's value changes reach the central: not at all, by notification
+// (unacknowledged) or by indication (each one confirmed by the central).
+enum class BleSubscription { Off, Notify, Indicate };
+
+// The local adapter as the system reports it: none present, present but switched off, on.
+enum class BleAdapterState { Missing, Off, On };
+
 // An error reported by the radio library: which operation failed, the numeric code, the
 // platform that reported it and its description.
 class BleError : public std::runtime_error {
@@ -127,9 +134,29 @@ public:
                                          Millis timeout = kDefaultGattTimeout) = 0;
     virtual QCoro::Task<> write(const QString& remoteId, const BleUuid& service, const BleUuid& characteristic,
                                 const QByteArray& value, bool withResponse = true, Millis timeout = kDefaultGattTimeout) = 0;
-    // Enables (or disables) notifications through the client configuration descriptor.
-    virtual QCoro::Task<> setNotifications(const QString& remoteId, const BleUuid& service, const BleUuid& characteristic,
-                                           bool enable) = 0;
+    // Writes the client configuration descriptor: 0x0001 for notifications, 0x0002 for
+    // indications, 0x0000 to switch off. A back end writes what it is asked for; a device refuses a
+    // mode its characteristic does not support.
+    virtual QCoro::Task<> setSubscription(const QString& remoteId, const BleUuid& service, const BleUuid& characteristic,
+                                          BleSubscription mode) = 0;
+    // Subscribes (or unsubscribes) as platform libraries do: by notification where the
+    // characteristic of the last discovery notifies, by indication where it only indicates.
+    QCoro::Task<> setNotifications(const QString& remoteId, const BleUuid& service, const BleUuid& characteristic,
+                                   bool enable);
+    // the mode setNotifications(…, true) picks for the characteristic of the last discovery
+    BleSubscription subscriptionFor(const QString& remoteId, const BleUuid& service, const BleUuid& characteristic) const;
+
+    // Whether the stack has heard the device (an advertisement, or a device it already held when
+    // scanning started) since this radio was made. BlueZ refuses a connect to a device it has not
+    // heard; scanUntilHeard() (heard_device.h) waits for one.
+    virtual bool hasHeard(const QString& remoteId) const = 0;
+
+    // The local adapter. adapterStateChanged() reports every change while running.
+    virtual BleAdapterState adapterState() const = 0;
+    // Asks the system to switch the adapter on. False where the platform does not let a program
+    // do that (the caller then asks the user); true when the request was made (the change itself
+    // arrives through adapterStateChanged()).
+    virtual QCoro::Task<bool> requestAdapterPowerOn() = 0;
 
     // current ATT MTU of the link, 23 when none was negotiated
     virtual int mtu(const QString& remoteId) const = 0;
@@ -143,6 +170,7 @@ Q_SIGNALS:
     void valueReceived(const QString& remoteId, const korvane::BleUuid& service, const korvane::BleUuid& characteristic,
                        const QByteArray& value);
     void mtuChanged(const QString& remoteId, int mtu);
+    void adapterStateChanged(korvane::BleAdapterState state);
 };
 
 } // namespace korvane

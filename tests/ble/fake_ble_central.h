@@ -48,7 +48,10 @@ public:
     QList<BleService> services(const QString&) const override { return {}; }
     QCoro::Task<QByteArray> read(const QString&, const BleUuid&, const BleUuid&, Millis) override { co_return {}; }
     QCoro::Task<> write(const QString&, const BleUuid&, const BleUuid&, const QByteArray&, bool, Millis) override { co_return; }
-    QCoro::Task<> setNotifications(const QString&, const BleUuid&, const BleUuid&, bool) override { co_return; }
+    QCoro::Task<> setSubscription(const QString&, const BleUuid&, const BleUuid&, BleSubscription) override { co_return; }
+    bool hasHeard(const QString&) const override { return true; }
+    BleAdapterState adapterState() const override { return BleAdapterState::On; }
+    QCoro::Task<bool> requestAdapterPowerOn() override { co_return false; }
     int mtu(const QString&) const override { return 23; }
     QCoro::Task<int> requestMtu(const QString&, int) override { co_return 23; }
 

@@ -477,10 +477,10 @@ QCoro::Task<> QtBleCentral::write(const QString& remoteId, const BleUuid& servic
     if (waiter->failed()) throw error(operation, waiter->code(), waiter->text());
 }
 
-QCoro::Task<> QtBleCentral::setNotifications(const QString& remoteId, const BleUuid& serviceUuid,
-                                             const BleUuid& characteristicUuid, bool enable)
+QCoro::Task<> QtBleCentral::setSubscription(const QString& remoteId, const BleUuid& serviceUuid,
+                                            const BleUuid& characteristicUuid, BleSubscription mode)
 {
-    const QString operation = QStringLiteral("setNotifications");
+    const QString operation = QStringLiteral("setSubscription");
     QPointer<QLowEnergyService> service = serviceFor(operation, remoteId, serviceUuid);
     const QLowEnergyCharacteristic characteristic = service->characteristic(toQtUuid(characteristicUuid));
     if (!characteristic.isValid()) throw error(operation, kNotFound, QStringLiteral("characteristic not found"));
@@ -497,8 +497,10 @@ QCoro::Task<> QtBleCentral::setNotifications(const QString& remoteId, const BleU
         w->fail(int(code), QStringLiteral("the client configuration descriptor could not be written"));
     });
     QObject::connect(service, &QObject::destroyed, w, [w] { w->fail(kLinkLost, QStringLiteral("the link dropped")); });
-    service->writeDescriptor(configuration, enable ? QLowEnergyCharacteristic::CCCDEnableNotification
-                                                   : QLowEnergyCharacteristic::CCCDDisable);
+    const QByteArray value = mode == BleSubscription::Indicate ? QLowEnergyCharacteristic::CCCDEnableIndication
+                             : mode == BleSubscription::Notify ? QLowEnergyCharacteristic::CCCDEnableNotification
+                                                               : QLowEnergyCharacteristic::CCCDDisable;
+    service->writeDescriptor(configuration, value);
     co_await waitSettled(waiter, kDefaultGattTimeout);
     if (!waiter->isDone()) throw BleTimeoutError(operation + u' ' + remoteId);
     if (waiter->failed()) throw error(operation, waiter->code(), waiter->text());
@@ -566,6 +568,17 @@ QCoro::Task<> QtBleCentral::refreshMtu(QString remoteId)
         current->mtu = value;
         Q_EMIT self->mtuChanged(remoteId, value);
     }
+}
+
+BleAdapterState QtBleCentral::adapterState() const
+{
+    // completed with the adapter status source
+    return BleAdapterState::On;
+}
+
+QCoro::Task<bool> QtBleCentral::requestAdapterPowerOn()
+{
+    co_return false;
 }
 
 } // namespace korvane

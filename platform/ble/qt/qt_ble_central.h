@@ -56,8 +56,11 @@ public:
                                  Millis timeout = kDefaultGattTimeout) override;
     QCoro::Task<> write(const QString& remoteId, const BleUuid& service, const BleUuid& characteristic,
                         const QByteArray& value, bool withResponse = true, Millis timeout = kDefaultGattTimeout) override;
-    QCoro::Task<> setNotifications(const QString& remoteId, const BleUuid& service, const BleUuid& characteristic,
-                                   bool enable) override;
+    QCoro::Task<> setSubscription(const QString& remoteId, const BleUuid& service, const BleUuid& characteristic,
+                                  BleSubscription mode) override;
+    bool hasHeard(const QString& remoteId) const override { return m_devices.contains(remoteId); }
+    BleAdapterState adapterState() const override;
+    QCoro::Task<bool> requestAdapterPowerOn() override;
     int mtu(const QString& remoteId) const override;
     QCoro::Task<int> requestMtu(const QString& remoteId, int mtu) override;
 

@@ -202,6 +202,7 @@ void SimulatedBleCentral::advertise(SimulatedPeripheral* device)
             m_names.insert(result.peripheral.remoteId, result.peripheral.platformName);
         }
         result.peripheral.platformName = m_names.value(result.peripheral.remoteId);
+        m_heard.insert(result.peripheral.remoteId);
         m_lastScanResult = result;
         Q_EMIT scanResult(result);
         if (!m_scanning) return; // a listener stopped the scan
@@ -410,18 +411,28 @@ QCoro::Task<> SimulatedBleCentral::writeNow(QString remoteId, BleUuid service, B
     }
 }
 
-QCoro::Task<> SimulatedBleCentral::setNotifications(const QString& remoteId, const BleUuid& service,
-                                                    const BleUuid& characteristic, bool enable)
+QCoro::Task<> SimulatedBleCentral::setSubscription(const QString& remoteId, const BleUuid& service,
+                                                   const BleUuid& characteristic, BleSubscription mode)
 {
-    const QString operation = QStringLiteral("setNotifications");
+    const QString operation = QStringLiteral("setSubscription");
     QPointer<SimulatedPeripheral> device = linkedPeripheral(operation, remoteId);
     const BleCharacteristic& properties = findCharacteristic(operation, device, service, characteristic)->properties;
-    if (!properties.canNotify && !properties.canIndicate) {
-        throw radioError(operation, att::kWriteNotPermitted, QStringLiteral("the characteristic does not notify"));
+    // the device's server checks the configuration value against the characteristic's properties
+    if (mode == BleSubscription::Notify && !properties.canNotify) {
+        throw radioError(operation, att::kCccdImproperlyConfigured, QStringLiteral("the characteristic does not notify"));
+    }
+    if (mode == BleSubscription::Indicate && !properties.canIndicate) {
+        throw radioError(operation, att::kCccdImproperlyConfigured, QStringLiteral("the characteristic does not indicate"));
     }
     co_await sleepFor(device->scaled(device->config().latency.gattMs + device->faults().responseDelayMs));
     if (!device || !device->isLinkUp()) throw radioError(operation, kNotConnected, QStringLiteral("the link dropped"));
-    device->setNotifying(service, characteristic, enable);
+    device->setNotifying(service, characteristic, mode != BleSubscription::Off);
+}
+
+QCoro::Task<bool> SimulatedBleCentral::requestAdapterPowerOn()
+{
+    setAdapterPoweredOn(true);
+    co_return true;
 }
 
 int SimulatedBleCentral::mtu(const QString& remoteId) const

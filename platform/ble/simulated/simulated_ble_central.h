@@ -9,6 +9,7 @@
 #include <QElapsedTimer>
 #include <QHash>
 #include <QPointer>
+#include <QSet>
 
 #include <memory>
 
@@ -58,8 +59,11 @@ public:
                                  Millis timeout = kDefaultGattTimeout) override;
     QCoro::Task<> write(const QString& remoteId, const BleUuid& service, const BleUuid& characteristic,
                         const QByteArray& value, bool withResponse = true, Millis timeout = kDefaultGattTimeout) override;
-    QCoro::Task<> setNotifications(const QString& remoteId, const BleUuid& service, const BleUuid& characteristic,
-                                   bool enable) override;
+    QCoro::Task<> setSubscription(const QString& remoteId, const BleUuid& service, const BleUuid& characteristic,
+                                  BleSubscription mode) override;
+    bool hasHeard(const QString& remoteId) const override { return m_heard.contains(remoteId); }
+    BleAdapterState adapterState() const override { return m_adapterPoweredOn ? BleAdapterState::On : BleAdapterState::Off; }
+    QCoro::Task<bool> requestAdapterPowerOn() override;
     int mtu(const QString& remoteId) const override;
     QCoro::Task<int> requestMtu(const QString& remoteId, int mtu) override;
 
@@ -86,6 +90,8 @@ private:
     QStringList m_order;
     QHash<QString, QTimer*> m_advertisingTimers;
     QHash<QString, QString> m_names;
+    // devices that advertised while scanning since the radio was made
+    QSet<QString> m_heard;
     QHash<QString, BleConnectionState> m_states;
     QHash<QString, QList<BleService>> m_discovered;
     std::optional<BleScanResult> m_lastScanResult;

@@ -31,6 +31,8 @@ inline constexpr int kReadNotPermitted = 0x02;
 inline constexpr int kWriteNotPermitted = 0x03;
 inline constexpr int kInvalidAttributeLength = 0x0D;
 inline constexpr int kUnlikelyError = 0x0E;
+// the client configuration value asks for a mode the characteristic does not support
+inline constexpr int kCccdImproperlyConfigured = 0xFD;
 } // namespace att
 
 struct SimulatedCharacteristic {
