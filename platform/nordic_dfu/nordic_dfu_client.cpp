@@ -1,6 +1,7 @@
 #include "platform/nordic_dfu/nordic_dfu_client.h"
 
 #include "app/common/async/timeout.h"
+#include "platform/ble/heard_device.h"
 #include "platform/nordic_dfu/dfu_package.h"
 #include "platform/nordic_dfu/secure_dfu_protocol.h"
 #include "app/common/async/signal_wait.h"
@@ -212,8 +213,26 @@ QCoro::Task<Response> request(SessionPtr session, QByteArray bytes, QString acti
     co_return response;
 }
 
+// The stack connects only to a device it has heard: scans for `id` first when it has not.
+QCoro::Task<> ensureHeard(SessionPtr session, QString id)
+{
+    if (session->central->hasHeard(id)) co_return;
+    qCDebug(lcNordicDfu).noquote() << QStringLiteral("Scanning for %1").arg(id);
+    const bool heard = co_await scanUntilHeard(*session->central, id, session->timings.scanTimeout);
+    session->checkAbort();
+    if (heard) co_return;
+    if (id != session->address) {
+        throw DfuError(NordicDfuErrorType::bootloader, 0,
+                       QStringLiteral("The device did not enter its bootloader: nothing advertised at %1").arg(id));
+    }
+    throw DfuError(NordicDfuErrorType::connection, 0, QStringLiteral("%1 was not found").arg(id));
+}
+
 QCoro::Task<> connectWithAttempts(SessionPtr session, QString id)
 {
+    if (!session->central->isConnected(id)) {
+        co_await ensureHeard(session, id);
+    }
     std::exception_ptr lastError;
     for (int attempt = 1; attempt <= session->timings.connectAttempts; ++attempt) {
         session->checkAbort();
@@ -419,6 +438,22 @@ QCoro::Task<> sendObject(SessionPtr session, ObjectType type, const QByteArray* 
                    QStringLiteral("The %1 received by the device does not match the package (checksum mismatch)").arg(what));
 }
 
+// Executes an object that is complete on the device but may have been executed already: the
+// link can drop after the device executed it and before its answer arrived, and the device's
+// Select answer reads the same either way. A device with nothing new to execute refuses the
+// repeat with "operation not permitted", which means the object was executed.
+QCoro::Task<> executeAgain(SessionPtr session, QString action)
+{
+    try {
+        co_await request(session, executeRequest(), action);
+    } catch (const DfuError& error) {
+        if (error.type != NordicDfuErrorType::remote || error.number != int(ResultCode::OperationNotPermitted) << 8) {
+            throw;
+        }
+        qCDebug(lcNordicDfu).noquote() << QStringLiteral("%1: the device had executed it already").arg(action);
+    }
+}
+
 // Sends the init packet, resuming it when the device already holds all of it.
 QCoro::Task<> sendInitPacket(SessionPtr session, const QByteArray* init)
 {
@@ -431,8 +466,9 @@ QCoro::Task<> sendInitPacket(SessionPtr session, const QByteArray* init)
                            .arg(init->size()).arg(selected.maxSize));
     }
     if (selected.offset == std::uint32_t(init->size()) && selected.crc == crc32(*init)) {
-        // the device holds this init packet already: executing it again keeps its firmware progress
-        co_await request(session, executeRequest(), QStringLiteral("Executing the init packet"));
+        // the device holds this init packet already (executed or not): sending it anew would
+        // reset the firmware progress, executing it keeps that
+        co_await executeAgain(session, QStringLiteral("Executing the init packet"));
         co_return;
     }
     co_await sendObject(session, ObjectType::Command, init, 0, init->size(), 0);
@@ -462,7 +498,7 @@ QCoro::Task<> sendFirmware(SessionPtr session, const QByteArray* firmware)
         session->reportProgress(offset);
         if (offset % objectSize == 0 || offset == total) {
             // the object before the offset is complete: make sure it is executed
-            co_await request(session, executeRequest(), QStringLiteral("Executing the firmware"));
+            co_await executeAgain(session, QStringLiteral("Executing the firmware"));
         }
     }
     while (offset < total) {
@@ -683,7 +719,8 @@ std::optional<QString> NordicDfuClient::bootloaderAddress(const QString& address
         if (!ok || group.size() != 2 || byte > 0xFF) return std::nullopt;
         value = (value << 8) | byte;
     }
-    value = (value + 1) & 0xFFFF'FFFF'FFFFull;
+    // only the last byte changes: a carry does not reach the byte before it
+    value = (value & ~quint64(0xFF)) | ((value + 1) & 0xFF);
     QStringList next;
     for (int shift = 40; shift >= 0; shift -= 8) {
         next.append(QStringLiteral("%1").arg((value >> shift) & 0xFF, 2, 16, QLatin1Char('0')).toUpper());

@@ -153,6 +153,7 @@ TEST(DfuRepository, ANordicFailureReportsTheLastPercentWithoutMessage)
     const DFUProgress last = reports.list.last();
     EXPECT_EQ(last.state, DFUState::failed);
     EXPECT_FALSE(last.message.has_value());
+    EXPECT_EQ(last.reason, DfuFailureReason::checksum);
     EXPECT_EQ(last.percent, reports.list.at(reports.list.size() - 2).percent);
     EXPECT_GT(last.percent, 0);
 }
@@ -160,7 +161,7 @@ TEST(DfuRepository, ANordicFailureReportsTheLastPercentWithoutMessage)
 TEST(DfuRepository, AnOtaUpdateReportsPercentagesThenCompletedAt100OrFailedWithTheErrorText)
 {
     QTemporaryDir dir;
-    const QByteArray image = patternBytes(1000);
+    const QByteArray image = gblImage(1000);
     const QString path = writeFile(dir.filePath(QStringLiteral("image.bin")), image);
     {
         auto radio = makeDfuTestRadio({firmwareDevice(kOtaDeviceId, kSilabsOtaProfile, {{"otaMode", true}})});
@@ -184,6 +185,20 @@ TEST(DfuRepository, AnOtaUpdateReportsPercentagesThenCompletedAt100OrFailedWithT
         EXPECT_EQ(reports.list.last().percent, 0);
         ASSERT_TRUE(reports.list.last().message.has_value());
         EXPECT_TRUE(reports.list.last().message->contains(QStringLiteral("write"))) << reports.list.last().message->toStdString();
+    }
+    {
+        // an arbitrary file is sent whole, then refused by the loader: failed with its reason
+        const QString arbitrary = writeFile(dir.filePath(QStringLiteral("notes.gbl")), patternBytes(1000));
+        auto radio = makeDfuTestRadio({firmwareDevice(kOtaDeviceId, kSilabsOtaProfile, {{"otaMode", true}})});
+        DfuRepository repository(std::make_shared<DfuTypeDataSource>(radio.central), radio.central, fastTimings());
+        const Reports reports = follow(runTask(repository.updateFirmware(arbitrary, QString::fromLatin1(kOtaDeviceId))));
+        ASSERT_TRUE(reports.closed);
+        ASSERT_FALSE(reports.list.isEmpty());
+        EXPECT_EQ(reports.list.last().state, DFUState::failed);
+        ASSERT_TRUE(reports.list.last().message.has_value());
+        EXPECT_TRUE(reports.list.last().message->contains(QStringLiteral("the image does not start with a header tag")))
+            << reports.list.last().message->toStdString();
+        EXPECT_TRUE(radio.targets->ota(QString::fromLatin1(kOtaDeviceId))->receivedImages.isEmpty());
     }
 }
 
