@@ -79,9 +79,14 @@ TEST(DfuTypeDataSource, FirstCandidateNamingATechniqueDecides)
         device.services = c.services;
         auto radio = makeDfuTestRadio({device});
         DfuTypeDataSource source(radio.central);
-        // connects by itself when there is no link
+        std::optional<bool> heardWhenLinked;
+        QObject::connect(radio.central.get(), &BleCentral::connectionStateChanged, [&](const QString& id, BleConnectionState state) {
+            if (state == BleConnectionState::Connected) heardWhenLinked = radio.central->hasHeard(id);
+        });
+        // connects by itself when there is no link, once the radio has heard the device
         EXPECT_EQ(runTask(source.fetchDfuType(BlePeripheral{QString::fromLatin1(kOtaDeviceId), {}})), c.type)
             << c.name.toStdString();
+        EXPECT_EQ(heardWhenLinked, true) << c.name.toStdString();
     }
 }
 
