@@ -403,6 +403,36 @@ QCoro::Task<bool> sendPackets(SessionPtr session, const QByteArray* data, qsizet
     co_return true;
 }
 
+// Executes the current object.
+// `mayBeDone`: the object is complete on the device but may have been executed already (the link
+// can drop after the device executed it and before its answer arrived, and the device's Select
+// answer reads the same either way); a device with nothing new to execute refuses the repeat
+// with "operation not permitted", which then means the object was executed.
+// `activates`: it is the image's last firmware object; once it is executed the device activates
+// the image and restarts, and the link may drop before its answer arrives: a link lost after the
+// device acknowledged the request counts as done.
+QCoro::Task<> execute(SessionPtr session, QString action, bool mayBeDone, bool activates)
+{
+    const QByteArray bytes = executeRequest();
+    session->inbox->clearValues();
+    co_await session->central->write(session->target, serviceUuid(), controlPointUuid(), bytes, true,
+                                     session->timings.responseTimeout);
+    std::optional<Response> response;
+    try {
+        response = co_await awaitResponse(session, std::uint8_t(Opcode::Execute));
+    } catch (const LinkLost&) {
+        if (!activates) throw;
+        qCDebug(lcNordicDfu).noquote() << QStringLiteral("%1: the link dropped after the device took the request; it activates the image").arg(action);
+        co_return;
+    }
+    if (response->isSuccess()) co_return;
+    if (mayBeDone && response->result == std::uint8_t(ResultCode::OperationNotPermitted)) {
+        qCDebug(lcNordicDfu).noquote() << QStringLiteral("%1: the device had executed it already").arg(action);
+        co_return;
+    }
+    throw remoteError(action, *response);
+}
+
 // Sends one object (data[start, end)) from `resumeAt` on, verifies it and executes it. A
 // checksum mismatch is retried once with the object created anew.
 QCoro::Task<> sendObject(SessionPtr session, ObjectType type, const QByteArray* data, qsizetype start, qsizetype end,
@@ -425,7 +455,7 @@ QCoro::Task<> sendObject(SessionPtr session, ObjectType type, const QByteArray* 
                       reported.crc == crc32(QByteArrayView(data->constData(), end));
         }
         if (matches) {
-            co_await request(session, executeRequest(), QStringLiteral("Executing the %1").arg(what));
+            co_await execute(session, QStringLiteral("Executing the %1").arg(what), false, isFirmware && end == data->size());
             if (isFirmware) session->reportProgress(end);
             co_return;
         }
@@ -436,22 +466,6 @@ QCoro::Task<> sendObject(SessionPtr session, ObjectType type, const QByteArray* 
     }
     throw DfuError(NordicDfuErrorType::checksum, 0,
                    QStringLiteral("The %1 received by the device does not match the package (checksum mismatch)").arg(what));
-}
-
-// Executes an object that is complete on the device but may have been executed already: the
-// link can drop after the device executed it and before its answer arrived, and the device's
-// Select answer reads the same either way. A device with nothing new to execute refuses the
-// repeat with "operation not permitted", which means the object was executed.
-QCoro::Task<> executeAgain(SessionPtr session, QString action)
-{
-    try {
-        co_await request(session, executeRequest(), action);
-    } catch (const DfuError& error) {
-        if (error.type != NordicDfuErrorType::remote || error.number != int(ResultCode::OperationNotPermitted) << 8) {
-            throw;
-        }
-        qCDebug(lcNordicDfu).noquote() << QStringLiteral("%1: the device had executed it already").arg(action);
-    }
 }
 
 // Sends the init packet, resuming it when the device already holds all of it.
@@ -468,7 +482,7 @@ QCoro::Task<> sendInitPacket(SessionPtr session, const QByteArray* init)
     if (selected.offset == std::uint32_t(init->size()) && selected.crc == crc32(*init)) {
         // the device holds this init packet already (executed or not): sending it anew would
         // reset the firmware progress, executing it keeps that
-        co_await executeAgain(session, QStringLiteral("Executing the init packet"));
+        co_await execute(session, QStringLiteral("Executing the init packet"), true, false);
         co_return;
     }
     co_await sendObject(session, ObjectType::Command, init, 0, init->size(), 0);
@@ -498,7 +512,7 @@ QCoro::Task<> sendFirmware(SessionPtr session, const QByteArray* firmware)
         session->reportProgress(offset);
         if (offset % objectSize == 0 || offset == total) {
             // the object before the offset is complete: make sure it is executed
-            co_await executeAgain(session, QStringLiteral("Executing the firmware"));
+            co_await execute(session, QStringLiteral("Executing the firmware"), true, offset == total);
         }
     }
     while (offset < total) {

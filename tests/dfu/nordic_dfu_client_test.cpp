@@ -274,7 +274,8 @@ TEST(NordicDfuClient, ResumesAtTheObjectBoundaryTheDeviceReportsWhereverTheLinkD
     const PackageFixture package = writeApplicationPackage(dir.filePath(QStringLiteral("app.zip")), 10'000);
     const qsizetype initSize = package.images.at(0).initPacket.size();
     ASSERT_GT(initSize, 40);
-    struct Case { const char* name; QJsonObject options; };
+    // links: to the bootloader, counting the one after the drop
+    struct Case { const char* name; QJsonObject options; int links = 2; };
     const QList<Case> cases = {
         {"in the middle of the init packet", {{"dropLinkAtInitOffset", 40}}},
         {"with the init packet complete, not executed", {{"dropLinkAtInitOffset", initSize}}},
@@ -284,6 +285,8 @@ TEST(NordicDfuClient, ResumesAtTheObjectBoundaryTheDeviceReportsWhereverTheLinkD
         {"with a firmware object executed, its answer lost", {{"dropLinkAfterExecutingAt", 4096}}},
         {"with the second object executed, its answer lost", {{"dropLinkAfterExecutingAt", 8192}}},
         {"with the last, shorter object complete, not executed", {{"dropLinkAtFirmwareOffset", 10'000}}},
+        // the device activated the image and restarts: nothing to resume
+        {"with the last object executed, its answer lost", {{"dropLinkAfterExecutingAt", 10'000}}, 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -295,7 +298,7 @@ TEST(NordicDfuClient, ResumesAtTheObjectBoundaryTheDeviceReportsWhereverTheLinkD
                          });
         const Outcome outcome = runUpdate(radio, package.path);
         ASSERT_EQ(outcome.kind, Outcome::completed) << outcome.message.toStdString();
-        EXPECT_EQ(links, 2); // the link did drop once
+        EXPECT_EQ(links, c.links);
         const auto target = radio.targets->nordic(QString::fromLatin1(kNordicDeviceId));
         ASSERT_EQ(target->receivedImages().size(), 1);
         EXPECT_EQ(target->receivedImages().at(0).initPacket, package.images.at(0).initPacket);
