@@ -28,7 +28,8 @@ QString progressLine(const DFUProgress& report)
     case DFUState::completed: return QStringLiteral("completed %1%").arg(report.percent);
     case DFUState::failed:
         return QStringLiteral("failed at %1%").arg(report.percent) +
-               (report.message ? QStringLiteral(": ") + *report.message : QString());
+               (report.message ? QStringLiteral(": ") + *report.message : QString()) +
+               (report.reason ? QStringLiteral(" (reason: %1)").arg(failureReasonKey(*report.reason)) : QString());
     }
     return {};
 }

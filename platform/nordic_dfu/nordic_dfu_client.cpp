@@ -1,6 +1,7 @@
 #include "platform/nordic_dfu/nordic_dfu_client.h"
 
 #include "app/common/async/timeout.h"
+#include "platform/ble/heard_device.h"
 #include "platform/nordic_dfu/dfu_package.h"
 #include "platform/nordic_dfu/secure_dfu_protocol.h"
 #include "app/common/async/signal_wait.h"
@@ -212,8 +213,26 @@ QCoro::Task<Response> request(SessionPtr session, QByteArray bytes, QString acti
     co_return response;
 }
 
+// The stack connects only to a device it has heard: scans for `id` first when it has not.
+QCoro::Task<> ensureHeard(SessionPtr session, QString id)
+{
+    if (session->central->hasHeard(id)) co_return;
+    qCDebug(lcNordicDfu).noquote() << QStringLiteral("Scanning for %1").arg(id);
+    const bool heard = co_await scanUntilHeard(*session->central, id, session->timings.scanTimeout);
+    session->checkAbort();
+    if (heard) co_return;
+    if (id != session->address) {
+        throw DfuError(NordicDfuErrorType::bootloader, 0,
+                       QStringLiteral("The device did not enter its bootloader: nothing advertised at %1").arg(id));
+    }
+    throw DfuError(NordicDfuErrorType::connection, 0, QStringLiteral("%1 was not found").arg(id));
+}
+
 QCoro::Task<> connectWithAttempts(SessionPtr session, QString id)
 {
+    if (!session->central->isConnected(id)) {
+        co_await ensureHeard(session, id);
+    }
     std::exception_ptr lastError;
     for (int attempt = 1; attempt <= session->timings.connectAttempts; ++attempt) {
         session->checkAbort();
@@ -384,6 +403,36 @@ QCoro::Task<bool> sendPackets(SessionPtr session, const QByteArray* data, qsizet
     co_return true;
 }
 
+// Executes the current object.
+// `mayBeDone`: the object is complete on the device but may have been executed already (the link
+// can drop after the device executed it and before its answer arrived, and the device's Select
+// answer reads the same either way); a device with nothing new to execute refuses the repeat
+// with "operation not permitted", which then means the object was executed.
+// `activates`: it is the image's last firmware object; once it is executed the device activates
+// the image and restarts, and the link may drop before its answer arrives: a link lost after the
+// device acknowledged the request counts as done.
+QCoro::Task<> execute(SessionPtr session, QString action, bool mayBeDone, bool activates)
+{
+    const QByteArray bytes = executeRequest();
+    session->inbox->clearValues();
+    co_await session->central->write(session->target, serviceUuid(), controlPointUuid(), bytes, true,
+                                     session->timings.responseTimeout);
+    std::optional<Response> response;
+    try {
+        response = co_await awaitResponse(session, std::uint8_t(Opcode::Execute));
+    } catch (const LinkLost&) {
+        if (!activates) throw;
+        qCDebug(lcNordicDfu).noquote() << QStringLiteral("%1: the link dropped after the device took the request; it activates the image").arg(action);
+        co_return;
+    }
+    if (response->isSuccess()) co_return;
+    if (mayBeDone && response->result == std::uint8_t(ResultCode::OperationNotPermitted)) {
+        qCDebug(lcNordicDfu).noquote() << QStringLiteral("%1: the device had executed it already").arg(action);
+        co_return;
+    }
+    throw remoteError(action, *response);
+}
+
 // Sends one object (data[start, end)) from `resumeAt` on, verifies it and executes it. A
 // checksum mismatch is retried once with the object created anew.
 QCoro::Task<> sendObject(SessionPtr session, ObjectType type, const QByteArray* data, qsizetype start, qsizetype end,
@@ -406,7 +455,7 @@ QCoro::Task<> sendObject(SessionPtr session, ObjectType type, const QByteArray* 
                       reported.crc == crc32(QByteArrayView(data->constData(), end));
         }
         if (matches) {
-            co_await request(session, executeRequest(), QStringLiteral("Executing the %1").arg(what));
+            co_await execute(session, QStringLiteral("Executing the %1").arg(what), false, isFirmware && end == data->size());
             if (isFirmware) session->reportProgress(end);
             co_return;
         }
@@ -431,8 +480,9 @@ QCoro::Task<> sendInitPacket(SessionPtr session, const QByteArray* init)
                            .arg(init->size()).arg(selected.maxSize));
     }
     if (selected.offset == std::uint32_t(init->size()) && selected.crc == crc32(*init)) {
-        // the device holds this init packet already: executing it again keeps its firmware progress
-        co_await request(session, executeRequest(), QStringLiteral("Executing the init packet"));
+        // the device holds this init packet already (executed or not): sending it anew would
+        // reset the firmware progress, executing it keeps that
+        co_await execute(session, QStringLiteral("Executing the init packet"), true, false);
         co_return;
     }
     co_await sendObject(session, ObjectType::Command, init, 0, init->size(), 0);
@@ -462,7 +512,7 @@ QCoro::Task<> sendFirmware(SessionPtr session, const QByteArray* firmware)
         session->reportProgress(offset);
         if (offset % objectSize == 0 || offset == total) {
             // the object before the offset is complete: make sure it is executed
-            co_await request(session, executeRequest(), QStringLiteral("Executing the firmware"));
+            co_await execute(session, QStringLiteral("Executing the firmware"), true, offset == total);
         }
     }
     while (offset < total) {
@@ -683,7 +733,8 @@ std::optional<QString> NordicDfuClient::bootloaderAddress(const QString& address
         if (!ok || group.size() != 2 || byte > 0xFF) return std::nullopt;
         value = (value << 8) | byte;
     }
-    value = (value + 1) & 0xFFFF'FFFF'FFFFull;
+    // only the last byte changes: a carry does not reach the byte before it
+    value = (value & ~quint64(0xFF)) | ((value + 1) & 0xFF);
     QStringList next;
     for (int shift = 40; shift >= 0; shift -= 8) {
         next.append(QStringLiteral("%1").arg((value >> shift) & 0xFF, 2, 16, QLatin1Char('0')).toUpper());

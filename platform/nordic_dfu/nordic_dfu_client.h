@@ -35,6 +35,7 @@ enum class NordicDfuErrorType {
     checksum = 5,    // the data the device received did not match, also after a retry
     protocol = 6,    // the device's answers could not be understood
     internal = 7,
+    bootloader = 8,  // the device did not enter its bootloader (nothing advertised at its address)
 };
 
 // The update's reports. Every update ends with exactly one of completed, aborted and error;
@@ -60,6 +61,9 @@ struct NordicDfuTimings {
     std::chrono::milliseconds disconnectTimeout{5'000};
     // after the application was asked to enter its bootloader, before connecting to it
     std::chrono::milliseconds bootloaderStartDelay{1'500};
+    // how long to scan for a device the radio has not heard yet (the bootloader after the jump)
+    // before connecting to it
+    std::chrono::milliseconds scanTimeout{10'000};
     // after a part was activated, before connecting for the next part
     std::chrono::milliseconds partRestartDelay{1'500};
     // between connect attempts
@@ -72,9 +76,11 @@ struct NordicDfuTimings {
 };
 
 // Secure DFU client: enters the bootloader (through the buttonless characteristic when the
-// device runs its application; the bootloader advertises at the application's address + 1),
-// then sends each image of the package as an init packet and firmware objects, checking every
-// object against a running CRC-32 before it is executed.
+// device runs its application; the bootloader advertises at the application's address with the
+// last byte incremented), then sends each image of the package as an init packet and firmware
+// objects, checking every object against a running CRC-32 before it is executed. It connects only
+// to a device the radio has heard, scanning for it first when needed. A transfer interrupted by a
+// lost link resumes where the device's Select answers say it stopped.
 class NordicDfuClient {
 public:
     static constexpr int kDefaultPacketReceiptNotifications = 12;
@@ -90,8 +96,9 @@ public:
     void abort();
     bool isRunning() const;
 
-    // the address the bootloader advertises at: the application's address + 1; none when the
-    // text is not a Bluetooth address
+    // the address the bootloader advertises at: the application's address with its last byte
+    // incremented, wrapping within that byte (…:00:FF gives …:00:00); none when the text is not a
+    // Bluetooth address
     static std::optional<QString> bootloaderAddress(const QString& address);
 
     // the state of one update, shared by its coroutines

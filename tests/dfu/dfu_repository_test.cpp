@@ -79,9 +79,14 @@ TEST(DfuTypeDataSource, FirstCandidateNamingATechniqueDecides)
         device.services = c.services;
         auto radio = makeDfuTestRadio({device});
         DfuTypeDataSource source(radio.central);
-        // connects by itself when there is no link
+        std::optional<bool> heardWhenLinked;
+        QObject::connect(radio.central.get(), &BleCentral::connectionStateChanged, [&](const QString& id, BleConnectionState state) {
+            if (state == BleConnectionState::Connected) heardWhenLinked = radio.central->hasHeard(id);
+        });
+        // connects by itself when there is no link, once the radio has heard the device
         EXPECT_EQ(runTask(source.fetchDfuType(BlePeripheral{QString::fromLatin1(kOtaDeviceId), {}})), c.type)
             << c.name.toStdString();
+        EXPECT_EQ(heardWhenLinked, true) << c.name.toStdString();
     }
 }
 
@@ -153,6 +158,7 @@ TEST(DfuRepository, ANordicFailureReportsTheLastPercentWithoutMessage)
     const DFUProgress last = reports.list.last();
     EXPECT_EQ(last.state, DFUState::failed);
     EXPECT_FALSE(last.message.has_value());
+    EXPECT_EQ(last.reason, DfuFailureReason::checksum);
     EXPECT_EQ(last.percent, reports.list.at(reports.list.size() - 2).percent);
     EXPECT_GT(last.percent, 0);
 }
@@ -160,7 +166,7 @@ TEST(DfuRepository, ANordicFailureReportsTheLastPercentWithoutMessage)
 TEST(DfuRepository, AnOtaUpdateReportsPercentagesThenCompletedAt100OrFailedWithTheErrorText)
 {
     QTemporaryDir dir;
-    const QByteArray image = patternBytes(1000);
+    const QByteArray image = gblImage(1000);
     const QString path = writeFile(dir.filePath(QStringLiteral("image.bin")), image);
     {
         auto radio = makeDfuTestRadio({firmwareDevice(kOtaDeviceId, kSilabsOtaProfile, {{"otaMode", true}})});
@@ -184,6 +190,20 @@ TEST(DfuRepository, AnOtaUpdateReportsPercentagesThenCompletedAt100OrFailedWithT
         EXPECT_EQ(reports.list.last().percent, 0);
         ASSERT_TRUE(reports.list.last().message.has_value());
         EXPECT_TRUE(reports.list.last().message->contains(QStringLiteral("write"))) << reports.list.last().message->toStdString();
+    }
+    {
+        // an arbitrary file is sent whole, then refused by the loader: failed with its reason
+        const QString arbitrary = writeFile(dir.filePath(QStringLiteral("notes.gbl")), patternBytes(1000));
+        auto radio = makeDfuTestRadio({firmwareDevice(kOtaDeviceId, kSilabsOtaProfile, {{"otaMode", true}})});
+        DfuRepository repository(std::make_shared<DfuTypeDataSource>(radio.central), radio.central, fastTimings());
+        const Reports reports = follow(runTask(repository.updateFirmware(arbitrary, QString::fromLatin1(kOtaDeviceId))));
+        ASSERT_TRUE(reports.closed);
+        ASSERT_FALSE(reports.list.isEmpty());
+        EXPECT_EQ(reports.list.last().state, DFUState::failed);
+        ASSERT_TRUE(reports.list.last().message.has_value());
+        EXPECT_TRUE(reports.list.last().message->contains(QStringLiteral("the image does not start with a header tag")))
+            << reports.list.last().message->toStdString();
+        EXPECT_TRUE(radio.targets->ota(QString::fromLatin1(kOtaDeviceId))->receivedImages.isEmpty());
     }
 }
 

@@ -24,6 +24,7 @@ NordicDfuTimings fastTimings()
     timings.bootloaderStartDelay = 20ms;
     timings.partRestartDelay = 30ms;
     timings.reconnectDelay = 20ms;
+    timings.scanTimeout = 1s;
     return timings;
 }
 
@@ -37,7 +38,8 @@ struct Outcome {
     bool reportedInsideStart = false;
 };
 
-Outcome runUpdate(DfuTestRadio& radio, const QString& path, NordicDfuOptions options = {})
+Outcome runUpdate(DfuTestRadio& radio, const QString& path, NordicDfuOptions options = {},
+                  const QString& address = QString::fromLatin1(kNordicDeviceId))
 {
     NordicDfuClient client(radio.central, fastTimings());
     Outcome outcome;
@@ -56,7 +58,7 @@ Outcome runUpdate(DfuTestRadio& radio, const QString& path, NordicDfuOptions opt
         outcome.errorType = type;
         outcome.message = message;
     };
-    client.start(QString::fromLatin1(kNordicDeviceId), path, options, callbacks);
+    client.start(address, path, options, callbacks);
     starting = false;
     spinUntil([&] { return outcome.kind != Outcome::none; }, 20s);
     return outcome;
@@ -69,12 +71,14 @@ DfuTestRadio nordicRadio(QJsonObject options = {})
 
 } // namespace
 
-TEST(NordicDfuClient, BootloaderAddressIsTheApplicationAddressPlusOne)
+TEST(NordicDfuClient, BootloaderAddressIncrementsTheLastByteOnly)
 {
     const QList<QPair<QString, QString>> cases = {
         {"D4:3A:2C:B0:00:20", "D4:3A:2C:B0:00:21"},
-        {"d4:3a:2c:b0:00:ff", "D4:3A:2C:B0:01:00"},
-        {"FF:FF:FF:FF:FF:FF", "00:00:00:00:00:00"},
+        // the last byte wraps; no carry into the byte before it
+        {"d4:3a:2c:b0:00:ff", "D4:3A:2C:B0:00:00"},
+        {"D4:3A:2C:B0:07:FF", "D4:3A:2C:B0:07:00"},
+        {"FF:FF:FF:FF:FF:FF", "FF:FF:FF:FF:FF:00"},
     };
     for (const auto& [address, bootloader] : cases) {
         EXPECT_EQ(NordicDfuClient::bootloaderAddress(address), bootloader);
@@ -192,4 +196,113 @@ TEST(NordicDfuClient, AFailingStartEndsInAnErrorReportedAfterStartReturned)
     const Outcome outcome = runUpdate(silent, package.path);
     ASSERT_EQ(outcome.kind, Outcome::error);
     EXPECT_EQ(outcome.message, QStringLiteral("D4:3A:2C:B0:00:20 has no Secure DFU service"));
+}
+
+TEST(NordicDfuClient, FindsTheBootloaderOfAnAddressEndingInFfAtTheWrappedAddress)
+{
+    const char* application = "D4:3A:2C:B0:00:FF";
+    const QString bootloader = QStringLiteral("D4:3A:2C:B0:00:00");
+    QTemporaryDir dir;
+    const PackageFixture package = writeApplicationPackage(dir.filePath(QStringLiteral("app.zip")), 5000);
+    auto radio = makeDfuTestRadio({firmwareDevice(application, kNordicDfuProfile)});
+    const Outcome outcome = runUpdate(radio, package.path, {}, QString::fromLatin1(application));
+    ASSERT_EQ(outcome.kind, Outcome::completed) << outcome.message.toStdString();
+    // the simulated device put its bootloader there, and the client found it there
+    EXPECT_NE(radio.central->peripheral(bootloader), nullptr);
+    EXPECT_EQ(radio.central->peripheral(QStringLiteral("D4:3A:2C:B0:01:00")), nullptr);
+    const auto target = radio.targets->nordic(QString::fromLatin1(application));
+    ASSERT_EQ(target->receivedImages().size(), 1);
+    EXPECT_EQ(target->receivedImages().at(0).firmware, package.images.at(0).firmware);
+}
+
+TEST(NordicDfuClient, ScansForTheBootloaderAndConnectsOnlyOnceItIsHeard)
+{
+    QTemporaryDir dir;
+    const PackageFixture package = writeApplicationPackage(dir.filePath(QStringLiteral("app.zip")), 3000);
+    auto radio = nordicRadio();
+    // whether the radio had heard each device when a link to it came up
+    QList<QPair<QString, bool>> linked;
+    QObject::connect(radio.central.get(), &BleCentral::connectionStateChanged,
+                     [&](const QString& id, BleConnectionState state) {
+                         if (state == BleConnectionState::Connected) linked.append({id, radio.central->hasHeard(id)});
+                     });
+    const Outcome outcome = runUpdate(radio, package.path);
+    ASSERT_EQ(outcome.kind, Outcome::completed) << outcome.message.toStdString();
+    ASSERT_TRUE(linked.contains(QPair<QString, bool>(QString::fromLatin1(kNordicBootloaderId), true)));
+    for (const auto& [id, heard] : linked) EXPECT_TRUE(heard) << id.toStdString();
+    EXPECT_FALSE(radio.central->isScanning()); // the scan the client started is over
+}
+
+TEST(NordicDfuClient, ABootloaderThatNeverAdvertisesEndsTheUpdateAsNotEntered)
+{
+    QTemporaryDir dir;
+    const PackageFixture package = writeApplicationPackage(dir.filePath(QStringLiteral("app.zip")), 3000);
+    auto radio = nordicRadio({{"bootloaderStartFails", true}});
+    const Outcome outcome = runUpdate(radio, package.path);
+    ASSERT_EQ(outcome.kind, Outcome::error);
+    EXPECT_EQ(outcome.errorType, int(NordicDfuErrorType::bootloader));
+    EXPECT_TRUE(outcome.message.contains(QStringLiteral("did not enter its bootloader"))) << outcome.message.toStdString();
+    EXPECT_FALSE(radio.central->isScanning());
+}
+
+TEST(NordicDfuClient, EntersTheBootloaderThroughAnIndicationSubscription)
+{
+    QTemporaryDir dir;
+    const PackageFixture package = writeApplicationPackage(dir.filePath(QStringLiteral("app.zip")), 3000);
+    auto radio = nordicRadio();
+    const Outcome outcome = runUpdate(radio, package.path);
+    ASSERT_EQ(outcome.kind, Outcome::completed) << outcome.message.toStdString();
+    // the buttonless entry indicates only; the control point notifies
+    const BleUuid buttonless = BleUuid::parse(QStringLiteral("8ec90003-f315-4f60-9fb8-838830daea50"));
+    const BleUuid controlPoint = BleUuid::parse(QStringLiteral("8ec90001-f315-4f60-9fb8-838830daea50"));
+    QList<BleSubscription> entry;
+    QList<BleSubscription> control;
+    for (const auto& subscription : radio.central->subscriptions) {
+        if (subscription.characteristic == buttonless) entry.append(subscription.mode);
+        if (subscription.characteristic == controlPoint) control.append(subscription.mode);
+    }
+    EXPECT_EQ(entry, QList<BleSubscription>{BleSubscription::Indicate});
+    ASSERT_FALSE(control.isEmpty());
+    for (BleSubscription mode : control) EXPECT_EQ(mode, BleSubscription::Notify);
+}
+
+TEST(NordicDfuClient, ResumesAtTheObjectBoundaryTheDeviceReportsWhereverTheLinkDrops)
+{
+    // firmware objects of 4096 bytes: 0–4096, 4096–8192, 8192–10000; the link runs at MTU 23 so
+    // the init packet takes several packets
+    QTemporaryDir dir;
+    const PackageFixture package = writeApplicationPackage(dir.filePath(QStringLiteral("app.zip")), 10'000);
+    const qsizetype initSize = package.images.at(0).initPacket.size();
+    ASSERT_GT(initSize, 40);
+    // links: to the bootloader, counting the one after the drop
+    struct Case { const char* name; QJsonObject options; int links = 2; };
+    const QList<Case> cases = {
+        {"in the middle of the init packet", {{"dropLinkAtInitOffset", 40}}},
+        {"with the init packet complete, not executed", {{"dropLinkAtInitOffset", initSize}}},
+        {"with the init packet executed, its answer lost", {{"dropLinkAfterExecutingInit", true}}},
+        {"in the middle of a firmware object", {{"dropLinkAtFirmwareOffset", 5000}}},
+        {"with a firmware object complete, not executed", {{"dropLinkAtFirmwareOffset", 4096}}},
+        {"with a firmware object executed, its answer lost", {{"dropLinkAfterExecutingAt", 4096}}},
+        {"with the second object executed, its answer lost", {{"dropLinkAfterExecutingAt", 8192}}},
+        {"with the last, shorter object complete, not executed", {{"dropLinkAtFirmwareOffset", 10'000}}},
+        // the device activated the image and restarts: nothing to resume
+        {"with the last object executed, its answer lost", {{"dropLinkAfterExecutingAt", 10'000}}, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto radio = makeDfuTestRadio({firmwareDevice(kNordicDeviceId, kNordicDfuProfile, c.options, 23)});
+        int links = 0;
+        QObject::connect(radio.central.get(), &BleCentral::connectionStateChanged,
+                         [&](const QString& id, BleConnectionState state) {
+                             if (id == QLatin1String(kNordicBootloaderId) && state == BleConnectionState::Connected) ++links;
+                         });
+        const Outcome outcome = runUpdate(radio, package.path);
+        ASSERT_EQ(outcome.kind, Outcome::completed) << outcome.message.toStdString();
+        EXPECT_EQ(links, c.links);
+        const auto target = radio.targets->nordic(QString::fromLatin1(kNordicDeviceId));
+        ASSERT_EQ(target->receivedImages().size(), 1);
+        EXPECT_EQ(target->receivedImages().at(0).initPacket, package.images.at(0).initPacket);
+        EXPECT_EQ(target->receivedImages().at(0).firmware, package.images.at(0).firmware);
+        EXPECT_FALSE(target->inBootloader());
+    }
 }

@@ -1,6 +1,7 @@
 #include "app/ota_updater/ble_repository.h"
 #include "app/ota_updater/general_exception.h"
 #include "app/ota_updater/silicon_labs_ota_package.h"
+#include "platform/ble/heard_device.h"
 #include "tests/dfu/support/dfu_fixtures.h"
 #include "tests/dfu/support/dfu_test_radio.h"
 #include "tests/support/run_task.h"
@@ -34,6 +35,8 @@ OtaRun runOta(DfuTestRadio& radio, const QByteArray& bytes, const QTemporaryDir&
     const QString id = QString::fromLatin1(kOtaDeviceId);
     auto task = [](std::shared_ptr<BleCentral> central, SiliconLabsOtaPackage* package, QString id,
                    QString path) -> QCoro::Task<> {
+        // the stack connects only to a device it has heard
+        co_await scanUntilHeard(*central, id, std::chrono::milliseconds(5000));
         co_await central->connect(id);
         co_await central->discoverServices(id, false);
         const BlePeripheral peripheral{id, {}};
@@ -123,7 +126,7 @@ TEST(SiliconLabsOtaPackage, UploadsADeviceAlreadyInOtaModeWithoutReboot)
 {
     QTemporaryDir dir;
     auto radio = makeDfuTestRadio({firmwareDevice(kOtaDeviceId, kSilabsOtaProfile, {{"otaMode", true}}, 247)});
-    const QByteArray image = patternBytes(1000);
+    const QByteArray image = gblImage(1000);
     const OtaRun run = runOta(radio, image, dir);
     ASSERT_FALSE(run.error) << errorText(run.error).toStdString();
     const auto target = radio.targets->ota(QString::fromLatin1(kOtaDeviceId));
@@ -139,7 +142,7 @@ TEST(SiliconLabsOtaPackage, RebootsADeviceInApplicationModeIntoOtaModeFirst)
 {
     QTemporaryDir dir;
     auto radio = makeDfuTestRadio({firmwareDevice(kOtaDeviceId, kSilabsOtaProfile, {}, 23)});
-    const QByteArray image = patternBytes(45, 3);
+    const QByteArray image = gblImage(45, 3);
     const OtaRun run = runOta(radio, image, dir);
     ASSERT_FALSE(run.error) << errorText(run.error).toStdString();
     const auto target = radio.targets->ota(QString::fromLatin1(kOtaDeviceId));
@@ -152,18 +155,61 @@ TEST(SiliconLabsOtaPackage, RebootsADeviceInApplicationModeIntoOtaModeFirst)
 
 TEST(SiliconLabsOtaPackage, EmptyAndOneChunkFiles)
 {
-    struct Case { qsizetype size; QList<int> percentages; };
-    for (const Case& c : QList<Case>{{0, {}}, {1, {100}}, {244, {100}}}) {
+    // the empty and the one-byte file are no images: the loader refuses them at the end command
+    struct Case { QByteArray image; QList<int> percentages; bool accepted; };
+    const QList<Case> cases = {{{}, {}, false}, {patternBytes(1), {100}, false}, {gblImage(244), {100}, true}};
+    for (const Case& c : cases) {
         QTemporaryDir dir;
         auto radio = makeDfuTestRadio({firmwareDevice(kOtaDeviceId, kSilabsOtaProfile, {{"otaMode", true}}, 247)});
-        const QByteArray image = patternBytes(c.size);
-        const OtaRun run = runOta(radio, image, dir);
-        ASSERT_FALSE(run.error) << errorText(run.error).toStdString();
-        EXPECT_EQ(run.percentages, c.percentages) << c.size;
+        const OtaRun run = runOta(radio, c.image, dir);
+        EXPECT_EQ(bool(run.error), !c.accepted) << c.image.size() << " " << (run.error ? errorText(run.error).toStdString() : "");
+        EXPECT_EQ(run.percentages, c.percentages) << c.image.size();
         const auto target = radio.targets->ota(QString::fromLatin1(kOtaDeviceId));
         // start and end commands framed the upload
-        ASSERT_EQ(target->receivedImages.size(), 1) << c.size;
-        EXPECT_EQ(target->receivedImages.first(), image);
+        EXPECT_EQ(target->image, c.image);
+        EXPECT_EQ(target->receivedImages.size() + target->refusals.size(), 1) << c.image.size();
+        EXPECT_EQ(target->receivedImages.size(), c.accepted ? 1 : 0);
+    }
+}
+
+TEST(SiliconLabsOtaPackage, TheLoaderRefusesABadImageAtTheEndCommandWithItsReason)
+{
+    const QByteArray program = patternBytes(600, 5);
+    QByteArray wrongCrc = gblBytes({gblHeader(), gblProgramData(program)});
+    wrongCrc[wrongCrc.size() - 1] = char(wrongCrc.at(wrongCrc.size() - 1) ^ 0x01);
+    QByteArray damagedData = gblBytes({gblHeader(), gblProgramData(program)});
+    damagedData[100] = char(damagedData.at(100) ^ 0x40);
+    struct Case { const char* name; QByteArray image; QString reason; };
+    const QList<Case> cases = {
+        {"arbitrary bytes", patternBytes(700), "the image does not start with a header tag"},
+        {"no header tag", gblBytes({gblApplication(), gblProgramData(program)}), "the image does not start with a header tag"},
+        {"a second header", gblBytes({gblHeader(), gblProgramData(program), gblHeader()}), "tag 0x03A617EB is out of order"},
+        {"application after the program data", gblBytes({gblHeader(), gblProgramData(program), gblApplication()}),
+         "tag 0xF40A0AF4 is out of order"},
+        {"no end tag", gblBytes({gblHeader(), gblProgramData(program)}, false), "the image has no end tag"},
+        {"cut inside a tag", gblBytes({gblHeader(), gblProgramData(program)}).left(300), "tag 0xFE0101FE runs past the end of the image"},
+        {"wrong CRC", wrongCrc, "the image's CRC does not match"},
+        {"damaged program data", damagedData, "the image's CRC does not match"},
+        {"data after the end tag", gblImage(500) + QByteArray(4, '\0'), "data follows the end tag"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(checkGblImage(c.image), c.reason);
+        QTemporaryDir dir;
+        auto radio = makeDfuTestRadio({firmwareDevice(kOtaDeviceId, kSilabsOtaProfile, {{"otaMode", true}}, 247)});
+        const OtaRun run = runOta(radio, c.image, dir);
+        ASSERT_TRUE(run.error);
+        // the whole image was sent; the write of the end command failed with the loader's reason
+        EXPECT_EQ(run.percentages.value(run.percentages.size() - 1), 100);
+        EXPECT_TRUE(errorText(run.error).contains(c.reason)) << errorText(run.error).toStdString();
+        const auto target = radio.targets->ota(QString::fromLatin1(kOtaDeviceId));
+        EXPECT_TRUE(target->receivedImages.isEmpty());
+        EXPECT_EQ(target->refusals, QStringList{c.reason});
+    }
+    // good images, with and without the optional tags
+    for (const QByteArray& good : {gblImage(40), gblBytes({gblHeader(), gblApplication(), gblProgramData(program),
+                                                           gblProgramData(program), {0x12345678, "custom"}})}) {
+        EXPECT_EQ(checkGblImage(good), std::nullopt);
     }
 }
 

@@ -38,6 +38,7 @@ DfuTimings fastUpdates()
     timings.nordic.partRestartDelay = 30ms;
     timings.nordic.reconnectDelay = 20ms;
     timings.nordic.responseTimeout = 2s;
+    timings.nordic.scanTimeout = 1s;
     return timings;
 }
 
@@ -175,6 +176,12 @@ protected:
         return PickedFile{path, name, bytes.size()};
     }
     void screenshot(const QString& name) { harness->screenshot(QStringLiteral("dfu"), name); }
+    // the reason shown under a failed bar; empty when none is shown
+    QString failureReasonText()
+    {
+        QQuickItem* text = harness->find(QStringLiteral("dfuFailureReason"));
+        return text != nullptr && text->isVisible() ? text->property("text").toString() : QString();
+    }
 
     std::unique_ptr<QTemporaryDir> folder;
     std::shared_ptr<FakePreferencesStore> store;
@@ -232,7 +239,7 @@ TEST_F(DfuPageViews, AnOtaUpdateShowsItsPercentagesThenGoesHomeWithTheCompletion
         screenshot(QStringLiteral("dfu_page_before_") + language);
 
         // about a hundred packets, so that the page can be seen mid-way
-        const QByteArray image = patternBytes(24'000);
+        const QByteArray image = gblImage(24'000);
         picker->pushFile(fileOnDisk(QStringLiteral("sensor.gbl"), image));
         pick();
         harness->settle(400ms);
@@ -309,6 +316,8 @@ TEST_F(DfuPageViews, ANordicFailureShowsTheErrorColourWithoutAMessage)
     ASSERT_TRUE(harness->waitFor([&] { return barColour() == palette("error"); }));
     harness->settle(350ms);
     EXPECT_TRUE(messages->isEmpty()) << messages->join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(adapter->property("failureReason").toString(), QStringLiteral("checksum"));
+    EXPECT_EQ(failureReasonText(), QStringLiteral("The firmware arrived damaged. Try again."));
     // the icon keeps the accent colour it took when the update started
     QQuickItem* icon = harness->find(QStringLiteral("dfuIcon"));
     ASSERT_NE(icon, nullptr);
@@ -325,5 +334,31 @@ TEST_F(DfuPageViews, ANordicFailureShowsTheErrorColourWithoutAMessage)
     harness->settle(400ms);
     EXPECT_EQ(harness->find(QStringLiteral("dfuProgressBar")), nullptr);
     screenshot(QStringLiteral("dfu_page_nordic_repicked_dark_en"));
+}
+
+TEST_F(DfuPageViews, ANordicDeviceThatDoesNotEnterItsBootloaderIsToldUnderTheBarInEitherLanguage)
+{
+    const QList<QPair<QString, QString>> cases = {
+        {QStringLiteral("en"), QStringLiteral("The device did not enter its bootloader.")},
+        {QStringLiteral("ru"), QStringLiteral("Устройство не перешло в режим загрузчика.")},
+    };
+    for (const auto& [language, text] : cases) {
+        SCOPED_TRACE(language.toStdString());
+        TearDown();
+        SetUp();
+        picker = std::make_shared<ScriptedFilePicker>();
+        start(language, {firmwareDevice(kNordicDeviceId, kNordicDfuProfile, {{"bootloaderStartFails", true}})});
+        openPage(kNordicDeviceId);
+        const PackageFixture package = writeApplicationPackage(folder->filePath(QStringLiteral("app.zip")), 4000);
+        picker->pushFile(PickedFile{package.path, QStringLiteral("app.zip"), QFileInfo(package.path).size()});
+        pick();
+        EXPECT_EQ(failureReasonText(), QString());
+        ASSERT_TRUE(harness->click(QStringLiteral("startDfuButton")));
+        ASSERT_TRUE(harness->waitFor([&] { return state() == QStringLiteral("DfuprogressError"); }, 30s)) << state().toStdString();
+        ASSERT_TRUE(harness->waitFor([&] { return failureReasonText() == text; })) << failureReasonText().toStdString();
+        EXPECT_TRUE(messages->isEmpty()) << messages->join(QLatin1Char('|')).toStdString();
+        harness->settle(350ms);
+        screenshot(QStringLiteral("dfu_page_nordic_no_bootloader_") + language);
+    }
 }
 

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # korvane-cli update on the demo radio: a Nordic device with a package built here and an OTA
-# device with a .gbl image both end with a completed line and exit 0; a wrong file is refused.
+# device with a .gbl image built here both end with a completed line and exit 0; a wrong file is
+# refused, and an OTA upload of a file that is no image is refused by the loader at its end.
 set -euo pipefail
 
 cli="${KORVANE_BUILD_DIR:?KORVANE_BUILD_DIR must point at the build folder}/korvane-cli"
@@ -25,7 +26,17 @@ with zipfile.ZipFile(sys.argv[1], "w") as z:
     z.writestr("app.bin", firmware)
     z.writestr("app.dat", packet)
 PY
-head -c 3000 /dev/urandom > "$work/image.gbl"
+# an OTA image: header tag, program data tag, end tag with the CRC-32 of all before its value
+python3 - "$work/image.gbl" <<'PY'
+import random, struct, sys, zlib
+def tag(tag_id, payload): return struct.pack("<II", tag_id, len(payload)) + payload
+program = bytes(random.Random(5).getrandbits(8) for _ in range(3000))
+image = tag(0x03A617EB, struct.pack("<II", 0x03000000, 0)) + tag(0xFE0101FE, struct.pack("<I", 0) + program)
+image += struct.pack("<II", 0xFC0404FC, 4)
+image += struct.pack("<I", zlib.crc32(image) & 0xFFFFFFFF)
+open(sys.argv[1], "wb").write(image)
+PY
+head -c 3000 /dev/urandom > "$work/noise.gbl"
 
 run() { # expected-exit label arguments...
     local expected="$1" label="$2"; shift 2
@@ -45,6 +56,11 @@ grep -q '^progress ' <<<"$nordic" || { echo "Nordic update: no progress lines" >
 
 ota="$(run 0 "OTA update" D4:3A:2C:A0:00:10 "$work/image.gbl")"
 [[ "$(tail -n 1 <<<"$ota")" == "completed 100%" ]] || { echo "OTA update: last line is not completed 100%" >&2; exit 1; }
+
+# the OTA loader takes the whole file, then refuses it at the end command
+noise="$(run 1 "OTA update of noise" D4:3A:2C:A0:00:10 "$work/noise.gbl")"
+[[ "$(tail -n 1 <<<"$noise")" == "failed at 0%: "*"the image does not start with a header tag"* ]] \
+    || { echo "OTA update of noise: last line is not the loader's refusal" >&2; echo "$noise" >&2; exit 1; }
 
 # a Nordic device is refused a file that is not a package
 run 1 "Nordic with .gbl" D4:3A:2C:B0:00:20 "$work/image.gbl" >/dev/null

@@ -23,6 +23,7 @@
 #include <algorithm>
 #include <chrono>
 #include <memory>
+#include <zlib.h>
 
 using namespace std::chrono_literals;
 using korvane::test::WindowDriver;
@@ -367,12 +368,29 @@ TEST_F(Walkthrough, FirstStart)
     QTemporaryDir files;
     const QString firmware = files.filePath(QStringLiteral("relay-2.1.gbl"));
     {
+        // the loader checks the image: header tag, program data tag, end tag with the CRC-32 of
+        // everything before its value (ids and lengths 32-bit little-endian)
+        const auto le32 = [](QByteArray& out, quint32 value) {
+            for (int shift = 0; shift < 32; shift += 8) out.append(char((value >> shift) & 0xFF));
+        };
+        QByteArray program(6000, '\0');
+        for (int i = 0; i < program.size(); ++i) {
+            program[i] = char(i * 7 + 3);
+        }
+        QByteArray bytes;
+        le32(bytes, 0x03A617EB);
+        le32(bytes, 8);
+        le32(bytes, 0x03000000);
+        le32(bytes, 0);
+        le32(bytes, 0xFE0101FE);
+        le32(bytes, quint32(program.size() + 4));
+        le32(bytes, 0);
+        bytes += program;
+        le32(bytes, 0xFC0404FC);
+        le32(bytes, 4);
+        le32(bytes, quint32(crc32_z(0, reinterpret_cast<const Bytef*>(bytes.constData()), size_t(bytes.size()))));
         QFile image(firmware);
         ASSERT_TRUE(image.open(QIODevice::WriteOnly));
-        QByteArray bytes(6000, '\0');
-        for (int i = 0; i < bytes.size(); ++i) {
-            bytes[i] = char(i * 7 + 3);
-        }
         image.write(bytes);
     }
     ASSERT_NO_FATAL_FAILURE(openSettingsOf(kOtaDevice));

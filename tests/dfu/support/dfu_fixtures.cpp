@@ -6,6 +6,7 @@
 #include <QJsonObject>
 
 #include <zip.h>
+#include <zlib.h>
 
 #include <stdexcept>
 
@@ -44,6 +45,58 @@ QByteArray patternBytes(qsizetype size, quint32 seed)
         bytes[i] = char(state >> 16);
     }
     return bytes;
+}
+
+namespace {
+void appendLe32(QByteArray& out, quint32 value)
+{
+    for (int shift = 0; shift < 32; shift += 8) out.append(char((value >> shift) & 0xFF));
+}
+QByteArray le32(quint32 value)
+{
+    QByteArray bytes;
+    appendLe32(bytes, value);
+    return bytes;
+}
+} // namespace
+
+QByteArray gblBytes(const QList<GblTag>& tags, bool endTag)
+{
+    QByteArray image;
+    for (const GblTag& tag : tags) {
+        appendLe32(image, tag.id);
+        appendLe32(image, quint32(tag.payload.size()));
+        image += tag.payload;
+    }
+    if (endTag) {
+        appendLe32(image, kGblEndTag);
+        appendLe32(image, 4);
+        appendLe32(image, quint32(crc32_z(0, reinterpret_cast<const Bytef*>(image.constData()), size_t(image.size()))));
+    }
+    return image;
+}
+
+GblTag gblHeader()
+{
+    return {kGblHeaderTag, le32(0x03000000) + le32(0)}; // version 3, plain
+}
+
+GblTag gblApplication()
+{
+    // type, version, capabilities, product id
+    return {kGblApplicationTag, le32(0x20) + le32(1) + le32(0) + QByteArray(16, '\x5A')};
+}
+
+GblTag gblProgramData(const QByteArray& data)
+{
+    return {kGblProgramDataTag, le32(0) + data};
+}
+
+QByteArray gblImage(qsizetype size, quint32 seed)
+{
+    constexpr qsizetype overhead = 16 + 12 + 12; // header, program data tag and address, end tag
+    if (size < overhead) throw std::invalid_argument("a GBL image has at least 40 bytes");
+    return gblBytes({gblHeader(), gblProgramData(patternBytes(size - overhead, seed))});
 }
 
 QByteArray initPacketFor(DfuImageKind kind, const QByteArray& firmware, qint64 softdeviceSize, qint64 bootloaderSize)

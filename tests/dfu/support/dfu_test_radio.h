@@ -11,10 +11,30 @@ inline constexpr const char* kOtaDeviceId = "D4:3A:2C:A0:00:10";
 inline constexpr const char* kNordicDeviceId = "D4:3A:2C:B0:00:20";
 inline constexpr const char* kNordicBootloaderId = "D4:3A:2C:B0:00:21";
 
+// The demo radio, noting every subscription a client asks for.
+class RecordingRadio final : public SimulatedBleCentral {
+public:
+    using SimulatedBleCentral::SimulatedBleCentral;
+
+    struct Subscription {
+        QString remoteId;
+        BleUuid characteristic;
+        BleSubscription mode = BleSubscription::Off;
+    };
+    QList<Subscription> subscriptions;
+
+    QCoro::Task<> setSubscription(const QString& remoteId, const BleUuid& service, const BleUuid& characteristic,
+                                  BleSubscription mode) override
+    {
+        subscriptions.append({remoteId, characteristic, mode});
+        return SimulatedBleCentral::setSubscription(remoteId, service, characteristic, mode);
+    }
+};
+
 // A demo radio with its own profile registry (so tests can reach the update targets), running
 // scenario time at `timeScale`.
 struct DfuTestRadio {
-    std::shared_ptr<SimulatedBleCentral> central;
+    std::shared_ptr<RecordingRadio> central;
     std::shared_ptr<SimulatedFirmwareTargets> targets;
 
     SimulatedPeripheral* device(const char* id) const { return central->peripheral(QString::fromLatin1(id)); }
@@ -39,7 +59,7 @@ inline DfuTestRadio makeDfuTestRadio(QList<SimulatedDeviceConfig> devices, doubl
     scenario.devices = std::move(devices);
     auto registry = std::make_shared<SimulatedProfileRegistry>();
     auto targets = registerFirmwareProfiles(*registry);
-    auto central = std::make_shared<SimulatedBleCentral>(std::move(scenario), systemClock(), registry);
+    auto central = std::make_shared<RecordingRadio>(std::move(scenario), systemClock(), registry);
     return {central, targets};
 }
 

@@ -1,5 +1,7 @@
 #include "app/features/dfu/data/dfu_type_data_source.h"
 
+#include "platform/ble/heard_device.h"
+
 namespace korvane {
 
 QCoro::Task<DfuType> DfuTypeDataSource::fetchDfuType(BlePeripheral peripheral)
@@ -10,6 +12,9 @@ QCoro::Task<DfuType> DfuTypeDataSource::fetchDfuType(BlePeripheral peripheral)
 QCoro::Task<DfuType> DfuTypeDataSource::detect(std::shared_ptr<BleCentral> central, DfuTypeTimings timings, QString remoteId)
 {
     if (!central->isConnected(remoteId)) {
+        // the stack connects only to a device it has heard (when it was not heard in time, the
+        // connect reports the device as not found)
+        co_await scanUntilHeard(*central, remoteId, timings.scanTimeout);
         co_await central->connect(remoteId, timings.connectTimeout);
     }
     const QList<BleService> services = co_await central->discoverServices(remoteId, false, timings.discoverTimeout);

@@ -21,6 +21,8 @@ public:
 
 // Limits of the detection's connect and discovery; the defaults are the production values.
 struct DfuTypeTimings {
+    // a device the radio has not heard yet is scanned for this long before the connect
+    std::chrono::milliseconds scanTimeout{10'000};
     std::chrono::milliseconds connectTimeout{25'000};
     std::chrono::milliseconds discoverTimeout{25'000};
 };

@@ -6,7 +6,8 @@
 namespace korvane {
 
 // An update through the Nordic DFU client: the client's percentages become uploading reports;
-// completed, aborted and error end the stream with the last percent seen.
+// completed, aborted and error end the stream with the last percent seen. A failed report
+// carries the reason taken from the client's error type (no message: the page words it).
 class NordicDfuDataSource final : public DfuDataSource, public std::enable_shared_from_this<NordicDfuDataSource> {
 public:
     NordicDfuDataSource(std::shared_ptr<DfuProgressChannel> progress, std::shared_ptr<NordicDfuClient> client)
@@ -16,7 +17,9 @@ public:
     std::shared_ptr<DfuProgressChannel> progress() const override { return m_progress; }
 
 private:
-    void finish(DFUState state);
+    void finish(DFUState state, std::optional<DfuFailureReason> reason = std::nullopt);
+    // the reason for the client's error type
+    static DfuFailureReason reasonFor(int errorType);
 
     std::shared_ptr<DfuProgressChannel> m_progress;
     std::shared_ptr<NordicDfuClient> m_client;

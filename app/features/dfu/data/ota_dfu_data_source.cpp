@@ -21,11 +21,11 @@ QCoro::Task<> OtaDfuDataSource::startDfu(BlePeripheral peripheral, QString fileP
 
 QCoro::Task<> OtaDfuDataSource::run(std::shared_ptr<OtaDfuDataSource> self, BlePeripheral peripheral, QString filePath)
 {
-    self->m_progress->publish({DFUState::idle, 0, std::nullopt});
+    self->m_progress->publish({DFUState::idle, 0, std::nullopt, std::nullopt});
     auto progress = self->m_progress;
     Subscription percentages = subscribe(self->m_percentages.get(), &PercentageChannel::percentage, progress.get(),
                                          [progress](int percent) {
-                                             progress->publish({DFUState::uploading, percent, std::nullopt});
+                                             progress->publish({DFUState::uploading, percent, std::nullopt, std::nullopt});
                                          });
     std::optional<QString> failure;
     try {
@@ -38,9 +38,9 @@ QCoro::Task<> OtaDfuDataSource::run(std::shared_ptr<OtaDfuDataSource> self, BleP
         failure = QStringLiteral("Unknown error");
     }
     if (failure) {
-        progress->publish({DFUState::failed, 0, failure});
+        progress->publish({DFUState::failed, 0, failure, std::nullopt});
     } else {
-        progress->publish({DFUState::completed, 100, std::nullopt});
+        progress->publish({DFUState::completed, 100, std::nullopt, std::nullopt});
     }
     percentages.cancel();
     progress->close();

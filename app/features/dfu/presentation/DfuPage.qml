@@ -229,10 +229,31 @@ MultiModuleDependencyProvider {
         }
     }
 
-    // The bar of a running, completed or failed update, with its percentage. While it fades out
-    // (a new file was picked) it keeps showing the last update's bar.
+    // The bar of a running, completed or failed update, with its percentage, and under a failed
+    // bar the reason when the update told it. While it fades out (a new file was picked) it keeps
+    // showing the last update's bar.
     component ProgressSection: Item {
         id: section
+
+        function tr(english, russian) {
+            return L10n.isRussian ? russian : english
+        }
+        // the failure's reason in words; empty when the failure did not tell it
+        function reasonText(reason) {
+            switch (reason) {
+            case "package": return tr("The file is not a usable firmware package.", "Файл не является пакетом прошивки.")
+            case "connection": return tr("The device could not be reached or the connection was lost.",
+                                         "Не удалось связаться с устройством или связь прервалась.")
+            case "bootloader": return tr("The device did not enter its bootloader.", "Устройство не перешло в режим загрузчика.")
+            case "timeout": return tr("The device stopped responding.", "Устройство перестало отвечать.")
+            case "refused": return tr("The device refused the firmware.", "Устройство отклонило прошивку.")
+            case "checksum": return tr("The firmware arrived damaged. Try again.", "Прошивка передана с ошибками. Попробуйте ещё раз.")
+            case "protocol": return tr("The device answered in an unexpected way.", "Устройство ответило непредусмотренным образом.")
+            case "aborted": return tr("The update was stopped.", "Обновление остановлено.")
+            case "other": return tr("The update failed.", "Обновление не удалось.")
+            default: return ""
+            }
+        }
 
         property DfuBlocAdapter bloc
         readonly property bool shown: bloc.state === "DfuProgresChanged" || bloc.state === "DfuSuccess"
@@ -247,6 +268,7 @@ MultiModuleDependencyProvider {
         // what the bar shows: the current state's while shown, then the last shown
         property int shownPercent: 0
         property color shownColor: Theme.colors.primary
+        property string shownReason: ""
 
         Binding on shownPercent {
             when: section.shown
@@ -256,6 +278,11 @@ MultiModuleDependencyProvider {
         Binding on shownColor {
             when: section.shown
             value: section.stateColor
+            restoreMode: Binding.RestoreNone
+        }
+        Binding on shownReason {
+            when: section.shown
+            value: section.bloc.state === "DfuprogressError" ? section.reasonText(section.bloc.failureReason) : ""
             restoreMode: Binding.RestoreNone
         }
 
@@ -284,6 +311,16 @@ MultiModuleDependencyProvider {
                     Layout.alignment: Qt.AlignHCenter
                     textStyle: Theme.textTheme.labelLarge
                     text: section.shownPercent + " %"
+                }
+                AppText {
+                    objectName: "dfuFailureReason"
+                    Layout.fillWidth: true
+                    visible: text !== ""
+                    horizontalAlignment: Text.AlignHCenter
+                    wrapMode: Text.WordWrap
+                    textStyle: Theme.textTheme.bodyMedium
+                    color: Theme.colors.error
+                    text: section.shownReason
                 }
             }
         }

@@ -86,12 +86,12 @@ QCoro::Task<> DfuBloc::onStart(DeviceKey key)
         channel = co_await m_repository->updateFirmware(file.path, key.str);
     } catch (const ArgumentError& error) {
         qCDebug(lcDfuBloc).noquote() << error.toString();
-        emit(DfuprogressError{0, error.message()});
+        emit(DfuprogressError{0, error.message(), std::nullopt});
         co_return;
     } catch (const std::exception& error) {
         const QString text = QString::fromUtf8(error.what());
         qCDebug(lcDfuBloc).noquote() << text;
-        emit(DfuprogressError{0, text});
+        emit(DfuprogressError{0, text, std::nullopt});
         co_return;
     }
     if (!channel) {
@@ -106,7 +106,7 @@ QCoro::Task<> DfuBloc::onStart(DeviceKey key)
             emit(DfuProgresChanged{report.percent, file.name, file.size});
             break;
         case DFUState::failed:
-            emit(DfuprogressError{report.percent, report.message});
+            emit(DfuprogressError{report.percent, report.message, report.reason});
             break;
         case DFUState::completed:
             emit(DfuSuccess{file.name, file.size});

@@ -51,6 +51,8 @@ struct DfuSuccess {
 struct DfuprogressError {
     int percent = 0;
     std::optional<QString> message;
+    // why the update failed, where the update's reports tell it (the page words it)
+    std::optional<DfuFailureReason> reason;
     bool operator==(const DfuprogressError&) const = default;
 };
 struct DfuFileNotFound {

@@ -104,6 +104,14 @@ QVariant DfuBlocAdapter::message() const
     return {};
 }
 
+QString DfuBlocAdapter::failureReason() const
+{
+    if (const auto* error = std::get_if<DfuprogressError>(&m_state); error != nullptr && error->reason) {
+        return failureReasonKey(*error->reason);
+    }
+    return {};
+}
+
 QString DfuBlocAdapter::selectionFailure() const
 {
     if (const auto* failed = std::get_if<DfuFileSelectionFailed>(&m_state)) {

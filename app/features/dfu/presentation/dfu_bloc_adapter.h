@@ -23,6 +23,9 @@ class DfuBlocAdapter : public QObject, public QQmlParserStatus {
     Q_PROPERTY(int percent READ percent NOTIFY stateChanged)
     // the failure message of DfuprogressError; undefined when the failure has none
     Q_PROPERTY(QVariant message READ message NOTIFY stateChanged)
+    // why the update failed in DfuprogressError ("bootloader", "connection", … see
+    // DfuFailureReason), empty when the failure does not tell
+    Q_PROPERTY(QString failureReason READ failureReason NOTIFY stateChanged)
     // "unsupported" or "unreadable" in DfuFileSelectionFailed, else empty
     Q_PROPERTY(QString selectionFailure READ selectionFailure NOTIFY stateChanged)
     // false when no state machine was registered (the page was shown outside its module)
@@ -36,6 +39,7 @@ public:
     qint64 fileSize() const;
     int percent() const;
     QVariant message() const;
+    QString failureReason() const;
     QString selectionFailure() const;
     bool ready() const { return m_bloc != nullptr; }
     const std::shared_ptr<DfuBloc>& bloc() const { return m_bloc; }

@@ -5,6 +5,8 @@
 
 #include <QPointer>
 
+#include <zlib.h>
+
 namespace korvane {
 
 namespace {
@@ -46,17 +48,22 @@ const BleUuid& dfuButtonless()
 }
 
 constexpr int kCccdImproperlyConfigured = 0xFD;
+// the OTA loader's refusal of a bad image, answered to the write of the end command (an
+// application error of the control characteristic)
+constexpr int kImageRefused = 0x80;
 // how long a device takes to restart after an update or a reboot command (scenario time)
 constexpr int kRestartMs = 100;
 
-// "AA:BB:CC:DD:EE:FF" moved by `delta`; the text itself when it is not an address
+// "AA:BB:CC:DD:EE:FF" with its last byte moved by `delta`, wrapping within that byte (the
+// bootloader of a device advertises at the application's address with the last byte
+// incremented: …:00:FF becomes …:00:00); the text itself when it is not an address
 QString offsetAddress(const QString& address, int delta)
 {
     const QStringList groups = address.split(u':');
     if (groups.size() != 6) return address;
     quint64 value = 0;
     for (const QString& group : groups) value = (value << 8) | group.toUInt(nullptr, 16);
-    value = (value + quint64(qint64(delta))) & 0xFFFF'FFFF'FFFFull;
+    value = (value & ~quint64(0xFF)) | ((value + quint64(qint64(delta))) & 0xFF);
     QStringList next;
     for (int shift = 40; shift >= 0; shift -= 8) {
         next.append(QStringLiteral("%1").arg((value >> shift) & 0xFF, 2, 16, QLatin1Char('0')).toUpper());
@@ -135,6 +142,11 @@ private:
         } else if (command == 0x03) {
             if (!target->receiving) throw SimulatedGattError(att::kWriteNotPermitted, QStringLiteral("no upload started"));
             target->receiving = false;
+            if (const auto refusal = checkGblImage(target->image)) {
+                // the loader stays in OTA mode and waits for another upload
+                target->refusals.append(*refusal);
+                throw SimulatedGattError(kImageRefused, QStringLiteral("image refused: ") + *refusal);
+            }
             target->receivedImages.append(target->image);
             // the device restarts into its new application
             device.after(kRestartMs, [this, self, target] {
@@ -164,6 +176,7 @@ public:
         m_target = m_targets->nordicFor(offsetAddress(device.remoteId(), -1), {});
         QPointer<SimulatedPeripheral> self(&device);
         auto target = m_target;
+        // the control point notifies (the buttonless entry of the application indicates)
         SimulatedCharacteristic control{dfuControlPoint(), properties(true, false, true, false), {}, {}, {}};
         control.onWrite = [self, target](const QByteArray& value, bool) {
             if (!self) return;
@@ -214,8 +227,10 @@ public:
         m_target = m_targets->nordicFor(device.remoteId(), m_options);
         QPointer<SimulatedPeripheral> self(&device);
         auto target = m_target;
+        const bool startFails = m_options.value(QStringLiteral("bootloaderStartFails")).toBool();
+        // the buttonless entry indicates; it does not notify
         SimulatedCharacteristic buttonless{dfuButtonless(), properties(true, false, false, true), {}, {}, {}};
-        buttonless.onWrite = [self, target](const QByteArray& value, bool) {
+        buttonless.onWrite = [self, target, startFails](const QByteArray& value, bool) {
             if (!self) return;
             if (!self->isNotifying(dfuService(), dfuButtonless())) {
                 throw SimulatedGattError(kCccdImproperlyConfigured, QStringLiteral("indications are off"));
@@ -229,10 +244,13 @@ public:
             QByteArray answer;
             answer.append(char(0x20)).append(char(0x01)).append(char(0x01));
             self->notify(dfuService(), dfuButtonless(), answer);
-            self->after(kRestartMs, [self, target] {
+            self->after(kRestartMs, [self, target, startFails] {
                 if (!self) return;
-                target->enterBootloader();
-                ensureBootloaderDevice(*self);
+                if (!startFails) {
+                    target->enterBootloader();
+                    ensureBootloaderDevice(*self);
+                }
+                // with a failing start the device comes back in its application: no bootloader advertises
                 self->takeLinkDown();
             });
         };
@@ -266,7 +284,71 @@ private:
     std::shared_ptr<NordicDfuTarget> m_target;
 };
 
+std::uint32_t readLe32(const QByteArray& bytes, qsizetype at)
+{
+    std::uint32_t value = 0;
+    for (int i = 3; i >= 0; --i) value = (value << 8) | std::uint8_t(bytes.at(at + i));
+    return value;
+}
+
+namespace gbl {
+constexpr std::uint32_t kHeader = 0x03A617EB;
+constexpr std::uint32_t kEnd = 0xFC0404FC;
+// the place of each known tag in an image; tags must not go back to an earlier place
+int rank(std::uint32_t tag)
+{
+    switch (tag) {
+    case kHeader: return 0;
+    case 0xF30B0BF3: return 1; // certificate
+    case 0xFA0606FA: return 2; // encryption set-up
+    case 0xF40A0AF4:           // application
+    case 0xF50909F5:           // bootloader
+    case 0x5EA617EB: return 3; // secure element upgrade
+    case 0xFE0101FE:           // program data
+    case 0xFD0505FD:           // program data, LZ4
+    case 0xFD0707FD:           // program data, LZMA
+    case 0xF90707F9:           // encrypted program data
+    case 0xF60808F6: return 4; // metadata
+    case 0xF70A0AF7: return 5; // signature
+    case kEnd: return 6;
+    default: return -1;
+    }
+}
+} // namespace gbl
+
 } // namespace
+
+std::optional<QString> checkGblImage(const QByteArray& image)
+{
+    const auto hex = [](std::uint32_t tag) { return QStringLiteral("0x") + QStringLiteral("%1").arg(tag, 8, 16, QLatin1Char('0')).toUpper(); };
+    qsizetype at = 0;
+    int place = -1;
+    while (at < image.size()) {
+        if (image.size() - at < 8) return QStringLiteral("the image ends inside a tag header");
+        const std::uint32_t tag = readLe32(image, at);
+        const std::uint32_t length = readLe32(image, at + 4);
+        if (at == 0 && tag != gbl::kHeader) return QStringLiteral("the image does not start with a header tag");
+        if (quint64(length) > quint64(image.size() - at - 8)) {
+            return QStringLiteral("tag %1 runs past the end of the image").arg(hex(tag));
+        }
+        const int rank = gbl::rank(tag);
+        if (rank >= 0) {
+            if (rank < place || (tag == gbl::kHeader && at != 0)) return QStringLiteral("tag %1 is out of order").arg(hex(tag));
+            place = rank;
+        }
+        if (tag == gbl::kHeader && length != 8) return QStringLiteral("the header tag has a wrong length");
+        if (tag == gbl::kEnd) {
+            if (length != 4) return QStringLiteral("the end tag has a wrong length");
+            const std::uint32_t expected = readLe32(image, at + 8);
+            const auto actual = std::uint32_t(::crc32_z(0, reinterpret_cast<const Bytef*>(image.constData()), size_t(at + 8)));
+            if (expected != actual) return QStringLiteral("the image's CRC does not match");
+            if (at + 12 != image.size()) return QStringLiteral("data follows the end tag");
+            return std::nullopt;
+        }
+        at += 8 + qsizetype(length);
+    }
+    return image.isEmpty() ? QStringLiteral("the image is empty") : QStringLiteral("the image has no end tag");
+}
 
 std::shared_ptr<NordicDfuTarget> SimulatedFirmwareTargets::nordicFor(const QString& address, const QJsonObject& options)
 {
@@ -275,6 +357,15 @@ std::shared_ptr<NordicDfuTarget> SimulatedFirmwareTargets::nordicFor(const QStri
     NordicDfuTargetScript& script = target->script();
     if (options.contains(QStringLiteral("dropLinkAtFirmwareOffset"))) {
         script.dropLinkAtFirmwareOffset = options.value(QStringLiteral("dropLinkAtFirmwareOffset")).toInteger();
+    }
+    if (options.contains(QStringLiteral("dropLinkAtInitOffset"))) {
+        script.dropLinkAtInitOffset = options.value(QStringLiteral("dropLinkAtInitOffset")).toInteger();
+    }
+    if (options.value(QStringLiteral("dropLinkAfterExecutingInit")).toBool()) {
+        script.dropLinkAfterExecute = NordicDfuTargetScript::DropAfterExecute{1, 0};
+    } else if (options.contains(QStringLiteral("dropLinkAfterExecutingAt"))) {
+        script.dropLinkAfterExecute =
+            NordicDfuTargetScript::DropAfterExecute{2, options.value(QStringLiteral("dropLinkAfterExecutingAt")).toInteger()};
     }
     if (options.contains(QStringLiteral("corruptFirmwareOffset"))) {
         script.corruptFirmwareOffset = options.value(QStringLiteral("corruptFirmwareOffset")).toInteger();

@@ -174,11 +174,22 @@ std::optional<QByteArray> NordicDfuTarget::scriptedError(std::uint8_t opcode, st
     return bytes;
 }
 
+bool NordicDfuTarget::dropsAfterExecute(std::uint8_t objectType, qint64 firmwareOffset)
+{
+    const auto& drop = m_script.dropLinkAfterExecute;
+    if (!drop || drop->objectType != objectType || (objectType == kDataObject && drop->firmwareOffset != firmwareOffset)) {
+        return false;
+    }
+    m_script.dropLinkAfterExecute.reset();
+    return true;
+}
+
 void NordicDfuTarget::resetImage()
 {
     m_command.clear();
     m_commandSize = 0;
     m_commandValid = false;
+    m_commandExecuted = false;
     m_imageSize.reset();
     m_committed.clear();
     m_current.clear();
@@ -249,6 +260,8 @@ NordicDfuTarget::Reaction NordicDfuTarget::controlPoint(const QByteArray& reques
     case kExecute:
         if (m_objectType == kCommandObject) {
             if (m_commandSize == 0 || qsizetype(m_commandSize) != m_command.size()) return answer(kNotPermitted), reaction;
+            // executed already: nothing new to execute
+            if (m_commandExecuted) return answer(kNotPermitted), reaction;
             const auto sizes = declaredSizes(m_command);
             if (!sizes) {
                 reaction.notifications.append(response(opcode, kExtendedError) + QByteArray(1, char(kInitCommandInvalid)));
@@ -257,18 +270,22 @@ NordicDfuTarget::Reaction NordicDfuTarget::controlPoint(const QByteArray& reques
             m_imageSize = sizes->softdevice + sizes->bootloader + sizes->application;
             m_imageHasApplication = sizes->application > 0;
             m_commandValid = true;
+            m_commandExecuted = true;
+            if (dropsAfterExecute(kCommandObject, 0)) return reaction.dropLink = true, reaction;
             answer(kSuccess);
         } else {
-            if (m_currentExecuted) {
-                // the object is executed already: nothing to do
-                answer(kSuccess);
-                break;
-            }
+            // executed already (or never created): nothing new to execute
+            if (m_currentExecuted) return answer(kNotPermitted), reaction;
             if (qsizetype(m_currentSize) != m_current.size()) return answer(kNotPermitted), reaction;
             m_committed += m_current;
             m_current.clear();
             m_currentExecuted = true;
-            answer(kSuccess);
+            if (dropsAfterExecute(kDataObject, m_committed.size())) {
+                // the response is lost with the link; an image now complete is activated all the same
+                reaction.dropLink = true;
+            } else {
+                answer(kSuccess);
+            }
             if (m_imageSize && m_committed.size() >= *m_imageSize) {
                 m_received.append({m_command, m_committed});
                 // with a new application the device starts it; otherwise its bootloader restarts
@@ -290,6 +307,12 @@ NordicDfuTarget::Reaction NordicDfuTarget::packet(const QByteArray& bytes)
     Reaction reaction;
     if (m_objectType == kCommandObject) {
         m_command += bytes.left(qsizetype(m_commandSize) - m_command.size());
+        if (m_script.dropLinkAtInitOffset && m_command.size() >= *m_script.dropLinkAtInitOffset) {
+            // the link drops after this packet arrived
+            m_script.dropLinkAtInitOffset.reset();
+            reaction.dropLink = true;
+            return reaction;
+        }
     } else if (m_objectType == kDataObject && !m_currentExecuted) {
         QByteArray received = bytes.left(qsizetype(m_currentSize) - m_current.size());
         const qint64 start = m_committed.size() + m_current.size();

@@ -12,6 +12,15 @@ namespace korvane {
 struct NordicDfuTargetScript {
     // the link drops once when this many firmware bytes of the current image have arrived
     std::optional<qint64> dropLinkAtFirmwareOffset;
+    // the link drops once when this many bytes of the init packet have arrived
+    std::optional<qint64> dropLinkAtInitOffset;
+    // the link drops once right after an Execute took effect, before its response goes out: of
+    // the init packet (object type 1) or of the firmware object ending at `firmwareOffset` (2)
+    struct DropAfterExecute {
+        std::uint8_t objectType = 2;
+        qint64 firmwareOffset = 0;
+    };
+    std::optional<DropAfterExecute> dropLinkAfterExecute;
     // the byte at this firmware offset arrives corrupted, `corruptTimes` times
     std::optional<qint64> corruptFirmwareOffset;
     int corruptTimes = 1;
@@ -28,6 +37,11 @@ struct NordicDfuTargetScript {
 
 // The Secure DFU bootloader of a simulated device, without any radio: control point requests
 // and packets go in, notifications come out. It keeps every image it activated.
+//
+// Like the strictest real bootloaders it keeps what it received across lost links (Select
+// reports the offset and CRC of each object type), drops the firmware progress when a new init
+// packet is created, and refuses an Execute with nothing new to execute ("operation not
+// permitted"): of an init packet already executed, or of a firmware object already executed.
 class NordicDfuTarget {
 public:
     struct ReceivedImage {
@@ -73,6 +87,8 @@ private:
     QByteArray checksumPayload() const;
     std::optional<QByteArray> scriptedError(std::uint8_t opcode, std::optional<std::uint8_t> objectType);
     void resetImage();
+    // whether the scripted drop after an Execute is due now (it is then used up)
+    bool dropsAfterExecute(std::uint8_t objectType, qint64 firmwareOffset);
 
     NordicDfuTargetScript m_script;
     std::uint32_t m_maxData;
@@ -85,6 +101,8 @@ private:
     QByteArray m_command;
     std::uint32_t m_commandSize = 0;
     bool m_commandValid = false;
+    // the init packet received has been executed; nothing new arrived since
+    bool m_commandExecuted = false;
     std::optional<qint64> m_imageSize;
     bool m_imageHasApplication = false;
 
