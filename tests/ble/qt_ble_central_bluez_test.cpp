@@ -240,9 +240,11 @@ TEST_F(FakeBluez, DevicesBluezHoldsAreReportedWhenScanningStarts)
 {
     startBluez({QStringLiteral("--peer"), QStringLiteral("probe,") + kHeld + QStringLiteral(",cached=1,away=1")});
     auto& radio = makeCentral();
+    // as the scanner does: the scan is asked for first, the listener comes right after
+    auto starting = radio.startScan();
     QList<BleScanResult> results;
     QObject::connect(&radio, &BleCentral::scanResult, [&](const BleScanResult& result) { results.append(result); });
-    runTask(radio.startScan());
+    runTask(std::move(starting));
     ASSERT_TRUE(spinUntil([&] { return !resultsOf(results, kHeld).isEmpty(); }, 5s));
     EXPECT_EQ(resultsOf(results, kHeld).first().advertisement.manufacturerData.value(0xFFFF), QByteArray::fromHex("4b5601010e"));
     EXPECT_TRUE(radio.hasHeard(kHeld));

@@ -151,7 +151,7 @@ QCoro::Task<> QtBleCentral::startScan()
     m_restartTimer->stop();
     m_nextRestartDelay = m_timing.restartDelay;
     if (!m_agent->isActive()) {
-        m_agent->start(QBluetoothDeviceDiscoveryAgent::LowEnergyMethod);
+        startAgent();
     }
     if (!m_agent->isActive()) {
         // the error was reported through errorOccurred (scan error, restart planned)
@@ -219,11 +219,28 @@ void QtBleCentral::restartDiscovery()
 {
     if (!m_scanWanted || m_agent == nullptr) return;
     if (!m_agent->isActive()) {
-        m_agent->start(QBluetoothDeviceDiscoveryAgent::LowEnergyMethod);
+        startAgent();
     }
     if (m_agent->isActive()) {
         m_nextRestartDelay = m_timing.restartDelay;
         setScanning(true);
+    }
+}
+
+void QtBleCentral::startAgent()
+{
+    // Devices reported from inside start() reach the listeners once the caller has finished
+    // (a listener usually subscribes right after asking for the scan).
+    m_starting = true;
+    m_agent->start(QBluetoothDeviceDiscoveryAgent::LowEnergyMethod);
+    m_starting = false;
+    if (!m_heldAtStart.isEmpty()) {
+        QMetaObject::invokeMethod(this, [this] {
+            const auto held = std::exchange(m_heldAtStart, {});
+            for (const QBluetoothDeviceInfo& info : held) {
+                if (m_scanWanted) report(info.address().toString(), info);
+            }
+        }, Qt::QueuedConnection);
     }
 }
 
@@ -238,6 +255,10 @@ void QtBleCentral::onDeviceSeen(const QBluetoothDeviceInfo& info)
         m_names.insert(id, info.name());
     }
     m_devices.insert(id, info);
+    if (m_starting) {
+        m_heldAtStart.append(info);
+        return;
+    }
     report(id, info);
 }
 

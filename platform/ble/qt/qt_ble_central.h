@@ -85,6 +85,7 @@ private:
     };
 
     void createAgent();
+    void startAgent();
     void onDeviceSeen(const QBluetoothDeviceInfo& info);
     void report(const QString& remoteId, const QBluetoothDeviceInfo& info);
     QCoro::Task<> reportHeldDevices();
@@ -112,6 +113,9 @@ private:
     QTimer* m_restartTimer = nullptr;
     QTimer* m_heldTimer = nullptr;
     bool m_heldQueryRunning = false;
+    // inside QBluetoothDeviceDiscoveryAgent::start(), and what it reported there
+    bool m_starting = false;
+    QList<QBluetoothDeviceInfo> m_heldAtStart;
     QBluetoothLocalDevice* m_local = nullptr;
     BleAdapterState m_adapterState = BleAdapterState::Missing;
     std::chrono::milliseconds m_nextRestartDelay;
