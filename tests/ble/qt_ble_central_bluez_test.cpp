@@ -8,6 +8,8 @@
 #include <QProcess>
 #include <QStandardPaths>
 
+#include <cstdlib>
+
 #include <gtest/gtest.h>
 
 using namespace korvane;
@@ -44,6 +46,7 @@ protected:
             return;
         }
         bus = new QProcess;
+        std::atexit(stopBus);
         bus->start(QStringLiteral("dbus-daemon"), {QStringLiteral("--session"), QStringLiteral("--print-address=1"), QStringLiteral("--nofork")});
         if (!bus->waitForStarted(5000) || !waitForLine(bus, 5000)) {
             skipReason = QStringLiteral("dbus-daemon did not start");
@@ -55,12 +58,12 @@ protected:
         qputenv("BLUETOOTH_FORCE_DBUS_LE_VERSION", "5.64");
     }
 
-    static void TearDownTestSuite()
+    // the bus lives as long as the process (Qt's connection to it does too; repeated runs reuse it)
+    static void stopBus()
     {
         if (bus != nullptr) {
             bus->kill();
             bus->waitForFinished(3000);
-            delete std::exchange(bus, nullptr);
         }
     }
 
