@@ -219,6 +219,9 @@ TEST_F(FakeBluez, SubscriptionsWriteTheAskedConfiguration)
         {kIndicated, true, BleSubscription::Indicate, "cccd 0002"}, // indicate-only: picked by setNotifications
         {kIndicated, false, BleSubscription::Off, "cccd 0000"},
         {kIndicated, false, BleSubscription::Indicate, "cccd 0002"},
+        {kIndicated, false, BleSubscription::Off, "cccd 0000"},
+        // BlueZ picks the mode itself: asking for notifications still switches indications on
+        {kIndicated, false, BleSubscription::Notify, "cccd 0002"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.cccd.constData());
@@ -235,6 +238,25 @@ TEST_F(FakeBluez, SubscriptionsWriteTheAskedConfiguration)
         ASSERT_TRUE(spinUntil([&] { return !received.isEmpty(); }, 5s));
         EXPECT_EQ(received.takeLast(), qMakePair(c.characteristic, QByteArray::fromHex("0a0b")));
     }
+}
+
+// A peer that answers a write by notification before the write is confirmed: the answer
+// reaches the listeners first, so a client must listen before it writes.
+TEST_F(FakeBluez, AnAnswerSentBeforeTheWriteReplyArrivesFirst)
+{
+    const QString gateway = QStringLiteral("E0:6A:3D:00:00:01");
+    startBluez({QStringLiteral("--peer"), QStringLiteral("host,") + gateway + QStringLiteral(",baud=9600,mode=0,slave=4")});
+    auto& radio = makeCentral();
+    ASSERT_TRUE(runTask(scanUntilHeard(radio, gateway, 5s)));
+    runTask(radio.connect(gateway, 10s));
+    runTask(radio.discoverServices(gateway, false, 10s));
+    runTask(radio.setNotifications(gateway, kService, kValue, true));
+    QList<QByteArray> received;
+    QObject::connect(&radio, &BleCentral::valueReceived,
+                     [&](const QString&, const BleUuid&, const BleUuid&, const QByteArray& value) { received.append(value); });
+    runTask(radio.write(gateway, kService, kValue, QByteArray::fromHex("02"), true, 5s));
+    ASSERT_EQ(received.size(), 1);
+    EXPECT_EQ(received.first(), QByteArray::fromHex("02802500000004")); // 9600 baud, LLC, slave 4
 }
 
 // A device BlueZ already holds (heard lately, out of range now) is reported when scanning
