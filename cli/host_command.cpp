@@ -136,7 +136,13 @@ QCoro::Task<int> runHost(QStringList arguments)
             if (change.needsCurrentState()) {
                 wanted = change.appliedTo(co_await fetchHostDeviceState(repository));
             }
-            out() << stateJson(co_await changeHostDeviceState(repository, wanted)) << "\n";
+            const HostDeviceChange change = co_await changeHostDeviceState(repository, wanted);
+            out() << stateJson(change.readBack) << "\n";
+            if (!change.saved) {
+                // answered, but not carried out: the state read back is not the one asked for
+                err() << "Settings were not saved: asked for " << stateJson(wanted) << "\n";
+                exitCode = 1;
+            }
         } else if (action == u"clear") {
             out() << stateJson(co_await resetHostBoundedDevices(repository)) << "\n";
         } else {
@@ -163,8 +169,8 @@ CliCommand hostCommand()
 {
     return {QStringLiteral("host"), kUsage,
             QStringLiteral("Reads or changes a host gateway's settings and bound sensors, clears them or reboots it; get, "
-                           "set and clear print the state read back as JSON. Options of set left out keep the "
-                           "gateway's values."),
+                           "set and clear print the state read back as JSON; set fails when that state is not the one "
+                           "asked for. Options of set left out keep the gateway's values."),
             runHost};
 }
 

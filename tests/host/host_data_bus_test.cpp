@@ -180,17 +180,51 @@ TEST_F(HostBusTest, BrokenGattModelsFailTheConnectAndTheNextRequestTriesAgain)
     }
 }
 
+// A gateway may send its answer in the same connection event as the write response, ahead of it:
+// the radio then reports the answer before the write's completion. Either way the answer is taken,
+// for every request of a whole change.
+TEST_F(HostBusTest, AnswersBeforeOrAfterTheWriteResponseAreTaken)
+{
+    for (const char* answer : {"afterWriteResponse", "withWriteResponse"}) {
+        SCOPED_TRACE(answer);
+        start(QStringLiteral(R"("answer": "%1", "boundDevices": ["D4:3A:2C:10:00:01"])").arg(QLatin1String(answer)));
+        const HostResponse settings = test::runTask(dataSource->write(HostRequest(0x02)));
+        EXPECT_EQ(settings.bytes().toHex(' '), "02 00 c2 01 00 01 01");
+
+        const HostDeviceState wanted({9600, HostDeviceMode::lls, 3},
+                                     {Bda::fromMac("D4:3A:2C:30:00:03"), Bda::fromMac("D4:3A:2C:40:00:04")});
+        const HostDeviceChange change = test::runTask(changeHostDeviceState(repository, wanted));
+        EXPECT_TRUE(change.saved);
+        EXPECT_EQ(change.readBack, wanted);
+        EXPECT_EQ(gateway->commands(), (QList<int>{0x02, 0x01, 0x05, 0x03, 0x03, 0x02, 0x06}));
+    }
+}
+
 TEST_F(HostBusTest, LateAnswerToAnAbandonedRequestIsNotTakenForTheNext)
 {
-    start();
-    test::runTask(dataSource->write(HostRequest(0x06))); // opens the bus
-    SimulatedFaults& faults = central->peripheral(kGateway)->faults();
-    // time scale 0.01: the first write completes after 200 ms and is answered 200 ms later, after
-    // its 150 ms limit; the second write completes after 100 ms, while the late answer arrives
-    faults.responseDelayMs = 20000;
-    EXPECT_THROW(test::runTask(dataSource->write(HostRequest(0x02))), host::WriteException);
-    faults.responseDelayMs = 10000;
-    EXPECT_EQ(test::runTask(dataSource->write(HostRequest(0x05))).command(), 0x05);
+    struct Case {
+        const char* name;
+        SimulatedHostAnswerTiming next; // how the gateway answers the next request
+    };
+    for (const Case& c : {Case{"next answered after its write response", SimulatedHostAnswerTiming::AfterWriteResponse},
+                          Case{"next answered with its write response", SimulatedHostAnswerTiming::WithWriteResponse}}) {
+        SCOPED_TRACE(c.name);
+        start();
+        test::runTask(dataSource->write(HostRequest(0x06))); // opens the bus
+        QObject listener;
+        int notifications = 0;
+        QObject::connect(central.get(), &BleCentral::valueReceived, &listener, [&] { ++notifications; });
+        SimulatedFaults& faults = central->peripheral(kGateway)->faults();
+        // time scale 0.01: the write completes after 200 ms and is answered 200 ms later, after its
+        // 150 ms limit
+        faults.responseDelayMs = 20000;
+        EXPECT_THROW(test::runTask(dataSource->write(HostRequest(0x02))), host::WriteException);
+        // the late answer comes in before the next request is written
+        ASSERT_TRUE(test::spinUntil([&] { return notifications == 1; }, 2s));
+        faults.responseDelayMs = 0;
+        gateway->answerTiming = c.next;
+        EXPECT_EQ(test::runTask(dataSource->write(HostRequest(0x05))).command(), 0x05);
+    }
 }
 
 TEST(FirstNotification, TakesTheFirstValueOfItsCharacteristicAfterArming)
@@ -236,8 +270,9 @@ TEST_F(HostBusTest, ChangingTheStateSendsSaveClearBindsAndRereads)
 
     const HostDeviceState wanted({9600, HostDeviceMode::lls, 3},
                                  {Bda::fromMac("D4:3A:2C:30:00:03"), Bda::fromMac("D4:3A:2C:40:00:04")});
-    const HostDeviceState reread = test::runTask(changeHostDeviceState(repository, wanted));
-    EXPECT_EQ(reread, wanted);
+    const HostDeviceChange change = test::runTask(changeHostDeviceState(repository, wanted));
+    EXPECT_EQ(change.readBack, wanted);
+    EXPECT_TRUE(change.saved);
     EXPECT_EQ(gateway->commands(), (QList<int>{0x01, 0x05, 0x03, 0x03, 0x02, 0x06}));
     EXPECT_EQ(gateway->requests.at(0).toHex(' '), "01 80 25 00 00 00 03");
     EXPECT_EQ(gateway->requests.at(2).toHex(' '), "03 03 00 30 2c 3a d4");
@@ -278,12 +313,71 @@ TEST_F(HostBusTest, RebootIsAnsweredThenTheLinkDrops)
     EXPECT_TRUE(test::spinUntil([&] { return !central->isConnected(kGateway); }, 2s));
 }
 
-TEST_F(HostBusTest, FullGatewayRefusesFurtherBindsWithoutLosingOthers)
+// The protocol has no refusal answer: a request the gateway does not carry out is answered as any
+// other and changes nothing.
+TEST_F(HostBusTest, GatewayAnswersRequestsItDoesNotCarryOutAndKeepsWhatItHeld)
 {
-    start(QStringLiteral(R"("slots": 1, "boundDevices": ["D4:3A:2C:10:00:01"])"));
-    const HostResponse answer = test::runTask(dataSource->write(HostRequest(0x03, Bda::fromMac("D4:3A:2C:10:00:02").toWire())));
-    EXPECT_EQ(answer.data().toHex(), "01");
-    EXPECT_EQ(gateway->boundMacs(), QStringList{"D4:3A:2C:10:00:01"});
+    struct Case {
+        const char* name;
+        const char* options;
+        QByteArray request;
+        const char* settings; // the record read back
+        QStringList bound;    // the sensors read back
+    };
+    const QByteArray bind2 = QByteArray(1, 0x03) + Bda::fromMac("D4:3A:2C:10:00:02").toWire();
+    const Case cases[] = {
+        {"bind with every slot taken", R"("slots": 1, "boundDevices": ["D4:3A:2C:10:00:01"])", bind2,
+         "00 c2 01 00 01 01", {"D4:3A:2C:10:00:01"}},
+        {"bind into a free slot", R"("slots": 2, "boundDevices": ["D4:3A:2C:10:00:01"])", bind2, "00 c2 01 00 01 01",
+         {"D4:3A:2C:10:00:01", "D4:3A:2C:10:00:02"}},
+        {"baud rate it does not support", R"("slaveId": 4)", QByteArray::fromHex("01 90d00300 00 07"),
+         "00 c2 01 00 01 04", {}},
+        {"mode byte out of range", R"("slaveId": 4)", QByteArray::fromHex("01 80250000 02 07"), "00 c2 01 00 01 04", {}},
+        {"supported baud rate", R"("slaveId": 4)", QByteArray::fromHex("01 80250000 00 07"), "80 25 00 00 00 07", {}},
+        {"rate from its own list", R"("baudRates": [1200])", QByteArray::fromHex("01 b0040000 01 02"),
+         "b0 04 00 00 01 02", {}},
+        {"rate left out of its own list", R"("baudRates": [1200])", QByteArray::fromHex("01 80250000 01 02"),
+         "00 c2 01 00 01 01", {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        start(QString::fromLatin1(c.options));
+        const HostRequest request(std::uint8_t(c.request.at(0)), c.request.mid(1));
+        const HostResponse answer = test::runTask(dataSource->write(request));
+        EXPECT_EQ(answer.bytes(), c.request.left(1)) << "the same plain answer either way";
+        EXPECT_EQ(test::runTask(dataSource->write(HostRequest(0x02))).data().toHex(' '), c.settings);
+        EXPECT_EQ(gateway->boundMacs(), c.bound);
+    }
+}
+
+// The gateway refuses part of a change: the change is answered throughout and only the state read
+// back shows what it kept.
+TEST_F(HostBusTest, ChangeIsSavedOnlyWhenTheStateReadBackHoldsIt)
+{
+    const Bda a = Bda::fromMac("D4:3A:2C:10:00:01");
+    const Bda b = Bda::fromMac("D4:3A:2C:10:00:02");
+    const Bda c3 = Bda::fromMac("D4:3A:2C:10:00:03");
+    struct Case {
+        const char* name;
+        const char* options;
+        HostDeviceState wanted;
+        HostDeviceState readBack;
+    };
+    const Case cases[] = {
+        {"all taken", R"("slots": 2)", HostDeviceState({9600, HostDeviceMode::lls, 3}, {b, a}),
+         HostDeviceState({9600, HostDeviceMode::lls, 3}, {b, a})},
+        {"more sensors than slots", R"("slots": 2)", HostDeviceState({9600, HostDeviceMode::lls, 3}, {c3, b, a}),
+         HostDeviceState({9600, HostDeviceMode::lls, 3}, {c3, b})},
+        {"baud rate it does not support", R"("slaveId": 5)", HostDeviceState({250000, HostDeviceMode::lls, 3}, {a}),
+         HostDeviceState({115200, HostDeviceMode::modbus, 5}, {a})},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        start(QString::fromLatin1(c.options));
+        const HostDeviceChange change = test::runTask(changeHostDeviceState(repository, c.wanted));
+        EXPECT_EQ(change.readBack, c.readBack);
+        EXPECT_EQ(change.saved, c.wanted == c.readBack);
+    }
 }
 
 // A data source that fails every request with the exception it is given.

@@ -21,6 +21,8 @@ public:
     QStringList calls;
     HostDeviceSettings settings{115200, HostDeviceMode::modbus, 1};
     QList<Bda> bound;
+    // binds beyond this many sensors are answered and not carried out (-1: no limit)
+    int slotCount = -1;
     // the operation ("save", "clear", "bind", "readSettings", "readBound", "reboot") that fails,
     // and how
     QString failing;
@@ -54,7 +56,7 @@ public:
     QCoro::Task<> boundDevice(Bda bda) override
     {
         step(QStringLiteral("bind ") + bda.toMac());
-        bound << bda;
+        if (slotCount < 0 || bound.size() < slotCount) bound << bda;
         co_return;
     }
     QCoro::Task<> rebootDevice() override
@@ -111,8 +113,32 @@ TEST_F(HostSettingsBlocTest, ChangeSavesClearsBindsInOrderAndPublishesTheStateRe
     EXPECT_EQ(repository->calls, (QStringList{"save", "clear", "bind AA:BB:CC:DD:EE:FF", "bind 11:22:33:44:55:66",
                                                "readSettings", "readBound"}));
     EXPECT_EQ(seen, (QStringList{"FetchingHostDeviceState", "HostDeviceStateFetched"}));
-    const auto& fetched = std::get<HostDeviceStateFetched>(bloc->state()).state;
-    EXPECT_EQ(fetched, HostDeviceState({9600, HostDeviceMode::lls, 3}, {second, first}));
+    const auto& fetched = std::get<HostDeviceStateFetched>(bloc->state());
+    EXPECT_EQ(fetched.state, HostDeviceState({9600, HostDeviceMode::lls, 3}, {second, first}));
+    EXPECT_EQ(fetched.saved, true);
+}
+
+// The state read back after a change tells whether it was saved; a plain read or a clear tells
+// nothing of a save.
+TEST_F(HostSettingsBlocTest, StateReadBackAfterAChangeSaysWhetherItHoldsWhatWasAsked)
+{
+    const Bda first = Bda::fromMac(QStringLiteral("11:22:33:44:55:66"));
+    const Bda second = Bda::fromMac(QStringLiteral("AA:BB:CC:DD:EE:FF"));
+    repository->slotCount = 1;
+    bloc->add(ChangeHostDeviceState{HostDeviceState({9600, HostDeviceMode::lls, 3}, {second, first})});
+    finish();
+    EXPECT_EQ(seen, (QStringList{"FetchingHostDeviceState", "HostDeviceStateFetched"}));
+    const auto& refused = std::get<HostDeviceStateFetched>(bloc->state());
+    EXPECT_EQ(refused.saved, false);
+    EXPECT_EQ(refused.state, HostDeviceState({9600, HostDeviceMode::lls, 3}, {second})) << "what the gateway holds";
+
+    for (const HostDeviceDataBusEvent& event : {HostDeviceDataBusEvent{FetchHostDeviceState{}},
+                                                HostDeviceDataBusEvent{ResetHostBoundedDevices{}}}) {
+        SetUp();
+        bloc->add(event);
+        finish();
+        EXPECT_FALSE(std::get<HostDeviceStateFetched>(bloc->state()).saved.has_value());
+    }
 }
 
 TEST_F(HostSettingsBlocTest, FetchAndResetReadTheGatewayEveryTime)

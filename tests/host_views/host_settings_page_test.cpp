@@ -310,6 +310,34 @@ TEST_F(HostSettingsPage, FailedSaveSaysSoInsteadOfSuccess)
     EXPECT_NE(ui->findText(QStringLiteral("Unexpected state: HostDeviceWriteErrorState")), nullptr);
 }
 
+// The gateway answers every request of the save but keeps its baud rate and binds only two
+// sensors: the page says the save failed and the new form shows what the gateway holds.
+TEST_F(HostSettingsPage, RefusedSaveSaysSoAndTheFormShowsWhatTheGatewayHolds)
+{
+    open(kTwoBound + QStringLiteral(R"(, "slots": 2, "baudRates": [115200])"));
+    ASSERT_TRUE(waitForForm());
+    ASSERT_TRUE(QMetaObject::invokeMethod(comboBox(QStringLiteral("baudRateComboBox")), "activated", Q_ARG(int, 0)));
+    QQuickItem* form = ui->find(QStringLiteral("hostSettingsForm"));
+    ASSERT_NE(form, nullptr);
+    const QStringList wanted{"C0:00:00:00:00:04", "C0:00:00:00:00:03", "C0:00:00:00:00:01"};
+    ASSERT_TRUE(QMetaObject::invokeMethod(form, "updateBoundDevices", Q_ARG(QVariant, QVariant(wanted))));
+    EXPECT_EQ(form->property("currentBaudRate").toInt(), 9600);
+    ASSERT_TRUE(ui->waitFor([&] { return ui->find(QStringLiteral("saveButton")) != nullptr; }));
+    ASSERT_TRUE(ui->click(QStringLiteral("saveButton")));
+    ASSERT_TRUE(ui->waitFor([&] { return !messages.isEmpty(); }));
+    EXPECT_EQ(messages, QStringList{QStringLiteral("Settings were not saved")});
+    EXPECT_EQ(commandsAtMessage.value(0), (QList<int>{0x02, 0x06, 0x01, 0x05, 0x03, 0x03, 0x03, 0x02, 0x06}))
+        << "told after the state was read back";
+
+    ASSERT_TRUE(waitForForm());
+    form = ui->find(QStringLiteral("hostSettingsForm"));
+    EXPECT_EQ(comboBox(QStringLiteral("baudRateComboBox"))->property("currentText").toString(), QStringLiteral("115200"));
+    EXPECT_EQ(stringList(form->property("displayedDevices")), (QStringList{"C0:00:00:00:00:04", "C0:00:00:00:00:03"}));
+    EXPECT_EQ(ui->findText(QStringLiteral("C0:00:00:00:00:01")), nullptr) << "the sensor the gateway had no slot for";
+    EXPECT_FALSE(ui->find(QStringLiteral("saveButton")));
+    ui->screenshot(QStringLiteral("host_settings"), QStringLiteral("refused_save_en"));
+}
+
 TEST_F(HostSettingsPage, ReportedBaudRateOutsideTheOfferedOnesIsShown)
 {
     open(QStringLiteral(R"("baudRate": 250000)"));

@@ -257,6 +257,14 @@ void SimulatedPeripheral::notify(const BleUuid& serviceUuid, const BleUuid& uuid
     });
 }
 
+void SimulatedPeripheral::notifyNow(const BleUuid& serviceUuid, const BleUuid& uuid, const QByteArray& value)
+{
+    if (!m_linkUp || !isNotifying(serviceUuid, uuid) || m_config.faults.silentNotifications) {
+        return;
+    }
+    Q_EMIT notified(serviceUuid, uuid, value);
+}
+
 std::chrono::milliseconds SimulatedPeripheral::scaled(int scenarioMs) const
 {
     if (scenarioMs <= 0) return std::chrono::milliseconds(0);

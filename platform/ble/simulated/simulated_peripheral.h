@@ -96,6 +96,11 @@ public:
     // Sends a notification to the central when the link is up and notifications are on
     // (after the GATT latency plus any scripted delay; never when notifications are silenced).
     void notify(const BleUuid& service, const BleUuid& characteristic, const QByteArray& value);
+    // Sends a notification within the GATT exchange being handled (from a write handler: a
+    // device that answers in the same connection event as its write response, ahead of it). The
+    // central receives it at once, before that write's completion is reported and in the same
+    // event-loop turn. Same conditions as notify().
+    void notifyNow(const BleUuid& service, const BleUuid& characteristic, const QByteArray& value);
 
     // ---- time
     // a scenario duration in real time (scaled)

@@ -44,8 +44,12 @@ QCoro::Task<HostResponse> WriteNotifyConnection::write(const WriteNotifyRequest&
 
 QCoro::Task<HostResponse> WriteNotifyConnection::exchange(Link link, QByteArray bytes)
 {
-    // listening starts before the write, so an answer delivered as the write completes is not missed
+    // The answer is taken from the moment the write is issued: a gateway may answer with its write
+    // response or even before it, and the radio may then report the notification before the
+    // write's completion. A late answer to an earlier request that came before this write was
+    // issued is not taken. There is no await between arming and issuing the write.
     FirstNotification answer(*link.central, link.remoteId, link.service, link.notifyUuid);
+    answer.arm();
     try {
         co_await link.central->write(link.remoteId, link.service, link.writeUuid, bytes, true, link.timing.writeTimeout);
     } catch (const std::exception& error) {
@@ -53,7 +57,6 @@ QCoro::Task<HostResponse> WriteNotifyConnection::exchange(Link link, QByteArray 
     } catch (...) {
         throw WriteCharacteristicFailure({}, std::nullopt, QStringLiteral("unknown error"));
     }
-    answer.arm();
     if (!answer.value()) {
         SignalWait signalWait(&answer, &FirstNotification::received, link.timing.responseTimeout);
         co_await signalWait;

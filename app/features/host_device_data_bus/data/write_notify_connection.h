@@ -28,7 +28,8 @@ inline const QString kCharacteristicUuid = QStringLiteral("ce4cb010-96bc-40e9-90
 } // namespace write_notify_gatt
 
 // Keeps the first value notified on one characteristic after it has been armed; values that
-// arrive earlier (a late answer to an earlier request) are ignored.
+// arrive earlier (a late answer to an earlier request) are ignored. An exchange arms it as it
+// issues its write.
 class FirstNotification : public QObject {
     Q_OBJECT
 public:
@@ -50,15 +51,17 @@ private:
 
 // One request/response exchange at a time over the host's write/notify characteristic.
 // Callers wait for an exchange to end before starting the next: the answer to a request is
-// the first notification after its own write has completed.
+// the first notification after its own write was issued, whether it comes before the write's
+// completion is reported, with it, or after it (within the response limit, counted from the
+// completion).
 class WriteNotifyConnection {
 public:
     WriteNotifyConnection(std::shared_ptr<BleCentral> central, QString remoteId, BleUuid service,
                           BleCharacteristic writeCharacteristic, BleCharacteristic notifyCharacteristic,
                           WriteNotifyTiming timing = {});
 
-    // Writes the request (with response) and gives the first notification after the write;
-    // throws WriteCharacteristicFailure or WriteTimeoutFailure.
+    // Writes the request (with response) and gives the first notification since the write was
+    // issued; throws WriteCharacteristicFailure or WriteTimeoutFailure.
     QCoro::Task<HostResponse> write(const WriteNotifyRequest& request) const;
 
     const QString& remoteId() const { return m_remoteId; }

@@ -9,15 +9,18 @@ QCoro::Task<HostDeviceState> fetchHostDeviceState(std::shared_ptr<IHostDeviceDat
     co_return HostDeviceState(settings, std::move(devices));
 }
 
-QCoro::Task<HostDeviceState> changeHostDeviceState(std::shared_ptr<IHostDeviceDataBusRepository> repository,
-                                                   HostDeviceState state)
+QCoro::Task<HostDeviceChange> changeHostDeviceState(std::shared_ptr<IHostDeviceDataBusRepository> repository,
+                                                    HostDeviceState state)
 {
     co_await repository->saveSettings(state.settings());
     co_await repository->clearBoundedDevices();
     for (const Bda& bda : state.boundedDevices()) {
         co_await repository->boundDevice(bda);
     }
-    co_return co_await fetchHostDeviceState(repository);
+    HostDeviceChange change;
+    change.readBack = co_await fetchHostDeviceState(repository);
+    change.saved = change.readBack == state;
+    co_return change;
 }
 
 QCoro::Task<HostDeviceState> resetHostBoundedDevices(std::shared_ptr<IHostDeviceDataBusRepository> repository)

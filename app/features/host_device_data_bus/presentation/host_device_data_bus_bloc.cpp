@@ -25,6 +25,29 @@ QCoro::Task<> rebootInBackground(std::shared_ptr<IHostDeviceDataBusRepository> r
     }
 }
 
+QCoro::Task<HostDeviceStateFetched> readState(std::shared_ptr<IHostDeviceDataBusRepository> repository)
+{
+    HostDeviceState state = co_await fetchHostDeviceState(repository);
+    co_return HostDeviceStateFetched{std::move(state), std::nullopt};
+}
+
+QCoro::Task<HostDeviceStateFetched> changeState(std::shared_ptr<IHostDeviceDataBusRepository> repository,
+                                                HostDeviceState wanted)
+{
+    const HostDeviceChange change = co_await changeHostDeviceState(repository, std::move(wanted));
+    if (!change.saved) {
+        qCInfo(lcHostSettings, "The gateway did not take the change; it holds %s",
+               qPrintable(change.readBack.toString()));
+    }
+    co_return HostDeviceStateFetched{change.readBack, change.saved};
+}
+
+QCoro::Task<HostDeviceStateFetched> resetState(std::shared_ptr<IHostDeviceDataBusRepository> repository)
+{
+    HostDeviceState state = co_await resetHostBoundedDevices(repository);
+    co_return HostDeviceStateFetched{std::move(state), std::nullopt};
+}
+
 } // namespace
 
 QString stateName(const HostDeviceDataBusState& state)
@@ -57,13 +80,15 @@ HostDeviceDataBusBloc::HostDeviceDataBusBloc(std::shared_ptr<IHostDeviceDataBusR
 QCoro::Task<> HostDeviceDataBusBloc::onChange(HostDeviceState state)
 {
     emit(FetchingHostDeviceState{});
-    co_await run(changeHostDeviceState(m_repository, std::move(state)));
+    QCoro::Task<HostDeviceStateFetched> sequence = changeState(m_repository, std::move(state));
+    co_await run(std::move(sequence));
 }
 
 QCoro::Task<> HostDeviceDataBusBloc::onFetch()
 {
     emit(FetchingHostDeviceState{});
-    co_await run(fetchHostDeviceState(m_repository));
+    QCoro::Task<HostDeviceStateFetched> sequence = readState(m_repository);
+    co_await run(std::move(sequence));
 }
 
 QCoro::Task<> HostDeviceDataBusBloc::onReboot()
@@ -76,14 +101,15 @@ QCoro::Task<> HostDeviceDataBusBloc::onReboot()
 QCoro::Task<> HostDeviceDataBusBloc::onReset()
 {
     emit(FetchingHostDeviceState{});
-    co_await run(resetHostBoundedDevices(m_repository));
+    QCoro::Task<HostDeviceStateFetched> sequence = resetState(m_repository);
+    co_await run(std::move(sequence));
 }
 
-QCoro::Task<> HostDeviceDataBusBloc::run(QCoro::Task<HostDeviceState> sequence)
+QCoro::Task<> HostDeviceDataBusBloc::run(QCoro::Task<HostDeviceStateFetched> sequence)
 {
     try {
-        HostDeviceState state = co_await std::move(sequence);
-        emit(HostDeviceStateFetched{std::move(state)});
+        HostDeviceStateFetched fetched = co_await std::move(sequence);
+        emit(std::move(fetched));
     } catch (const WriteFailure& failure) {
         FailureHandler::instance().handleFailure(failure);
         emit(HostDeviceWriteErrorState{});

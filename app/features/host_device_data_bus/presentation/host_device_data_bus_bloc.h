@@ -6,6 +6,7 @@
 #include <QString>
 
 #include <memory>
+#include <optional>
 #include <variant>
 
 namespace korvane {
@@ -27,6 +28,9 @@ struct FetchingHostDeviceState {};
 // read is published, also when it equals the previous one.
 struct HostDeviceStateFetched {
     HostDeviceState state;
+    // After a change (ChangeHostDeviceState): whether this state, read back after it, holds what
+    // was asked. Absent after a plain read or a clear.
+    std::optional<bool> saved;
 };
 // an exchange failed (WriteFailure)
 struct HostDeviceWriteErrorState {};
@@ -61,8 +65,8 @@ private:
     // starts the reboot request and ends at once; its outcome is not reported
     QCoro::Task<> onReboot();
     QCoro::Task<> onReset();
-    // Fetching, then the state the sequence read back, or the error state of its failure
-    QCoro::Task<> run(QCoro::Task<HostDeviceState> sequence);
+    // the state the sequence read back, or the error state of its failure
+    QCoro::Task<> run(QCoro::Task<HostDeviceStateFetched> sequence);
 
     std::shared_ptr<IHostDeviceDataBusRepository> m_repository;
 };

@@ -48,9 +48,17 @@ void HostDeviceDataBusBlocAdapter::onState(const HostDeviceDataBusState& state)
     if (!m_savePending) {
         return;
     }
-    if (std::holds_alternative<HostDeviceStateFetched>(state)) {
+    if (const auto* fetched = std::get_if<HostDeviceStateFetched>(&state)) {
+        if (!fetched->saved) {
+            return; // not the read-back of the save
+        }
         setSavePending(false);
-        Q_EMIT saveConfirmed();
+        if (*fetched->saved) {
+            Q_EMIT saveConfirmed();
+        } else {
+            Q_EMIT saveFailed(QStringLiteral("The gateway did not take the change; it holds ") +
+                              fetched->state.toString());
+        }
     } else if (isErrorState(state)) {
         setSavePending(false);
         Q_EMIT saveFailed(message().isEmpty() ? stateName(state) : message());

@@ -15,8 +15,9 @@ namespace korvane {
 //   HostDeviceDataBusBlocAdapter { id: hostBloc }
 // Once made it takes the state machine from sl (the page's "deviceDetails" module registers
 // it); when it goes away it closes the state machine. A save reports its outcome once the
-// sequence has ended: saveConfirmed() when the gateway's state read back after it has arrived,
-// saveFailed() when the sequence ended with an error (or could not start).
+// sequence has ended: saveConfirmed() when the gateway's state read back after it holds what was
+// asked, saveFailed() when it does not (the page then shows the state read back), when the
+// sequence ended with an error, or when it could not start.
 class HostDeviceDataBusBlocAdapter : public QObject, public QQmlParserStatus {
     Q_OBJECT
     Q_INTERFACES(QQmlParserStatus)

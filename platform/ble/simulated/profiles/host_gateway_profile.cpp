@@ -23,10 +23,13 @@ constexpr int kReadBoundDevices = 0x06;
 constexpr int kReboot = 0x08;
 constexpr int kRecordSize = 6;
 constexpr int kAddressSize = 6;
-constexpr char kSlotsFull = 0x01;
+constexpr int kModeCount = 2; // wire bytes 0 (LLC) and 1 (ModBus)
 
-const QStringList kOptionKeys{QStringLiteral("name"), QStringLiteral("baudRate"), QStringLiteral("mode"), QStringLiteral("slaveId"),
-                              QStringLiteral("slots"), QStringLiteral("boundDevices"), QStringLiteral("faults")};
+const QStringList kOptionKeys{QStringLiteral("name"),     QStringLiteral("baudRate"),     QStringLiteral("mode"),
+                              QStringLiteral("slaveId"),  QStringLiteral("slots"),        QStringLiteral("boundDevices"),
+                              QStringLiteral("baudRates"), QStringLiteral("answer"),      QStringLiteral("faults")};
+const QString kAnswerAfter = QStringLiteral("afterWriteResponse");
+const QString kAnswerWith = QStringLiteral("withWriteResponse");
 const QStringList kFaultKeys{QStringLiteral("noAnswer"), QStringLiteral("silentCommands"),
                              QStringLiteral("emptyAnswers"), QStringLiteral("settingsRecordLength"),
                              QStringLiteral("modeByte"), QStringLiteral("missingService"),
@@ -88,6 +91,15 @@ bool isEmptySlot(const QByteArray& slot)
     return std::all_of(slot.cbegin(), slot.cend(), [](char byte) { return byte == '\0'; });
 }
 
+qint64 recordBaudRate(const QByteArray& record)
+{
+    qint64 baudRate = 0;
+    for (int i = 0; i < 4; ++i) {
+        baudRate |= qint64(std::uint8_t(record.at(i))) << (8 * i);
+    }
+    return baudRate;
+}
+
 class HostGatewayProfile final : public SimulatedProfile {
 public:
     HostGatewayProfile(std::shared_ptr<SimulatedHostGateways> gateways, QJsonObject options)
@@ -112,6 +124,8 @@ private:
 
 } // namespace
 
+const QList<qint64> SimulatedHostGateway::kDefaultBaudRates{9600, 19200, 38400, 57600, 115200};
+
 SimulatedHostGateway::SimulatedHostGateway(const QJsonObject& options)
 {
     warnAboutUnknownKeys(options, kOptionKeys, QStringLiteral("the host gateway"));
@@ -122,6 +136,36 @@ SimulatedHostGateway::SimulatedHostGateway(const QJsonObject& options)
     }
     settingsRecord[4] = char(wholeOption(options, QStringLiteral("mode"), 1, 0, 255));
     settingsRecord[5] = char(wholeOption(options, QStringLiteral("slaveId"), 1, 0, 255));
+
+    baudRates = kDefaultBaudRates;
+    if (options.contains(QStringLiteral("baudRates"))) {
+        const QJsonValue rates = options.value(QStringLiteral("baudRates"));
+        QList<qint64> accepted;
+        for (const QJsonValue rate : rates.toArray()) {
+            const double number = rate.toDouble(-1.0);
+            if (rate.isDouble() && number == double(qint64(number)) && number >= 1.0 && number <= double(0xffffffffLL)) {
+                accepted.append(qint64(number));
+            }
+        }
+        if (!rates.isArray() || accepted.size() != rates.toArray().size()) {
+            qWarning().noquote() << QStringLiteral("demo radio: host gateway option \"baudRates\" must be a list of whole "
+                                                   "numbers from 1 to 4294967295; the default rates are used");
+        } else {
+            baudRates = accepted;
+        }
+    }
+    if (!baudRates.contains(baudRate)) {
+        baudRates.append(baudRate); // it holds that rate, so it takes it again
+    }
+
+    const QString answer = options.value(QStringLiteral("answer")).toString(kAnswerAfter);
+    if (answer == kAnswerWith) {
+        answerTiming = SimulatedHostAnswerTiming::WithWriteResponse;
+    } else if (answer != kAnswerAfter) {
+        qWarning().noquote() << QStringLiteral("demo radio: host gateway option \"answer\" is \"%1\" or \"%2\", not "
+                                               "\"%3\"; \"%1\" is used")
+                                    .arg(kAnswerAfter, kAnswerWith, answer);
+    }
 
     const int slotCount = int(wholeOption(options, QStringLiteral("slots"), kDefaultSlots, 1, 40));
     const QJsonArray bound = options.value(QStringLiteral("boundDevices")).toArray();
@@ -220,7 +264,10 @@ void SimulatedHostGateway::received(const QByteArray& value)
     switch (command) {
     case kSaveSettings:
         needLength(kRecordSize, "save settings");
-        settingsRecord = data;
+        // a record it cannot apply is answered all the same and leaves the stored one as it was
+        if (baudRates.contains(recordBaudRate(data)) && int(std::uint8_t(data.at(4))) < kModeCount) {
+            settingsRecord = data;
+        }
         answer(command, QByteArray(1, char(command)));
         break;
     case kReadSettings: {
@@ -233,12 +280,11 @@ void SimulatedHostGateway::received(const QByteArray& value)
     }
     case kBindDevice: {
         needLength(kAddressSize, "bind");
+        // with every slot taken nothing is bound, and the answer is the same
         const auto free = std::find_if(boundSlots.begin(), boundSlots.end(), isEmptySlot);
-        if (free == boundSlots.end()) {
-            answer(command, QByteArray(1, char(command)) + kSlotsFull);
-            break;
+        if (free != boundSlots.end()) {
+            *free = data;
         }
-        *free = data;
         answer(command, QByteArray(1, char(command)));
         break;
     }
@@ -279,7 +325,12 @@ void SimulatedHostGateway::answer(int command, QByteArray value)
     if (faults.emptyAnswers) {
         value.clear();
     }
-    m_device->notify(kHostService, kHostCharacteristic, value);
+    // called from the write handler, so a notification sent now precedes the write response
+    if (answerTiming == SimulatedHostAnswerTiming::WithWriteResponse) {
+        m_device->notifyNow(kHostService, kHostCharacteristic, value);
+    } else {
+        m_device->notify(kHostService, kHostCharacteristic, value);
+    }
 }
 
 std::shared_ptr<SimulatedHostGateway> SimulatedHostGateways::gatewayFor(const QString& address, const QJsonObject& options)

@@ -33,29 +33,49 @@ struct SimulatedHostGatewayFaults {
     bool notificationsFail = false;  // the characteristic does not notify, so enabling fails
 };
 
+// When a gateway sends its answer notification, relative to the write response of the request.
+enum class SimulatedHostAnswerTiming {
+    // after the write response, once the GATT latency (and any scripted delay) has passed again
+    AfterWriteResponse,
+    // in the same connection event as the write response, ahead of it: the central receives the
+    // answer before it reports the write's completion, in the same event-loop turn
+    WithWriteResponse,
+};
+
 // The state of one simulated host gateway: the settings record, the slots of bound sensors
 // and every request it received. It answers on the write/notify characteristic:
 //   01 + 6-byte record  save settings        → 01
 //   02                  read settings        → 02 + record
-//   03 + 6-byte address bind into the first empty slot → 03 (03 01 when every slot is taken)
+//   03 + 6-byte address bind into the first empty slot → 03
 //   05                  clear every slot     → 05
 //   06                  read the slots       → 06 + 6 bytes per slot (empty slots all zero)
 //   08                  reboot               → 08, then the link drops
+// The protocol has no refusal answer: a request the gateway does not carry out is answered like
+// any other and changes nothing. A settings record with a baud rate the gateway does not support
+// or a mode byte other than 0 and 1 leaves the whole stored record as it was; a bind with every
+// slot taken binds nothing. Only reading the state back shows it.
 // A request of another length is rejected with a GATT error; other commands are not answered.
 class SimulatedHostGateway : public std::enable_shared_from_this<SimulatedHostGateway> {
 public:
     static constexpr int kDefaultSlots = 8;
     static constexpr int kRebootDelayMs = 100;
+    // the baud rates a gateway supports unless its options say otherwise (besides its initial one)
+    static const QList<qint64> kDefaultBaudRates;
 
     // Options: "baudRate" (115200), "mode" (wire byte, 1), "slaveId" (1), "slots" (8),
-    // "boundDevices" (MAC texts in slot order; "" for an empty slot), "faults" (object with the
-    // members of SimulatedHostGatewayFaults; "silentCommands" a list of command bytes).
+    // "boundDevices" (MAC texts in slot order; "" for an empty slot), "baudRates" (the rates it
+    // accepts in a save; 9600, 19200, 38400, 57600, 115200; its initial rate is always accepted),
+    // "answer" ("afterWriteResponse" or "withWriteResponse"; see SimulatedHostAnswerTiming),
+    // "faults" (object with the members of SimulatedHostGatewayFaults; "silentCommands" a list of
+    // command bytes).
     explicit SimulatedHostGateway(const QJsonObject& options = {});
 
     QByteArray settingsRecord;      // 6 bytes: baud rate (LE), mode, slave id
     QList<QByteArray> boundSlots;   // 6 bytes each, least significant octet first; all zero = empty
+    QList<qint64> baudRates;        // accepted in a save
     QList<QByteArray> requests;     // every value written to the characteristic, in order
     int reboots = 0;
+    SimulatedHostAnswerTiming answerTiming = SimulatedHostAnswerTiming::AfterWriteResponse;
     SimulatedHostGatewayFaults faults;
 
     // the command byte of every request, in order
