@@ -12,14 +12,6 @@ holds() { # expected JSON of the gateway's state
 }
 
 run_cli host get "$gateway"
-# KNOWN CLIENT FAULT (being mended on another branch): the write/notify bus starts taking the
-# answer only once the write is confirmed, so this gateway's answer, which comes first, is lost
-# and the request times out. Until the fix is merged the test is reported as skipped (exit 77);
-# KORVANE_E2E_STRICT=1 makes it fail instead.
-if [[ "$status" == 1 && -z "${KORVANE_E2E_STRICT:-}" ]] && grep -q 'Failed to write request: HostRequest(command: 0x02' "$work/cli.err"; then
-    echo "SKIPPED: known client fault: the gateway's answer before the write confirmation is lost"
-    exit 77
-fi
 [[ "$status" == 0 ]] || fail "get: exit $status: $(cli_errors)"
 [[ "$out" == '{"settings":{"baudRate":115200,"mode":"modbus","slaveId":1},"boundedDevices":["D4:3A:2C:10:00:01","D4:3A:2C:10:00:02"]}' ]] \
     || fail "get printed: $out"
