@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# korvane-cli host get/set/clear through the Qt Bluetooth back end against the fake BlueZ. The
+# korvane-cli host get/set/clear/reboot through the Qt Bluetooth back end against the fake BlueZ. The
 # gateway answers every request by notification as soon as it has handled it, before the write
 # is confirmed; what the cli prints and what the gateway holds afterwards must agree.
 set -euo pipefail
@@ -26,4 +26,10 @@ run_cli host clear "$gateway"
 [[ "$status" == 0 ]] || fail "clear: exit $status: $(cli_errors)"
 [[ "$out" == '{"settings":{"baudRate":9600,"mode":"lls","slaveId":3},"boundedDevices":[]}' ]] || fail "clear printed: $out"
 holds '{"baudRate": 9600, "bound": [], "mode": 0, "slaveId": 3}'
+# a reboot drops the link once answered; the gateway is back with what it held
+run_cli host reboot "$gateway"
+[[ "$status" == 0 && "$out" == "rebooting" ]] || fail "reboot: exit $status, printed '$out': $(cli_errors)"
+run_cli host get "$gateway"
+[[ "$status" == 0 ]] || fail "get after reboot: exit $status: $(cli_errors)"
+[[ "$out" == '{"settings":{"baudRate":9600,"mode":"lls","slaveId":3},"boundedDevices":[]}' ]] || fail "get after reboot printed: $out"
 echo "host over BlueZ: ok"
