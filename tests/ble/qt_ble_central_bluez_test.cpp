@@ -1,10 +1,14 @@
-// The Qt Bluetooth back end against a fake BlueZ (python3-dbusmock) on a private system bus.
+// The Qt Bluetooth back end against the fake BlueZ (tests/ble/fixtures/fake_bluez.py) on a
+// private system bus.
+#include "platform/ble/heard_device.h"
 #include "platform/ble/qt/qt_ble_central.h"
 #include "tests/support/run_task.h"
 
 #include <QElapsedTimer>
 #include <QProcess>
 #include <QStandardPaths>
+
+#include <cstdlib>
 
 #include <gtest/gtest.h>
 
@@ -14,24 +18,27 @@ using namespace std::chrono_literals;
 
 namespace {
 
-const QString kAddress = QStringLiteral("C4:7F:51:00:00:01");
+const QString kProbe = QStringLiteral("C4:7F:51:00:00:01");
+const QString kHeld = QStringLiteral("C4:7F:51:00:00:02");
 const BleUuid kService = BleUuid::parse(QStringLiteral("f7a700a3-450e-4a12-9f95-3c2567b8fbd7"));
-const BleUuid kCharacteristic = BleUuid::parse(QStringLiteral("ce4cb010-96bc-40e9-9050-7db7f17cd7dd"));
+const BleUuid kValue = BleUuid::parse(QStringLiteral("ce4cb010-96bc-40e9-9050-7db7f17cd7dd"));
+const BleUuid kIndicated = BleUuid::parse(QStringLiteral("b1e5c0de-0000-4000-8000-000000000002"));
 const QString kPython = QStringLiteral("/usr/bin/python3");
 
-// One private bus and one fake BlueZ per test program run: Qt keeps its system-bus connection
-// for the life of the process (CTest runs every case in a process of its own).
+// One private bus per test program run (Qt keeps its system-bus connection for the life of the
+// process) and a fresh fake BlueZ with the test's own peers for every test.
 class FakeBluez : public ::testing::Test {
 protected:
     static inline QProcess* bus = nullptr;
-    static inline QProcess* bluez = nullptr;
     static inline QString skipReason;
+    QProcess* bluez = nullptr;
+    std::unique_ptr<QtBleCentral> central;
 
     static void SetUpTestSuite()
     {
         if (bus != nullptr || !skipReason.isEmpty()) return;
-        if (QProcess::execute(kPython, {QStringLiteral("-c"), QStringLiteral("import dbusmock")}) != 0) {
-            skipReason = QStringLiteral("python3-dbusmock is not installed");
+        if (QProcess::execute(kPython, {QStringLiteral("-c"), QStringLiteral("import dbus, gi")}) != 0) {
+            skipReason = QStringLiteral("python3-dbus or python3-gi is not installed");
             return;
         }
         if (QStandardPaths::findExecutable(QStringLiteral("dbus-daemon")).isEmpty()) {
@@ -39,6 +46,7 @@ protected:
             return;
         }
         bus = new QProcess;
+        std::atexit(stopBus);
         bus->start(QStringLiteral("dbus-daemon"), {QStringLiteral("--session"), QStringLiteral("--print-address=1"), QStringLiteral("--nofork")});
         if (!bus->waitForStarted(5000) || !waitForLine(bus, 5000)) {
             skipReason = QStringLiteral("dbus-daemon did not start");
@@ -48,25 +56,14 @@ protected:
         qputenv("DBUS_SYSTEM_BUS_ADDRESS", address);
         // a BlueZ version with the D-Bus GATT interface, so that Qt uses it rather than raw sockets
         qputenv("BLUETOOTH_FORCE_DBUS_LE_VERSION", "5.64");
-        bluez = new QProcess;
-        bluez->setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        bluez->start(kPython, {QStringLiteral(KORVANE_TEST_FIXTURES "/fake_bluez.py")});
-        if (!bluez->waitForStarted(5000) || !waitForLine(bluez, 20000) || bluez->readLine().trimmed() != "ready") {
-            skipReason = QStringLiteral("the fake BlueZ did not start");
-        }
     }
 
-    static void TearDownTestSuite()
+    // the bus lives as long as the process (Qt's connection to it does too; repeated runs reuse it)
+    static void stopBus()
     {
-        if (bluez != nullptr) {
-            bluez->write("quit\n");
-            bluez->waitForFinished(3000);
-            delete std::exchange(bluez, nullptr);
-        }
         if (bus != nullptr) {
             bus->kill();
             bus->waitForFinished(3000);
-            delete std::exchange(bus, nullptr);
         }
     }
 
@@ -80,88 +77,290 @@ protected:
         return true;
     }
 
-    // Sends one command to the fake BlueZ while the event loop keeps running; gives its answer.
-    static QByteArray command(const QByteArray& line)
-    {
-        bluez->write(line + "\n");
-        bluez->waitForBytesWritten(1000);
-        spinUntil([] { return bluez->canReadLine() || (bluez->waitForReadyRead(5) && bluez->canReadLine()); }, 10s);
-        return bluez->readLine().trimmed();
-    }
-
     void SetUp() override
     {
         if (!skipReason.isEmpty()) GTEST_SKIP() << skipReason.toStdString();
     }
 
-    QtBleCentral central{systemClock(), QtBleCentralTiming{50ms, 200ms, 5000ms, 5000ms, 1000ms}};
+    void TearDown() override
+    {
+        central.reset();
+        if (bluez != nullptr) {
+            bluez->write("quit\n");
+            if (!bluez->waitForFinished(3000)) bluez->kill();
+            delete std::exchange(bluez, nullptr);
+        }
+    }
+
+    // Starts the fake BlueZ with these arguments (peers, adapter state).
+    void startBluez(const QStringList& arguments)
+    {
+        bluez = new QProcess;
+        bluez->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        bluez->start(kPython, QStringList{QStringLiteral(KORVANE_TEST_FIXTURES "/fake_bluez.py")} + arguments);
+        ASSERT_TRUE(bluez->waitForStarted(5000) && waitForLine(bluez, 20000));
+        ASSERT_EQ(bluez->readLine().trimmed(), "ready");
+    }
+
+    QtBleCentral& makeCentral(std::shared_ptr<Clock> clock = systemClock(), QtBleCentralTiming timing = testTiming())
+    {
+        central = std::make_unique<QtBleCentral>(std::move(clock), timing);
+        return *central;
+    }
+
+    static QtBleCentralTiming testTiming()
+    {
+        QtBleCentralTiming timing;
+        timing.restartDelay = 50ms;
+        timing.maxRestartDelay = 200ms;
+        return timing;
+    }
+
+    // Sends one command to the fake BlueZ while the event loop keeps running; gives its answer.
+    QByteArray command(const QByteArray& line)
+    {
+        bluez->write(line + "\n");
+        bluez->waitForBytesWritten(1000);
+        spinUntil([this] { return bluez->canReadLine() || (bluez->waitForReadyRead(5) && bluez->canReadLine()); }, 10s);
+        return bluez->readLine().trimmed();
+    }
+
+    // every scan result of one device, in order
+    static QList<BleScanResult> resultsOf(const QList<BleScanResult>& all, const QString& id)
+    {
+        QList<BleScanResult> mine;
+        for (const auto& result : all) {
+            if (result.peripheral.remoteId == id) mine.append(result);
+        }
+        return mine;
+    }
 };
+
+QString errorText(QCoro::Task<> task)
+{
+    try {
+        runTask(std::move(task), 15s);
+    } catch (const std::exception& error) {
+        return QString::fromUtf8(error.what());
+    }
+    return {};
+}
 
 } // namespace
 
 TEST_F(FakeBluez, ScansConnectsAndExchangesValues)
 {
+    startBluez({QStringLiteral("--peer"), QStringLiteral("probe,") + kProbe + QStringLiteral(",name=TH-1")});
+    auto& radio = makeCentral();
+    // BlueZ holds no object for a device it has not heard: Qt cannot connect to it
+    EXPECT_FALSE(radio.hasHeard(kProbe));
+    EXPECT_TRUE(errorText(radio.connect(kProbe, 10s)).contains(QStringLiteral("Remote device cannot be found")));
+
     QList<BleScanResult> results;
-    QObject::connect(&central, &BleCentral::scanResult, [&](const BleScanResult& result) {
-        if (result.peripheral.remoteId == kAddress) results.append(result);
-    });
-    runTask(central.startScan());
-    EXPECT_TRUE(central.isScanning());
+    QObject::connect(&radio, &BleCentral::scanResult, [&](const BleScanResult& result) { results.append(result); });
+    runTask(radio.startScan());
+    EXPECT_TRUE(radio.isScanning());
 
-    // two advertisements with the data of two companies and a changing RSSI
+    // heard at once, then every change of RSSI (the data stays: two companies)
+    ASSERT_TRUE(spinUntil([&] { return !resultsOf(results, kProbe).isEmpty(); }, 5s));
     for (int rssi : {-50, -70}) {
-        ASSERT_EQ(command("advertise " + QByteArray::number(rssi)), "ok");
-        ASSERT_TRUE(spinUntil([&] { return !results.isEmpty() && results.last().rssi == rssi; }, 5s)) << rssi;
-        EXPECT_EQ(results.last().advertisement.manufacturerData.value(0xFFFF), QByteArray::fromHex("4b5601010e"));
-        EXPECT_EQ(results.last().advertisement.manufacturerData.value(0x004C), QByteArray::fromHex("0215aa"));
+        ASSERT_EQ(command("advertise " + kProbe.toLatin1() + ' ' + QByteArray::number(rssi)), "ok");
+        ASSERT_TRUE(spinUntil([&] { return resultsOf(results, kProbe).last().rssi == rssi; }, 5s)) << rssi;
+        const auto last = resultsOf(results, kProbe).last();
+        EXPECT_EQ(last.advertisement.manufacturerData.value(0xFFFF), QByteArray::fromHex("4b5601010e"));
+        EXPECT_EQ(last.advertisement.manufacturerData.value(0x004C), QByteArray::fromHex("0215aa"));
     }
-    EXPECT_EQ(central.platformName(kAddress), QStringLiteral("TH-1"));
-    runTask(central.stopScan());
-    EXPECT_FALSE(central.isScanning());
+    EXPECT_EQ(radio.platformName(kProbe), QStringLiteral("TH-1"));
+    EXPECT_TRUE(radio.hasHeard(kProbe));
+    runTask(radio.stopScan());
+    EXPECT_FALSE(radio.isScanning());
 
-    runTask(central.connect(kAddress, 10s));
-    EXPECT_TRUE(central.isConnected(kAddress));
+    runTask(radio.connect(kProbe, 10s));
+    EXPECT_TRUE(radio.isConnected(kProbe));
 
-    const auto services = runTask(central.discoverServices(kAddress, false, 10s));
+    const auto services = runTask(radio.discoverServices(kProbe, false, 10s));
     ASSERT_EQ(services.size(), 1);
     EXPECT_EQ(services[0].uuid, kService);
-    ASSERT_EQ(services[0].characteristics.size(), 1);
+    ASSERT_EQ(services[0].characteristics.size(), 2);
     EXPECT_TRUE(services[0].characteristics[0].canRead);
     EXPECT_TRUE(services[0].characteristics[0].canWrite);
     EXPECT_TRUE(services[0].characteristics[0].canNotify);
-    EXPECT_EQ(central.mtu(kAddress), 185); // BlueZ's MTU property
+    EXPECT_EQ(radio.mtu(kProbe), 247); // BlueZ's MTU property
 
-    EXPECT_EQ(runTask(central.read(kAddress, kService, kCharacteristic, 5s)), QByteArray::fromHex("0102"));
-    runTask(central.write(kAddress, kService, kCharacteristic, "abc", true, 5s));
-    EXPECT_EQ(command("written"), "value 616263");
+    EXPECT_EQ(runTask(radio.read(kProbe, kService, kValue, 5s)), QByteArray::fromHex("0102"));
+    runTask(radio.write(kProbe, kService, kValue, "abc", true, 5s));
+    EXPECT_EQ(command("value " + kProbe.toLatin1() + ' ' + kValue.toString().toLatin1()), "value 616263");
 
+    runTask(radio.disconnect(kProbe));
+    EXPECT_TRUE(spinUntil([&] { return !radio.isConnected(kProbe); }, 5s));
+}
+
+// The client configuration value each subscription asks for reaches the device, and values
+// arrive by notification and by indication alike.
+TEST_F(FakeBluez, SubscriptionsWriteTheAskedConfiguration)
+{
+    startBluez({QStringLiteral("--peer"), QStringLiteral("probe,") + kProbe});
+    auto& radio = makeCentral();
+    ASSERT_TRUE(runTask(scanUntilHeard(radio, kProbe, 5s)));
+    runTask(radio.connect(kProbe, 10s));
+    runTask(radio.discoverServices(kProbe, false, 10s));
+    QList<QPair<BleUuid, QByteArray>> received;
+    QObject::connect(&radio, &BleCentral::valueReceived, [&](const QString&, const BleUuid&, const BleUuid& characteristic,
+                                                             const QByteArray& value) { received.append({characteristic, value}); });
+
+    struct Case {
+        BleUuid characteristic;
+        bool viaSetNotifications;
+        BleSubscription mode;
+        QByteArray cccd;
+    };
+    const Case cases[] = {
+        {kValue, true, BleSubscription::Notify, "cccd 0001"},
+        {kIndicated, true, BleSubscription::Indicate, "cccd 0002"}, // indicate-only: picked by setNotifications
+        {kIndicated, false, BleSubscription::Off, "cccd 0000"},
+        {kIndicated, false, BleSubscription::Indicate, "cccd 0002"},
+        {kIndicated, false, BleSubscription::Off, "cccd 0000"},
+        // BlueZ picks the mode itself: asking for notifications still switches indications on
+        {kIndicated, false, BleSubscription::Notify, "cccd 0002"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.cccd.constData());
+        const QByteArray uuid = c.characteristic.toString().toLatin1();
+        if (c.viaSetNotifications) {
+            EXPECT_EQ(radio.subscriptionFor(kProbe, kService, c.characteristic), c.mode);
+            runTask(radio.setNotifications(kProbe, kService, c.characteristic, true));
+        } else {
+            runTask(radio.setSubscription(kProbe, kService, c.characteristic, c.mode));
+        }
+        EXPECT_EQ(command("cccd " + kProbe.toLatin1() + ' ' + uuid), c.cccd);
+        if (c.mode == BleSubscription::Off) continue;
+        ASSERT_EQ(command("notify " + kProbe.toLatin1() + ' ' + uuid + " 0a0b"), "ok");
+        ASSERT_TRUE(spinUntil([&] { return !received.isEmpty(); }, 5s));
+        EXPECT_EQ(received.takeLast(), qMakePair(c.characteristic, QByteArray::fromHex("0a0b")));
+    }
+}
+
+// A peer that answers a write by notification before the write is confirmed: the answer
+// reaches the listeners first, so a client must listen before it writes.
+TEST_F(FakeBluez, AnAnswerSentBeforeTheWriteReplyArrivesFirst)
+{
+    const QString gateway = QStringLiteral("E0:6A:3D:00:00:01");
+    startBluez({QStringLiteral("--peer"), QStringLiteral("host,") + gateway + QStringLiteral(",baud=9600,mode=0,slave=4")});
+    auto& radio = makeCentral();
+    ASSERT_TRUE(runTask(scanUntilHeard(radio, gateway, 5s)));
+    runTask(radio.connect(gateway, 10s));
+    runTask(radio.discoverServices(gateway, false, 10s));
+    runTask(radio.setNotifications(gateway, kService, kValue, true));
     QList<QByteArray> received;
-    QObject::connect(&central, &BleCentral::valueReceived,
+    QObject::connect(&radio, &BleCentral::valueReceived,
                      [&](const QString&, const BleUuid&, const BleUuid&, const QByteArray& value) { received.append(value); });
-    runTask(central.setNotifications(kAddress, kService, kCharacteristic, true));
-    ASSERT_EQ(command("notify 0a0b"), "ok");
-    ASSERT_TRUE(spinUntil([&] { return !received.isEmpty(); }, 5s));
-    EXPECT_EQ(received.last(), QByteArray::fromHex("0a0b"));
+    runTask(radio.write(gateway, kService, kValue, QByteArray::fromHex("02"), true, 5s));
+    ASSERT_EQ(received.size(), 1);
+    EXPECT_EQ(received.first(), QByteArray::fromHex("02802500000004")); // 9600 baud, LLC, slave 4
+}
 
-    runTask(central.disconnect(kAddress));
-    EXPECT_TRUE(spinUntil([&] { return !central.isConnected(kAddress); }, 5s));
+// A device BlueZ already holds (heard lately, out of range now) is reported when scanning
+// starts, though nothing about it changes afterwards.
+TEST_F(FakeBluez, DevicesBluezHoldsAreReportedWhenScanningStarts)
+{
+    startBluez({QStringLiteral("--peer"), QStringLiteral("probe,") + kHeld + QStringLiteral(",cached=1,away=1")});
+    auto& radio = makeCentral();
+    // as the scanner does: the scan is asked for first, the listener comes right after
+    auto starting = radio.startScan();
+    QList<BleScanResult> results;
+    QObject::connect(&radio, &BleCentral::scanResult, [&](const BleScanResult& result) { results.append(result); });
+    runTask(std::move(starting));
+    ASSERT_TRUE(spinUntil([&] { return !resultsOf(results, kHeld).isEmpty(); }, 5s));
+    EXPECT_EQ(resultsOf(results, kHeld).first().advertisement.manufacturerData.value(0xFFFF), QByteArray::fromHex("4b5601010e"));
+    EXPECT_TRUE(radio.hasHeard(kHeld));
+}
+
+// BlueZ is silent about unchanged advertisements: devices it still holds are reported again
+// with their last data; one it removed is not.
+TEST_F(FakeBluez, HeldDevicesAreReportedAgainUntilBluezRemovesThem)
+{
+    startBluez({QStringLiteral("--peer"), QStringLiteral("probe,") + kProbe, QStringLiteral("--peer"), QStringLiteral("probe,") + kHeld});
+    auto clock = std::make_shared<ManualClock>();
+    QtBleCentralTiming timing = testTiming();
+    timing.heldDeviceReport = 300ms;
+    auto& radio = makeCentral(clock, timing);
+    QList<BleScanResult> results;
+    QObject::connect(&radio, &BleCentral::scanResult, [&](const BleScanResult& result) { results.append(result); });
+    runTask(radio.startScan());
+    // the clock moves on while the loop runs; every re-report carries the time it was made
+    const auto reportsOf = [&](const QString& id, qsizetype count) {
+        return spinUntil([&] {
+            clock->advance(50ms);
+            return resultsOf(results, id).size() >= count;
+        }, 10s);
+    };
+    ASSERT_TRUE(reportsOf(kProbe, 1) && reportsOf(kHeld, 1));
+    ASSERT_TRUE(reportsOf(kProbe, 3) && reportsOf(kHeld, 3));
+    for (const QString& id : {kProbe, kHeld}) {
+        const auto mine = resultsOf(results, id);
+        EXPECT_EQ(mine.last().advertisement.manufacturerData.value(0xFFFF), QByteArray::fromHex("4b5601010e"));
+        EXPECT_GE(mine.last().timeStampMicros - mine[mine.size() - 2].timeStampMicros, 300'000);
+        EXPECT_LE(mine.last().timeStampMicros, clock->nowMicros());
+    }
+
+    // BlueZ forgets one device: once a report round has passed after that, it is not reported again
+    ASSERT_EQ(command("leave " + kHeld.toLatin1()), "ok");
+    ASSERT_EQ(command("remove " + kHeld.toLatin1()), "ok");
+    ASSERT_TRUE(reportsOf(kProbe, resultsOf(results, kProbe).size() + 2));
+    const auto heldReports = resultsOf(results, kHeld).size();
+    ASSERT_TRUE(reportsOf(kProbe, resultsOf(results, kProbe).size() + 3));
+    EXPECT_EQ(resultsOf(results, kHeld).size(), heldReports);
+}
+
+// The adapter's state as BlueZ gives it: off at the start, switched on on request, switched
+// while running, removed and added again.
+TEST_F(FakeBluez, AdapterStateFollowsBluez)
+{
+    startBluez({QStringLiteral("--powered"), QStringLiteral("off")});
+    auto& radio = makeCentral();
+    QList<BleAdapterState> changes;
+    QObject::connect(&radio, &BleCentral::adapterStateChanged, [&](BleAdapterState state) { changes.append(state); });
+    EXPECT_EQ(radio.adapterState(), BleAdapterState::Off);
+
+    EXPECT_TRUE(runTask(radio.requestAdapterPowerOn()));
+    ASSERT_TRUE(spinUntil([&] { return radio.adapterState() == BleAdapterState::On; }, 5s));
+
+    struct Step {
+        QByteArray command;
+        BleAdapterState state;
+    };
+    const Step steps[] = {
+        {"power off", BleAdapterState::Off},
+        {"power on", BleAdapterState::On},
+        {"remove-adapter", BleAdapterState::Missing},
+        {"add-adapter", BleAdapterState::On},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.command.constData());
+        ASSERT_EQ(command(step.command), "ok");
+        EXPECT_TRUE(spinUntil([&] { return radio.adapterState() == step.state; }, 5s));
+        EXPECT_EQ(changes.isEmpty() ? BleAdapterState::Missing : changes.last(), step.state);
+        if (step.state == BleAdapterState::Missing) EXPECT_FALSE(runTask(radio.requestAdapterPowerOn()));
+    }
 }
 
 // The adapter switched off, then gone: the scan reports an error, never crashes or hangs.
 TEST_F(FakeBluez, AdapterOffOrMissingIsAScanError)
 {
+    startBluez({});
+    auto& radio = makeCentral();
     QStringList errors;
-    QObject::connect(&central, &BleCentral::scanError, [&](const QString& message) { errors.append(message); });
+    QObject::connect(&radio, &BleCentral::scanError, [&](const QString& message) { errors.append(message); });
     for (const QByteArray& step : {QByteArray("power off"), QByteArray("remove-adapter")}) {
         SCOPED_TRACE(step.constData());
         ASSERT_EQ(command(step), "ok");
         const auto before = errors.size();
         try {
-            runTask(central.startScan(), 10s);
+            runTask(radio.startScan(), 10s);
         } catch (const BleError&) {
         }
         EXPECT_TRUE(spinUntil([&] { return errors.size() > before; }, 5s));
-        EXPECT_FALSE(central.isScanning());
-        runTask(central.stopScan());
+        EXPECT_FALSE(radio.isScanning());
+        runTask(radio.stopScan());
     }
 }

@@ -9,6 +9,7 @@
 #include <QTimer>
 
 #ifdef Q_OS_LINUX
+#include <QDBusArgument>
 #include <QDBusConnection>
 #include <QDBusMetaType>
 #include <QDBusObjectPath>
@@ -61,6 +62,18 @@ BleCharacteristic describe(const QLowEnergyCharacteristic& characteristic)
     return result;
 }
 
+#ifdef Q_OS_LINUX
+void registerBluezTypes()
+{
+    static const bool registered = [] {
+        qDBusRegisterMetaType<BluezInterfaces>();
+        qDBusRegisterMetaType<BluezObjects>();
+        return true;
+    }();
+    Q_UNUSED(registered);
+}
+#endif
+
 std::chrono::milliseconds remaining(const QDeadlineTimer& deadline)
 {
     return std::chrono::milliseconds(std::max<qint64>(1, deadline.remainingTime()));
@@ -74,6 +87,20 @@ QtBleCentral::QtBleCentral(std::shared_ptr<Clock> clock, QtBleCentralTiming timi
     m_restartTimer = new QTimer(this);
     m_restartTimer->setSingleShot(true);
     QObject::connect(m_restartTimer, &QTimer::timeout, this, &QtBleCentral::restartDiscovery);
+    // held devices are looked at several times per period, so none stays silent much longer than it
+    m_heldTimer = new QTimer(this);
+    m_heldTimer->setInterval(std::max<std::chrono::milliseconds>(std::chrono::milliseconds(1), m_timing.heldDeviceReport / 3));
+    QObject::connect(m_heldTimer, &QTimer::timeout, this, [this] { reportHeldDevices(); });
+    createLocalDevice();
+#ifdef Q_OS_LINUX
+    // an adapter plugged in or removed while running (QBluetoothLocalDevice stays bound to the
+    // adapter it was made for)
+    QDBusConnection bus = QDBusConnection::systemBus();
+    for (const char* signal : {"InterfacesAdded", "InterfacesRemoved"}) {
+        bus.connect(QStringLiteral("org.bluez"), QStringLiteral("/"), QStringLiteral("org.freedesktop.DBus.ObjectManager"),
+                    QString::fromLatin1(signal), this, SLOT(onBluezObjectsChanged(QDBusMessage)));
+    }
+#endif
 }
 
 QtBleCentral::~QtBleCentral()
@@ -124,7 +151,7 @@ QCoro::Task<> QtBleCentral::startScan()
     m_restartTimer->stop();
     m_nextRestartDelay = m_timing.restartDelay;
     if (!m_agent->isActive()) {
-        m_agent->start(QBluetoothDeviceDiscoveryAgent::LowEnergyMethod);
+        startAgent();
     }
     if (!m_agent->isActive()) {
         // the error was reported through errorOccurred (scan error, restart planned)
@@ -157,6 +184,11 @@ void QtBleCentral::setScanning(bool scanning)
 {
     if (m_scanning == scanning) return;
     m_scanning = scanning;
+    if (scanning) {
+        m_heldTimer->start();
+    } else {
+        m_heldTimer->stop();
+    }
     Q_EMIT scanningChanged(scanning);
 }
 
@@ -187,7 +219,7 @@ void QtBleCentral::restartDiscovery()
 {
     if (!m_scanWanted || m_agent == nullptr) return;
     if (!m_agent->isActive()) {
-        m_agent->start(QBluetoothDeviceDiscoveryAgent::LowEnergyMethod);
+        startAgent();
     }
     if (m_agent->isActive()) {
         m_nextRestartDelay = m_timing.restartDelay;
@@ -195,14 +227,43 @@ void QtBleCentral::restartDiscovery()
     }
 }
 
+void QtBleCentral::startAgent()
+{
+    // Devices reported from inside start() reach the listeners once the caller has finished
+    // (a listener usually subscribes right after asking for the scan).
+    m_starting = true;
+    m_agent->start(QBluetoothDeviceDiscoveryAgent::LowEnergyMethod);
+    m_starting = false;
+    if (!m_heldAtStart.isEmpty()) {
+        QMetaObject::invokeMethod(this, [this] {
+            const auto held = std::exchange(m_heldAtStart, {});
+            for (const QBluetoothDeviceInfo& info : held) {
+                if (m_scanWanted) report(info.address().toString(), info);
+            }
+        }, Qt::QueuedConnection);
+    }
+}
+
 void QtBleCentral::onDeviceSeen(const QBluetoothDeviceInfo& info)
 {
-    if (!m_scanning) return;
+    // Wanted rather than running: on Linux the devices BlueZ already holds (heard lately, or
+    // connected before) are reported from inside QBluetoothDeviceDiscoveryAgent::start(), before
+    // discovery counts as started.
+    if (!m_scanWanted) return;
     const QString id = info.address().toString();
     if (!info.name().isEmpty()) {
         m_names.insert(id, info.name());
     }
     m_devices.insert(id, info);
+    if (m_starting) {
+        m_heldAtStart.append(info);
+        return;
+    }
+    report(id, info);
+}
+
+void QtBleCentral::report(const QString& id, const QBluetoothDeviceInfo& info)
+{
     BleScanResult result;
     result.peripheral.remoteId = id;
     result.peripheral.platformName = m_names.value(id);
@@ -212,8 +273,57 @@ void QtBleCentral::onDeviceSeen(const QBluetoothDeviceInfo& info)
     }
     result.rssi = info.rssi();
     result.timeStampMicros = m_clock->nowMicros();
+    m_lastReport.insert(id, result.timeStampMicros);
     m_lastScanResult = result;
     Q_EMIT scanResult(result);
+}
+
+QCoro::Task<> QtBleCentral::reportHeldDevices()
+{
+#ifdef Q_OS_LINUX
+    // BlueZ keeps a device object while it considers the device present and removes it when the
+    // device has not been heard for its temporary-device time (or the adapter goes). Devices
+    // whose object is still there are reported again with the data last heard; a removed one is
+    // not, so it ages out of the device list in the usual time.
+    if (m_heldQueryRunning || !m_scanning) co_return;
+    const std::int64_t now = m_clock->nowMicros();
+    const auto period = std::chrono::duration_cast<std::chrono::microseconds>(m_timing.heldDeviceReport).count();
+    bool due = false;
+    for (auto it = m_lastReport.cbegin(); it != m_lastReport.cend() && !due; ++it) due = now - it.value() >= period;
+    if (!due) co_return;
+    registerBluezTypes();
+    QPointer<QtBleCentral> self(this);
+    m_heldQueryRunning = true;
+    const QDBusMessage question = QDBusMessage::createMethodCall(
+        QStringLiteral("org.bluez"), QStringLiteral("/"), QStringLiteral("org.freedesktop.DBus.ObjectManager"),
+        QStringLiteral("GetManagedObjects"));
+    auto* watcher = new QDBusPendingCallWatcher(QDBusConnection::systemBus().asyncCall(question, int(m_timing.heldDeviceQueryLimit.count())));
+    const std::unique_ptr<QDBusPendingCallWatcher, void (*)(QDBusPendingCallWatcher*)> owner(
+        watcher, [](QDBusPendingCallWatcher* w) { w->deleteLater(); });
+    if (!watcher->isFinished()) {
+        SignalWait signalWait(watcher, &QDBusPendingCallWatcher::finished, m_timing.heldDeviceQueryLimit + std::chrono::milliseconds(100));
+        co_await signalWait;
+    }
+    if (!self) co_return;
+    self->m_heldQueryRunning = false;
+    if (!watcher->isFinished() || !self->m_scanning) co_return;
+    const QDBusPendingReply<BluezObjects> reply(*watcher);
+    if (reply.isError()) co_return;
+    const QString deviceInterface = QStringLiteral("org.bluez.Device1");
+    const BluezObjects objects = reply.value();
+    const std::int64_t at = self->m_clock->nowMicros();
+    for (auto it = objects.cbegin(); it != objects.cend(); ++it) {
+        if (!it.value().contains(deviceInterface)) continue;
+        const QString id = QBluetoothAddress(it.value().value(deviceInterface).value(QStringLiteral("Address")).toString()).toString();
+        const auto last = self->m_lastReport.constFind(id);
+        if (last == self->m_lastReport.constEnd() || at - last.value() < period) continue;
+        const auto info = self->m_devices.constFind(id);
+        if (info != self->m_devices.constEnd()) self->report(id, info.value());
+    }
+#else
+    // other platforms report every advertisement
+    co_return;
+#endif
 }
 
 // ---- links
@@ -530,12 +640,7 @@ QCoro::Task<> QtBleCentral::refreshMtu(QString remoteId)
 #ifdef Q_OS_LINUX
     if (value <= 0) {
         // BlueZ knows the MTU of the link; it gives it as a property of the device's characteristics
-        static const bool registered = [] {
-            qDBusRegisterMetaType<BluezInterfaces>();
-            qDBusRegisterMetaType<BluezObjects>();
-            return true;
-        }();
-        Q_UNUSED(registered);
+        registerBluezTypes();
         const QDBusMessage question = QDBusMessage::createMethodCall(
             QStringLiteral("org.bluez"), QStringLiteral("/"), QStringLiteral("org.freedesktop.DBus.ObjectManager"),
             QStringLiteral("GetManagedObjects"));
@@ -570,15 +675,64 @@ QCoro::Task<> QtBleCentral::refreshMtu(QString remoteId)
     }
 }
 
+// ---- adapter
+
+void QtBleCentral::createLocalDevice()
+{
+    if (m_local != nullptr) {
+        m_local->disconnect(this);
+        m_local->deleteLater();
+    }
+    // the default adapter; invalid when there is none
+    m_local = new QBluetoothLocalDevice(this);
+    QObject::connect(m_local, &QBluetoothLocalDevice::hostModeStateChanged, this, [this] { updateAdapterState(); });
+    updateAdapterState();
+}
+
+void QtBleCentral::updateAdapterState()
+{
+    BleAdapterState state = BleAdapterState::Missing;
+    if (m_local != nullptr && m_local->isValid()) {
+        state = m_local->hostMode() == QBluetoothLocalDevice::HostPoweredOff ? BleAdapterState::Off : BleAdapterState::On;
+    }
+    if (state == m_adapterState) return;
+    m_adapterState = state;
+    qCDebug(lcQtBle) << "adapter" << int(state);
+    Q_EMIT adapterStateChanged(state);
+}
+
+void QtBleCentral::onBluezObjectsChanged(const QDBusMessage& message)
+{
+#ifdef Q_OS_LINUX
+    // InterfacesAdded carries a map of interfaces, InterfacesRemoved a list of their names
+    const QVariant interfaces = message.arguments().value(1);
+    registerBluezTypes();
+    const QString adapter = QStringLiteral("org.bluez.Adapter1");
+    QStringList names = interfaces.toStringList();
+    if (names.isEmpty()) {
+        const auto added = qdbus_cast<BluezInterfaces>(interfaces);
+        names = added.keys();
+    }
+    if (names.contains(adapter)) createLocalDevice();
+#else
+    Q_UNUSED(message);
+#endif
+}
+
 BleAdapterState QtBleCentral::adapterState() const
 {
-    // completed with the adapter status source
-    return BleAdapterState::On;
+    return m_adapterState;
 }
 
 QCoro::Task<bool> QtBleCentral::requestAdapterPowerOn()
 {
-    co_return false;
+    if (m_adapterState == BleAdapterState::Missing || m_local == nullptr) co_return false;
+    if (m_adapterState == BleAdapterState::Off) {
+        // Qt asks the system (BlueZ: the adapter's Powered property); the change arrives as a
+        // host mode change
+        m_local->powerOn();
+    }
+    co_return true;
 }
 
 } // namespace korvane

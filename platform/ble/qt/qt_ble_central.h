@@ -5,6 +5,8 @@
 
 #include <QBluetoothDeviceDiscoveryAgent>
 #include <QBluetoothDeviceInfo>
+#include <QBluetoothLocalDevice>
+#include <QDBusMessage>
 #include <QHash>
 #include <QLowEnergyController>
 #include <QLowEnergyService>
@@ -27,6 +29,12 @@ struct QtBleCentralTiming {
     std::chrono::milliseconds serviceDetailsLimit{10'000};
     // limit of the D-Bus question for the link's MTU (Linux)
     std::chrono::milliseconds mtuQueryLimit{1000};
+    // Linux: BlueZ reports a device again only when something about it changes, so a device whose
+    // advertisement stays the same goes silent. While scanning, every device the stack still holds
+    // and that has not been reported for this long is reported again with its last data.
+    std::chrono::milliseconds heldDeviceReport{30'000};
+    // limit of the D-Bus question for the devices the stack holds (Linux)
+    std::chrono::milliseconds heldDeviceQueryLimit{2000};
 };
 
 // BleCentral over Qt Bluetooth (BlueZ on Linux, WinRT on Windows): continuous low-energy discovery
@@ -64,6 +72,10 @@ public:
     int mtu(const QString& remoteId) const override;
     QCoro::Task<int> requestMtu(const QString& remoteId, int mtu) override;
 
+private Q_SLOTS:
+    // Linux: an adapter appeared or went away on the system bus
+    void onBluezObjectsChanged(const QDBusMessage& message);
+
 private:
     struct Link {
         QPointer<QLowEnergyController> controller;
@@ -73,7 +85,12 @@ private:
     };
 
     void createAgent();
+    void startAgent();
     void onDeviceSeen(const QBluetoothDeviceInfo& info);
+    void report(const QString& remoteId, const QBluetoothDeviceInfo& info);
+    QCoro::Task<> reportHeldDevices();
+    void createLocalDevice();
+    void updateAdapterState();
     void onAgentStopped(const QString& error);
     void scheduleRestart();
     void restartDiscovery();
@@ -94,12 +111,21 @@ private:
     QtBleCentralTiming m_timing;
     QBluetoothDeviceDiscoveryAgent* m_agent = nullptr;
     QTimer* m_restartTimer = nullptr;
+    QTimer* m_heldTimer = nullptr;
+    bool m_heldQueryRunning = false;
+    // inside QBluetoothDeviceDiscoveryAgent::start(), and what it reported there
+    bool m_starting = false;
+    QList<QBluetoothDeviceInfo> m_heldAtStart;
+    QBluetoothLocalDevice* m_local = nullptr;
+    BleAdapterState m_adapterState = BleAdapterState::Missing;
     std::chrono::milliseconds m_nextRestartDelay;
     bool m_scanWanted = false;
     bool m_scanning = false;
     bool m_debug = false;
     QHash<QString, QBluetoothDeviceInfo> m_devices;
     QHash<QString, QString> m_names;
+    // clock time of the last report per device (advertisement or re-report)
+    QHash<QString, std::int64_t> m_lastReport;
     QHash<QString, BleConnectionState> m_states;
     QHash<QString, Link> m_links;
     std::optional<BleScanResult> m_lastScanResult;
