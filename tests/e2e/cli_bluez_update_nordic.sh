@@ -32,17 +32,6 @@ PY
 
 # the client's own log says why an update failed
 QT_LOGGING_RULES="korvane.dfu*=true" run_cli update "$probe" "$work/app.zip"
-# KNOWN CLIENT FAULTS (being mended on other branches): the client carries the bootloader address
-# into the next byte instead of wrapping (B0:01:00 for B0:00:FF), connects to the bootloader
-# without first hearing it (BlueZ: "Remote device cannot be found"), and after the link loss takes
-# the bootloader's refusal to execute the init packet again ("operation not permitted": nothing
-# new) as a failure instead of as already done. Until the fixes are merged the test is reported
-# as skipped (exit 77); KORVANE_E2E_STRICT=1 makes it fail instead.
-if [[ "$status" == 1 && -z "${KORVANE_E2E_STRICT:-}" ]] &&
-   grep -qE 'Remote device cannot be found|Executing the init packet failed: Operation not permitted' "$work/cli.err"; then
-    echo "SKIPPED: known client fault: $(grep -m 1 -oE 'Remote device cannot be found|Executing the init packet failed: Operation not permitted' "$work/cli.err")"
-    exit 77
-fi
 [[ "$status" == 0 ]] || fail "update: exit $status: $out $(cli_errors)"
 [[ "$(tail -n 1 <<<"$out")" == completed* ]] || fail "last line is not completed: $out"
 cmp -s "$work/app.bin" "$store/$probe.bin" || fail "the probe does not hold the firmware sent"
