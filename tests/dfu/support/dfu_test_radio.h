@@ -1,7 +1,9 @@
 #pragma once
 
+#include "platform/ble/heard_device.h"
 #include "platform/ble/simulated/profiles/firmware_profiles.h"
 #include "platform/ble/simulated/simulated_ble_central.h"
+#include "tests/support/run_task.h"
 
 #include <memory>
 
@@ -32,6 +34,15 @@ inline SimulatedDeviceConfig firmwareDevice(const char* id, const QString& profi
     return config;
 }
 
+// Lets the radio hear every device, as the application's scanner has before an update: the stack
+// connects only to devices it has heard.
+inline void hearEveryDevice(SimulatedBleCentral& central)
+{
+    for (SimulatedPeripheral* device : central.peripherals()) {
+        runTask(scanUntilHeard(central, device->remoteId(), std::chrono::seconds(2)));
+    }
+}
+
 inline DfuTestRadio makeDfuTestRadio(QList<SimulatedDeviceConfig> devices, double timeScale = 0.05)
 {
     SimulatedScenario scenario;
@@ -40,6 +51,7 @@ inline DfuTestRadio makeDfuTestRadio(QList<SimulatedDeviceConfig> devices, doubl
     auto registry = std::make_shared<SimulatedProfileRegistry>();
     auto targets = registerFirmwareProfiles(*registry);
     auto central = std::make_shared<SimulatedBleCentral>(std::move(scenario), systemClock(), registry);
+    hearEveryDevice(*central);
     return {central, targets};
 }
 
