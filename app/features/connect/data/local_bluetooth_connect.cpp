@@ -125,10 +125,11 @@ QCoro::Task<bool> LocalBluetoothConnect::attemptSequence(std::shared_ptr<LocalBl
             reasons->append(reasonLine(attempt, QStringLiteral(": прервано после скана")));
             co_return false;
         }
-        if (!self->m_central->hasHeard(remoteId)) {
+        if (attempt == 1 && !self->m_central->hasHeard(remoteId)) {
             // BlueZ connects only to a device it has heard (a device whose address just changed, or
             // one not heard since the program started, is refused at once): scan on until it is.
-            // A device still not heard is tried anyway; the radio's refusal becomes the reason line.
+            // A device still not heard is tried anyway; the radio's refusal becomes the reason
+            // line, and later attempts rely on their priming scan (an absent device fails sooner).
             co_await scanUntilHeard(*self->m_central, remoteId, self->m_timing.hearDevice);
         }
         if (co_await tryGattConnect(self, remoteId, attempt, token, reasons)) {

@@ -25,7 +25,7 @@ struct LocalBluetoothConnectTiming {
     ms primeStartScan{5000};
     ms primeDwell{2000};
     ms primePoll{200};
-    // after priming, how long to go on scanning for a device the stack has not heard yet
+    // after the first priming, how long to go on scanning for a device the stack has not heard yet
     ms hearDevice{10000};
     ms pauseRadio{3000};
     ms settleAfterPause{400};
