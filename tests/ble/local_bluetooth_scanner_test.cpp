@@ -216,3 +216,38 @@ TEST_F(ScannerFixture, ClearCacheForgetsDevicesAndMergedData)
     EXPECT_FALSE(scanner.findScanResult(kSensor).has_value());
     EXPECT_TRUE(nextSnapshot().isEmpty());
 }
+
+// The radio keeps its latest result for late listeners; a scan that starts again must not take it
+// in as news. After a refresh the cache holds nothing until the radio reports something new, and
+// after a stop a device that has left ages out from when it was last heard.
+TEST_F(ScannerFixture, RestartedScanDoesNotTakeInTheResultHeardBeforeIt)
+{
+    struct Case {
+        const char* name;
+        bool refresh;   // the cache is emptied between stop and start, as a pull-to-refresh does
+    };
+    for (const Case c : {Case{"refresh", true}, Case{"stop and start", false}}) {
+        SCOPED_TRACE(c.name);
+        start();
+        central->advertise(scanResult(kSensor, {{0xFFFF, kFrameA}}));
+        ASSERT_EQ(ids(nextSnapshot()), QStringList{kSensor});
+        runTask(scanner.stopScanning());
+        if (c.refresh) scanner.clearCache();
+        clock->advance(60s);
+        snapshots.clear();
+        start();
+        if (c.refresh) {
+            EXPECT_TRUE(nextSnapshot().isEmpty());
+            EXPECT_TRUE(nextSnapshot().isEmpty()) << "nothing until the radio reports something new";
+            const QString other = QStringLiteral("D4:3A:2C:10:00:02");
+            central->advertise(scanResult(other, {{0xFFFF, kFrameB}}));
+            EXPECT_EQ(ids(nextSnapshot()), QStringList{other});
+        } else {
+            EXPECT_EQ(ids(nextSnapshot()), QStringList{kSensor}) << "heard 60 s ago";
+            clock->advance(31s);
+            EXPECT_TRUE(nextSnapshot().isEmpty()) << "heard 91 s ago: gone";
+        }
+        runTask(scanner.stopScanning());
+        scanner.clearCache();
+    }
+}

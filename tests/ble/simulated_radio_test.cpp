@@ -1,5 +1,6 @@
 #include "app/common/async/timeout.h"
 #include "platform/ble/ble_central_factory.h"
+#include "platform/ble/heard_device.h"
 #include "platform/ble/qt/qt_ble_central.h"
 #include "platform/ble/simulated/korvane_frame_encoder.h"
 #include "platform/ble/simulated/simulated_ble_central.h"
@@ -66,6 +67,12 @@ struct SignalLog {
 using StateLog = SignalLog<const QString&, BleConnectionState>;
 using ValueLog = SignalLog<const QString&, const BleUuid&, const BleUuid&, const QByteArray&>;
 
+// Scans until the radio has heard the device, as a connect needs (BlueZ refuses unheard addresses).
+void hear(SimulatedBleCentral& radio, const QString& id = kDevice)
+{
+    ASSERT_TRUE(runTask(scanUntilHeard(radio, id, 2s))) << id.toStdString();
+}
+
 template <typename T>
 std::optional<QString> errorOf(QCoro::Task<T> task)
 {
@@ -125,6 +132,9 @@ TEST(SimulatedScenario, RejectsBadFilesWithTheOffendingEntry)
         {"{\"devices\": [{\"id\": \"D4:3A:2C:10:00:01\", \"packets\": [{\"manufacturerData\": [{\"korvane\": {\"tmp\": 1}}]}]}]}", "unknown key \"tmp\""},
         {"{\"timeScale\": 0}", "timeScale"},
         {"{\"devices\": [", "offset"},
+        {"{\"adapterScript\": [{\"atS\": 30}]}", "adapterScript[0]: needs"},
+        {"{\"adapterScript\": [{\"atS\": -1, \"poweredOn\": false}]}", "adapterScript[0].atS"},
+        {"{\"adapterScript\": [{\"atS\": 1, \"poweredOn\": \"no\"}]}", "adapterScript[0].poweredOn"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.json);
@@ -212,6 +222,7 @@ TEST(SimulatedRadio, GattRoundTripWithProfileAndMtu)
     ValueLog values(&radio, &BleCentral::valueReceived);
 
     EXPECT_EQ(radio.mtu(kDevice), 23);
+    hear(radio);
     runTask(radio.connect(kDevice, 2s));
     EXPECT_TRUE(radio.isConnected(kDevice));
     ASSERT_EQ(states.size(), 1);
@@ -322,6 +333,7 @@ TEST(SimulatedRadio, ScriptedFaults)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         SimulatedBleCentral radio(oneDevice(QString::fromLatin1(c.faults)));
+        hear(radio);
         c.check(radio);
     }
 }
@@ -332,6 +344,7 @@ TEST(SimulatedRadio, ScriptedFaults)
 TEST(SimulatedRadio, SilentOperationsEndWithTheLinkOrTheRadio)
 {
     auto radio = std::make_unique<SimulatedBleCentral>(oneDevice(QStringLiteral(R"({"silentReads": true})")));
+    hear(*radio);
     runTask(radio->connect(kDevice, 2s));
     auto cutOff = radio->read(kDevice, kService, kCharacteristic, 10s);
     runTask(radio->disconnect(kDevice));
@@ -356,4 +369,50 @@ TEST(SimulatedRadio, AdapterOffIsAScanErrorNotACrash)
     EXPECT_THROW(runTask(radio.startScan()), BleError);
     EXPECT_EQ(errors.size(), 2);
     EXPECT_THROW(runTask(radio.connect(kDevice, 1s)), BleError);
+}
+
+// As BlueZ: a connect goes only to a device the stack holds, one heard while scanning since the
+// radio was made (or one already linked); every other address is refused at once.
+TEST(SimulatedRadio, ConnectsOnlyToDevicesItHasHeard)
+{
+    const QString notFound = QStringLiteral("Remote device cannot be found");
+    SimulatedBleCentral radio(oneDevice());
+    EXPECT_EQ(errorOf(radio.connect(kDevice, 2s)), notFound) << "in range but never heard";
+    EXPECT_EQ(errorOf(radio.connect(QStringLiteral("D4:3A:2C:10:00:99"), 2s)), notFound) << "no such device";
+    EXPECT_FALSE(radio.hasHeard(kDevice));
+
+    hear(radio);
+    EXPECT_FALSE(radio.isScanning()) << "scanUntilHeard stops the scan it started";
+    EXPECT_EQ(errorOf(radio.connect(kDevice, 2s)), std::nullopt) << "heard before the scan stopped";
+    EXPECT_TRUE(radio.isConnected(kDevice));
+    runTask(radio.disconnect(kDevice));
+    EXPECT_EQ(errorOf(radio.connect(kDevice, 2s)), std::nullopt) << "still held after the link went down";
+
+    SimulatedBleCentral linked(oneDevice(QStringLiteral(R"({"linkAlreadyUp": true})")));
+    runTask(linked.disconnect(kDevice));
+    EXPECT_EQ(errorOf(linked.connect(kDevice, 2s)), std::nullopt) << "a device linked before is held";
+}
+
+// The adapter's state follows the scenario, scripted switches while running and requests to
+// switch it on; every change is reported once.
+TEST(SimulatedRadio, AdapterStateFollowsTheScenarioAndIsReportedOnEveryChange)
+{
+    SimulatedBleCentral off(SimulatedScenario::fromJson(R"({"timeScale": 0.01, "adapterPoweredOn": false})"));
+    SignalLog<BleAdapterState> offChanges(&off, &BleCentral::adapterStateChanged);
+    EXPECT_EQ(off.adapterState(), BleAdapterState::Off);
+    EXPECT_TRUE(runTask(off.requestAdapterPowerOn()));
+    EXPECT_EQ(off.adapterState(), BleAdapterState::On);
+    off.setAdapterPoweredOn(true);
+    ASSERT_EQ(offChanges.size(), 1) << "switching on an adapter that is on changes nothing";
+    EXPECT_EQ(std::get<0>(offChanges.calls[0]), BleAdapterState::On);
+
+    // switched off at 30 s and on again at 60 s of scenario time
+    SimulatedBleCentral radio(SimulatedScenario::fromJson(
+        R"({"timeScale": 0.001, "adapterScript": [{"atS": 30, "poweredOn": false}, {"atS": 60, "poweredOn": true}]})"));
+    SignalLog<BleAdapterState> changes(&radio, &BleCentral::adapterStateChanged);
+    EXPECT_EQ(radio.adapterState(), BleAdapterState::On);
+    ASSERT_TRUE(spinUntil([&] { return changes.size() == 2; }, 2s));
+    EXPECT_EQ(std::get<0>(changes.calls[0]), BleAdapterState::Off);
+    EXPECT_EQ(std::get<0>(changes.calls[1]), BleAdapterState::On);
+    EXPECT_EQ(radio.adapterState(), BleAdapterState::On);
 }

@@ -324,3 +324,85 @@ TEST_F(ConnectionManagerTest, RepositoryMapsExceptionsToFailuresAndDisconnectOnl
 
 } // namespace
 } // namespace korvane
+
+namespace korvane {
+namespace {
+
+// BlueZ connects only to a device it has heard. A device that starts advertising only after the
+// priming scan (a device whose address just changed, a program started cold) is waited for; one
+// that never shows up fails every attempt with the stack's refusal.
+TEST_F(ConnectionManagerTest, ScansOnUntilTheStackHasHeardTheDevice)
+{
+    struct Case {
+        const char* name;
+        const char* device;        // extra JSON of the device
+        QString expected;          // reason lines, empty when the connect succeeds
+    };
+    const QString refused = QStringLiteral("Remote device cannot be found");
+    const std::vector<Case> cases{
+        // in range only 60 ms after the start, after the 20 ms priming dwell
+        {"heard after priming", R"("appearAtMs": 6000,)", {}},
+        {"never heard", R"("appearAtMs": 100000000,)", refused},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        start(QString::fromLatin1(c.device));
+        auto timing = LocalBluetoothConnectTiming{}.scaled(kScale);
+        timing.attempts = 1;
+        timing.wholeConnect = std::chrono::seconds(5);
+        timing.hearDevice = std::chrono::seconds(1);
+        manager = std::make_shared<LocalBluetoothConnect>(central, scanner, timing);
+        const QString reasons = connectReasons();
+        if (c.expected.isEmpty()) {
+            EXPECT_EQ(reasons, QString());
+            EXPECT_TRUE(central->isConnected(kSensor));
+        } else {
+            EXPECT_TRUE(reasons.startsWith(QStringLiteral("попытка 1: BleError connect: "))) << reasons.toStdString();
+            EXPECT_TRUE(reasons.endsWith(c.expected)) << reasons.toStdString();
+        }
+    }
+}
+
+// A connect left while its device stays silent goes on in the background until its GATT connect
+// gives up. When it ends while a newer connect runs, it must leave that call alone: the newer call
+// is still "connecting" (so leaving again interrupts it) and scanning resumes once, after it.
+TEST_F(ConnectionManagerTest, AnInterruptedConnectEndingLateLeavesTheNewerCallAlone)
+{
+    start(QStringLiteral(R"("faults": {"silentConnects": 1},)"));
+    auto repository = std::make_shared<BluetoothConnectRepository>(manager);
+    const DeviceKey key{kSensor};
+    const auto resumes = [this](qsizetype from) { return scanner->calls.mid(from).count(QStringLiteral("resume")); };
+
+    auto first = repository->connect(key);
+    // the first call waits on the silent device
+    ASSERT_TRUE(test::spinUntil([&] { return scanner->calls.contains(QStringLiteral("pause")); }));
+    test::runTask(repository->disconnect(key));
+
+    auto second = repository->connect(key);
+    ASSERT_TRUE(manager->isConnecting());
+    // once the second call primes the radio, the device restarts: the first call's connect ends
+    // (the link it waited for is gone), and the new device stays silent for the second call
+    const qsizetype primed = scanner->calls.size();
+    ASSERT_TRUE(test::spinUntil([&] { return resumes(primed) == 1; }));
+    SimulatedDeviceConfig restarted = central->peripheral(kSensor)->config();
+    restarted.faults.silentConnects = 1;
+    const qsizetype restart = scanner->calls.size();
+    central->addPeripheral(restarted);
+    EXPECT_THROW(test::runTask(std::move(first)), DeviceFailedConnectionFailure);
+
+    EXPECT_TRUE(manager->isConnecting()) << "the second call still runs";
+    EXPECT_EQ(resumes(restart), 0) << "no scanning resumed under the second call";
+    test::runTask(repository->disconnect(key));
+    EXPECT_FALSE(manager->isConnecting());
+    try {
+        test::runTask(std::move(second));
+        FAIL() << "the second call was interrupted";
+    } catch (const DeviceFailedConnectionFailure& failure) {
+        EXPECT_TRUE(failure.message().contains(QStringLiteral("прерван"))) << failure.message().toStdString();
+    }
+    EXPECT_EQ(resumes(restart), 1) << scanner->calls.mid(restart).join(u',').toStdString();
+    EXPECT_EQ(scanner->calls.last(), "resume");
+}
+
+} // namespace
+} // namespace korvane

@@ -13,6 +13,7 @@
 #include "app/l10n/locale_notifier.h"
 #include "app/services/hive_service.h"
 #include "platform/ble/ble_central_factory.h"
+#include "platform/ble/simulated/simulated_ble_central.h"
 #include "platform/location/switchable_location_service.h"
 #include "platform/share/share_service.h"
 #include "tests/shell/fake_preferences_store.h"
@@ -71,7 +72,8 @@ protected:
         sl().registerSingleton<SharedPreferencesWithCache>(cache);
         sl().registerSingleton<LocaleNotifier>(std::make_shared<LocaleNotifier>(cache));
         sl().registerSingleton<ThemeNotifier>(std::make_shared<ThemeNotifier>(cache));
-        sl().registerSingleton<BleCentral>(createBleCentral({QStringLiteral("--demo")}));
+        radio = std::static_pointer_cast<SimulatedBleCentral>(createBleCentral({QStringLiteral("--demo")}));
+        sl().registerSingleton<BleCentral>(radio);
         test::runTask(initializeBluetoothModule(sl()));
         dataFolder = std::make_unique<QTemporaryDir>();
         sl().registerSingleton<HiveInstance>(test::runTask(HiveService::init(dataFolder->path())));
@@ -158,7 +160,29 @@ protected:
     std::shared_ptr<RecordingShareService> share = std::make_shared<RecordingShareService>();
     std::shared_ptr<ManualClock> clock;
     std::unique_ptr<QuickHarness> harness;
+    std::shared_ptr<SimulatedBleCentral> radio;
 };
+
+// The adapter switched off while the list is shown: the "Bluetooth is disabled" panel takes the
+// page's place and stays (the page does not switch the adapter on by itself) until "Retry" asks
+// the system to switch it on; then the devices come back.
+TEST_F(HomeViews, SwitchedOffAdapterShowsTheDisabledPanelUntilRetry)
+{
+    ASSERT_NE(loadHome(), nullptr) << harness->errors().toStdString();
+    ASSERT_TRUE(waitForCards(1));
+    radio->setAdapterPoweredOn(false);
+    ASSERT_TRUE(harness->waitFor([&] { return harness->find(QStringLiteral("bluetoothRetryButton")) != nullptr; }));
+    EXPECT_NE(harness->findText(QStringLiteral("Bluetooth is disabled")), nullptr);
+    EXPECT_EQ(harness->find(QStringLiteral("deviceCard")), nullptr);
+    harness->settle();
+    EXPECT_EQ(radio->adapterState(), BleAdapterState::Off) << "switched on only by the user";
+
+    ASSERT_TRUE(harness->click(QStringLiteral("bluetoothRetryButton")));
+    ASSERT_TRUE(harness->waitFor([&] { return harness->find(QStringLiteral("bluetoothRetryButton")) == nullptr; }));
+    EXPECT_EQ(radio->adapterState(), BleAdapterState::On);
+    EXPECT_EQ(harness->findText(QStringLiteral("Bluetooth is disabled")), nullptr);
+    EXPECT_TRUE(waitForCards(1));
+}
 
 TEST_F(HomeViews, DemoDevicesAppearAsCardsOnTheExpandableStage)
 {

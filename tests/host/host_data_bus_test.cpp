@@ -4,6 +4,7 @@
 #include "app/features/host_device_data_bus/data/host_device_exceptions.h"
 #include "app/features/host_device_data_bus/domain/host_device_failures.h"
 #include "app/features/host_device_data_bus/domain/host_device_state_sequences.h"
+#include "platform/ble/heard_device.h"
 #include "platform/ble/simulated/profiles/host_gateway_profile.h"
 #include "platform/ble/simulated/simulated_ble_central.h"
 #include "tests/support/run_task.h"
@@ -59,6 +60,8 @@ protected:
                                             .arg(kGateway, profile)
                                             .toUtf8()),
             systemClock(), registry);
+        // the stack connects only to a device it has heard
+        ASSERT_TRUE(test::runTask(scanUntilHeard(*central, kGateway, std::chrono::seconds(2))));
         test::runTask(central->connect(kGateway));
         gateway = gateways->gateway(kGateway);
         ASSERT_NE(gateway, nullptr);

@@ -5,6 +5,7 @@
 #include "app/features/connect/presentation/device_info.h"
 #include "app/features/host_device_data_bus/data/write_notify_connection.h"
 #include "app/l10n/locale_notifier.h"
+#include "platform/ble/heard_device.h"
 #include "platform/ble/simulated/profiles/host_gateway_profile.h"
 #include "platform/ble/simulated/simulated_ble_central.h"
 #include "tests/connect_ui/scroll_into_view.h"
@@ -90,6 +91,8 @@ protected:
             systemClock(), registry);
         sl().registerSingleton<BleCentral>(central);
         sl().registerSingleton<WriteNotifyTiming>(std::make_shared<WriteNotifyTiming>(kFast));
+        // the stack connects only to a device it has heard
+        ASSERT_TRUE(test::runTask(scanUntilHeard(*central, kGateway, std::chrono::seconds(2))));
         test::runTask(central->connect(kGateway));
         gateway = gateways->gateway(kGateway);
         ASSERT_NE(gateway, nullptr);

@@ -4,6 +4,7 @@
 #include "app/features/sensor_device_data_bus/data/interval_data_bus_repository.h"
 #include "app/features/sensor_device_data_bus/domain/interval_data_bus_failures.h"
 #include "app/features/sensor_device_data_bus/presentation/interval_data_bus_bloc.h"
+#include "platform/ble/heard_device.h"
 #include "platform/ble/simulated/simulated_ble_central.h"
 #include "tests/support/run_task.h"
 
@@ -40,6 +41,8 @@ protected:
                 "packets": [{"manufacturerData": [{"company": 65535, "korvane": {"hw": 1}}]}],
                 "profiles": [{"name": "sensor-interval", "intervalS": 42}]}]})").arg(kSensor).toUtf8()));
         auto scanner = std::make_shared<LocalBluetoothScanner>(central);
+        // the stack connects only to a device it has heard
+        ASSERT_TRUE(test::runTask(scanUntilHeard(*central, kSensor, std::chrono::seconds(2))));
         test::runTask(central->connect(kSensor));
         auto repository = std::make_shared<IntervalDataBusRepository>(DeviceKey{kSensor}, central, scanner, kFastBus);
         bloc = std::make_shared<IntervalDataBusBloc>(repository, kFastBloc);

@@ -3,6 +3,7 @@
 #include "app/features/sensor_device_data_bus/data/interval_data_bus_exceptions.h"
 #include "app/features/sensor_device_data_bus/data/interval_data_bus_repository.h"
 #include "app/features/sensor_device_data_bus/domain/interval_data_bus_failures.h"
+#include "platform/ble/heard_device.h"
 #include "platform/ble/simulated/simulated_ble_central.h"
 #include "tests/support/run_task.h"
 
@@ -33,6 +34,8 @@ protected:
         central = std::make_shared<SimulatedBleCentral>(scenario(device));
         scanner = std::make_shared<LocalBluetoothScanner>(central);
         repository = std::make_shared<IntervalDataBusRepository>(DeviceKey{kSensor}, central, scanner, kFast);
+        // the stack connects only to a device it has heard
+        ASSERT_TRUE(test::runTask(scanUntilHeard(*central, kSensor, std::chrono::seconds(2))));
         test::runTask(central->connect(kSensor));
     }
 

@@ -11,6 +11,7 @@
 #include "app/features/location_status/presentation/location_status_bloc_adapter.h"
 #include "app/features/permissions/presentation/bluetooth_permission_bloc_adapter.h"
 #include "app/l10n/locale_notifier.h"
+#include "platform/ble/simulated/simulated_ble_central.h"
 #include "platform/location/switchable_location_service.h"
 #include "platform/url_launcher/url_launcher.h"
 #include "tests/onboarding/failure_recorder.h"
@@ -62,6 +63,7 @@ protected:
         themeNotifier = std::make_shared<ThemeNotifier>(cache);
         sl().registerSingleton<LocaleNotifier>(localeNotifier);
         sl().registerSingleton<ThemeNotifier>(themeNotifier);
+        sl().registerSingleton<BleCentral>(radio);
         test::runTask(initializeBluetoothModule(sl()));
         test::runTask(initializeLocationServices(sl()));
         test::runTask(initializePermissions(sl()));
@@ -116,6 +118,8 @@ protected:
     std::shared_ptr<LocaleNotifier> localeNotifier;
     std::shared_ptr<ThemeNotifier> themeNotifier;
     std::shared_ptr<SwitchableLocationService> location = std::make_shared<SwitchableLocationService>(false);
+    // the adapter whose state the Bluetooth status follows
+    std::shared_ptr<SimulatedBleCentral> radio = std::make_shared<SimulatedBleCentral>(SimulatedScenario{});
     std::shared_ptr<RefusingUrlLauncher> launcher;
     std::unique_ptr<QuickHarness> harness;
     CompletionCounter completion;
@@ -163,6 +167,34 @@ TEST_F(OnboardingViews, GetStartedIsDisabledWhileAConditionFails)
     ASSERT_TRUE(harness->waitFor([&] { return getStarted->isEnabled(); }));
     ASSERT_TRUE(harness->click(getStarted));
     EXPECT_EQ(completion.runs, 1);
+}
+
+// The Bluetooth step follows the adapter: switched off, the step is not ready and "Next" keeps the
+// user; "Enable Bluetooth" asks the system to switch it on (the demo radio lets it).
+TEST_F(OnboardingViews, BluetoothStepShowsTheAdapterAndEnableSwitchesItOn)
+{
+    location->setEnabled(true);
+    radio->setAdapterPoweredOn(false);
+    ASSERT_NE(loadIntro(), nullptr) << harness->errors().toStdString();
+    goToPage(4);
+    ASSERT_TRUE(harness->waitFor([&] { return bluetoothStatus()->state() == "BluetoothStatusDisabled"; }));
+    QQuickItem* card = harness->find(QStringLiteral("bluetoothStatus"));
+    ASSERT_NE(card, nullptr);
+    ASSERT_TRUE(harness->waitFor([&] { return !card->property("ok").toBool(); }));
+    ASSERT_TRUE(clickNext());
+    EXPECT_EQ(introIndex(), 4) << "not ready: the user stays";
+
+    ASSERT_TRUE(harness->click(harness->find(QStringLiteral("statusActionButton"), card)));
+    ASSERT_TRUE(harness->waitFor([&] { return card->property("ok").toBool(); }));
+    EXPECT_EQ(radio->adapterState(), BleAdapterState::On);
+    EXPECT_EQ(harness->find(QStringLiteral("statusActionButton"), card), nullptr);
+
+    radio->setAdapterPoweredOn(false); // switched off while the user stands on the step
+    EXPECT_TRUE(harness->waitFor([&] { return !card->property("ok").toBool(); }));
+    radio->setAdapterPoweredOn(true);
+    ASSERT_TRUE(harness->waitFor([&] { return harness->root()->property("canProceed").toBool(); }));
+    ASSERT_TRUE(clickNext());
+    EXPECT_EQ(introIndex(), 5);
 }
 
 TEST_F(OnboardingViews, LeavingTheWelcomePageSendsTheThreeChecksEachTime)
@@ -307,7 +339,7 @@ TEST_F(OnboardingViews, HomePanelsFollowTheirStateMachines)
     ASSERT_TRUE(harness->waitFor([&] { return harness->find(QStringLiteral("bluetoothRetryButton")) != nullptr; }));
     QQmlExpression(harness->engine().rootContext(), bluetooth, "action = function () { bloc.enableBluetooth() }").evaluate();
     ASSERT_TRUE(harness->click(QStringLiteral("bluetoothRetryButton")));
-    EXPECT_EQ(bluetoothStatus()->state(), "BluetoothStatusEnabled");
+    EXPECT_TRUE(harness->waitFor([&] { return bluetoothStatus()->state() == "BluetoothStatusEnabled"; }));
     EXPECT_TRUE(harness->waitFor([&] { return harness->find(QStringLiteral("bluetoothRetryButton")) == nullptr; }));
 }
 

@@ -20,7 +20,7 @@ QCoro::Task<> initializeBluetoothModule(ServiceLocator& locator)
         std::make_shared<QList<HWDefinition>>(co_await LocalHWDefenitionsDataSource().load()));
     // bt 2
     locator.registerLazySingleton<BluetoothAdapterController>(
-        [] { return std::make_shared<LocalBluetoothAdapterController>(); });
+        [&locator] { return std::make_shared<LocalBluetoothAdapterController>(locator.get<BleCentral>()); });
     // bt 3: the one scanner every user shares
     locator.registerLazySingleton<DeviceScanner>(
         [&locator] { return std::make_shared<LocalBluetoothScanner>(locator.get<BleCentral>()); });

@@ -25,6 +25,9 @@ constexpr std::chrono::hours kSilence{1};
 // how often a silent wait looks whether the radio is still there
 constexpr std::chrono::milliseconds kSilenceCheck{50};
 
+// BlueZ's answer to a connect to an address it has not heard
+const QString kDeviceNotFound = QStringLiteral("Remote device cannot be found");
+
 BleError radioError(const QString& operation, int code, const QString& text)
 {
     return BleError(operation, code, SimulatedBleCentral::kPlatform, text);
@@ -65,6 +68,11 @@ SimulatedBleCentral::SimulatedBleCentral(SimulatedScenario scenario, std::shared
     for (SimulatedDeviceConfig& device : scenario.devices) {
         addPeripheral(std::move(device));
     }
+    for (const SimulatedAdapterSwitch& change : scenario.adapterScript) {
+        const auto due = std::chrono::milliseconds(std::llround(double(change.atMs) * m_timeScale));
+        const bool on = change.poweredOn;
+        QTimer::singleShot(due, this, [this, on] { setAdapterPoweredOn(on); });
+    }
 }
 
 SimulatedBleCentral::~SimulatedBleCentral()
@@ -98,6 +106,8 @@ SimulatedPeripheral* SimulatedBleCentral::addPeripheral(SimulatedDeviceConfig co
     m_peripherals.insert(id, device);
     m_order.append(id);
     m_states.insert(id, device->isLinkUp() ? BleConnectionState::Connected : BleConnectionState::Disconnected);
+    // the stack holds a device that is already linked (and keeps it after the link drops)
+    if (device->isLinkUp()) m_heard.insert(id);
     QObject::connect(device, &SimulatedPeripheral::linkChanged, this, [this, id](bool up) { onLinkChanged(id, up); });
     QObject::connect(device, &SimulatedPeripheral::notified, this,
                      [this, id](const BleUuid& service, const BleUuid& characteristic, const QByteArray& value) {
@@ -121,6 +131,7 @@ void SimulatedBleCentral::setAdapterPoweredOn(bool on)
 {
     if (m_adapterPoweredOn == on) return;
     m_adapterPoweredOn = on;
+    if (m_debug) qDebug().noquote() << "demo radio: adapter" << (on ? "on" : "off");
     if (!on) {
         for (SimulatedPeripheral* device : peripherals()) device->takeLinkDown();
         if (m_scanning) {
@@ -130,6 +141,7 @@ void SimulatedBleCentral::setAdapterPoweredOn(bool on)
             Q_EMIT scanningChanged(false);
         }
     }
+    Q_EMIT adapterStateChanged(adapterState());
 }
 
 // ---- scanning
@@ -239,8 +251,12 @@ QCoro::Task<> SimulatedBleCentral::connectNow(QString remoteId)
     const QString operation = QStringLiteral("connect");
     if (!m_adapterPoweredOn) throw radioError(operation, kPoweredOff, QStringLiteral("Bluetooth adapter is powered off"));
     QPointer<SimulatedPeripheral> device = peripheral(remoteId);
+    const bool linked = device && device->isLinkUp();
+    // BlueZ connects only to a device it holds: one heard while scanning since it started, or one
+    // already linked. Anything else is refused at once, whether or not such a device is in range.
+    if (!linked && !hasHeard(remoteId)) throw radioError(operation, kUnknownDevice, kDeviceNotFound);
     if (!device) throw radioError(operation, kUnknownDevice, QStringLiteral("no device ") + remoteId);
-    if (device->isLinkUp()) {
+    if (linked) {
         onLinkChanged(remoteId, true);
         co_return;
     }

@@ -90,7 +90,8 @@ private:
     QStringList m_order;
     QHash<QString, QTimer*> m_advertisingTimers;
     QHash<QString, QString> m_names;
-    // devices that advertised while scanning since the radio was made
+    // devices the stack holds: advertised while scanning since the radio was made, or linked
+    // when added; connect() refuses every other address
     QSet<QString> m_heard;
     QHash<QString, BleConnectionState> m_states;
     QHash<QString, QList<BleService>> m_discovered;

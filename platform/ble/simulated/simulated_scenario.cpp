@@ -335,12 +335,25 @@ SimulatedScenario SimulatedScenario::fromJson(const QByteArray& json, const QStr
     const QJsonObject root = document.object();
     reader.allowOnly(root, QStringLiteral("top level"),
                      {QStringLiteral("timeScale"), QStringLiteral("seed"), QStringLiteral("adapterPoweredOn"),
-                      QStringLiteral("comment"), QStringLiteral("devices")});
+                      QStringLiteral("adapterScript"), QStringLiteral("comment"), QStringLiteral("devices")});
     SimulatedScenario scenario;
     scenario.timeScale = reader.number(root, QStringLiteral("timeScale"), QStringLiteral("top level"), 1.0);
     if (scenario.timeScale <= 0.0) reader.fail(QStringLiteral("timeScale"), QStringLiteral("must be above 0"));
     scenario.seed = std::uint32_t(reader.integer(root, QStringLiteral("seed"), QStringLiteral("top level"), 1, 0, INT32_MAX));
     scenario.adapterPoweredOn = reader.boolean(root, QStringLiteral("adapterPoweredOn"), QStringLiteral("top level"), true);
+    const QJsonArray script = reader.array(root, QStringLiteral("adapterScript"), QStringLiteral("top level"));
+    for (int i = 0; i < script.size(); ++i) {
+        const QString where = QStringLiteral("adapterScript[%1]").arg(i);
+        const QJsonObject entry = reader.object(script.at(i), where);
+        reader.allowOnly(entry, where, {QStringLiteral("atS"), QStringLiteral("poweredOn"), QStringLiteral("comment")});
+        if (!entry.contains(QStringLiteral("atS")) || !entry.contains(QStringLiteral("poweredOn"))) {
+            reader.fail(where, QStringLiteral("needs \"atS\" and \"poweredOn\""));
+        }
+        const double atS = reader.number(entry, QStringLiteral("atS"), where, 0.0);
+        if (atS < 0.0 || atS > 1e6) reader.fail(where + QStringLiteral(".atS"), QStringLiteral("must be from 0 to 1000000"));
+        scenario.adapterScript.append(
+            {std::int64_t(std::llround(atS * 1000.0)), reader.boolean(entry, QStringLiteral("poweredOn"), where, true)});
+    }
     const QJsonArray devices = reader.array(root, QStringLiteral("devices"), QStringLiteral("top level"));
     QSet<QString> ids;
     for (int i = 0; i < devices.size(); ++i) {

@@ -109,11 +109,20 @@ struct SimulatedDeviceConfig {
     SimulatedFaults faults;
 };
 
+// A scripted switch of the adapter while the radio runs: at `atMs` scenario milliseconds after
+// the radio was made, the adapter is switched on or off.
+struct SimulatedAdapterSwitch {
+    std::int64_t atMs = 0;
+    bool poweredOn = true;
+};
+
 struct SimulatedScenario {
     // all scenario durations are multiplied by this (tests run scenarios faster with < 1)
     double timeScale = 1.0;
     std::uint32_t seed = 1;
     bool adapterPoweredOn = true;
+    // switches of the adapter while running, in the order of the file
+    QList<SimulatedAdapterSwitch> adapterScript;
     QList<SimulatedDeviceConfig> devices;
 
     // Throws ScenarioError.

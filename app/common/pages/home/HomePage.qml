@@ -58,13 +58,8 @@ Page {
             page.locationStatus.checkLocationStatus()
     })
 
-    Connections {
-        target: page.bluetoothStatus
-        function onStateChanged() {
-            if (page.bluetoothStatus.state === "BluetoothStatusDisabled")
-                page.bluetoothStatus.enableBluetooth()
-        }
-    }
+    // A disabled adapter is switched on only when the user presses "Retry": asking by itself would
+    // switch back on an adapter the user has just switched off.
 
     // _BluetoothStatusContent
     Loader {

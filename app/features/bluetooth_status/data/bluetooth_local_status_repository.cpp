@@ -1,8 +1,33 @@
 #include "app/features/bluetooth_status/data/bluetooth_local_status_repository.h"
 
+#include <QLoggingCategory>
 #include <QTimer>
 
+Q_LOGGING_CATEGORY(lcBluetoothStatus, "korvane.bluetooth.status")
+
 namespace korvane {
+
+LocalBluetoothAdapterController::LocalBluetoothAdapterController(std::shared_ptr<BleCentral> central)
+    : m_central(std::move(central))
+{
+}
+
+BleAdapterState LocalBluetoothAdapterController::adapterState() const
+{
+    return m_central->adapterState();
+}
+
+Subscription LocalBluetoothAdapterController::watchAdapterState(std::function<void(BleAdapterState)> onChange)
+{
+    return Subscription(QObject::connect(m_central.get(), &BleCentral::adapterStateChanged, m_central.get(),
+                                         [onChange = std::move(onChange)](BleAdapterState state) { onChange(state); }));
+}
+
+QCoro::Task<bool> LocalBluetoothAdapterController::requestPowerOn()
+{
+    const auto central = m_central;
+    co_return co_await central->requestAdapterPowerOn();
+}
 
 BluetoothLocalStatusRepository::BluetoothLocalStatusRepository(
     std::shared_ptr<BluetoothAdapterController> controller,
@@ -15,17 +40,35 @@ BluetoothLocalStatusRepository::BluetoothLocalStatusRepository(
 Subscription BluetoothLocalStatusRepository::streamBluetoothStatus(std::function<void(BluetoothStatus)> onStatus)
 {
     auto listening = std::make_shared<bool>(true);
-    QTimer::singleShot(0, [listening, onStatus = std::move(onStatus)] {
-        if (*listening) {
-            onStatus(BluetoothStatus::enabled);
-        }
+    auto deliver = std::make_shared<std::function<void(BluetoothStatus)>>(std::move(onStatus));
+    auto changes = std::make_shared<Subscription>(
+        m_controller->watchAdapterState([listening, deliver, mapper = m_mapper](BleAdapterState state) {
+            if (*listening) (*deliver)((*mapper)(state));
+        }));
+    // the current status first, never before the subscription is handed out
+    QTimer::singleShot(0, [listening, deliver, controller = m_controller, mapper = m_mapper] {
+        if (*listening) (*deliver)((*mapper)(controller->adapterState()));
     });
-    return Subscription(std::function<void()>([listening] { *listening = false; }));
+    return Subscription(std::function<void()>([listening, changes] {
+        *listening = false;
+        changes->cancel();
+    }));
 }
 
 QCoro::Task<BluetoothStatus> BluetoothLocalStatusRepository::bluetoothStatus()
 {
-    co_return BluetoothStatus::enabled;
+    co_return (*m_mapper)(m_controller->adapterState());
+}
+
+QCoro::Task<bool> BluetoothLocalStatusRepository::requestEnable()
+{
+    const auto controller = m_controller;
+    try {
+        co_return co_await controller->requestPowerOn();
+    } catch (const std::exception& error) {
+        qCWarning(lcBluetoothStatus).noquote() << "switching the adapter on failed:" << QString::fromUtf8(error.what());
+        co_return false;
+    }
 }
 
 } // namespace korvane

@@ -8,16 +8,17 @@
 
 namespace korvane {
 
-// The adapter is always reported enabled: the radio layer gives no adapter state here, and a
-// missing or switched-off adapter shows up as a scan that finds nothing.
+// The adapter status from the radio layer's adapter state, mapped to BluetoothStatus.
 class BluetoothLocalStatusRepository final : public BluetoothStatusRepository {
 public:
     BluetoothLocalStatusRepository(std::shared_ptr<BluetoothAdapterController> controller,
                                    std::shared_ptr<BluetoothAdapterStateToBluetoothStatus> mapper);
 
-    // Delivers `enabled` once, on the next turn of the event loop, and then ends.
+    // Delivers the current status on the next turn of the event loop, then every change.
     Subscription streamBluetoothStatus(std::function<void(BluetoothStatus)> onStatus) override;
     QCoro::Task<BluetoothStatus> bluetoothStatus() override;
+    // An error of the request is logged and counts as a refusal.
+    QCoro::Task<bool> requestEnable() override;
 
 private:
     std::shared_ptr<BluetoothAdapterController> m_controller;

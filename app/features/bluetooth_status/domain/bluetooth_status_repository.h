@@ -19,6 +19,9 @@ public:
     [[nodiscard]] virtual Subscription streamBluetoothStatus(std::function<void(BluetoothStatus)> onStatus) = 0;
     // The current status.
     virtual QCoro::Task<BluetoothStatus> bluetoothStatus() = 0;
+    // Asks the system to switch Bluetooth on. False where the platform does not let the program
+    // do that; true when the request was made (a resulting change arrives on the stream).
+    virtual QCoro::Task<bool> requestEnable() = 0;
 };
 
 } // namespace korvane

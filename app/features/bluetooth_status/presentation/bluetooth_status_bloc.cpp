@@ -33,8 +33,11 @@ BluetoothStatusBloc::BluetoothStatusBloc(std::shared_ptr<BluetoothStatusReposito
         add(BluetoothStatusChanged{status});
     });
     on<EnableBluetooth>([this](EnableBluetooth) -> QCoro::Task<> {
-        emit(BluetoothStatusEnabled{});
-        co_return;
+        // Where the system lets the program switch the adapter on, the change arrives on the
+        // stream; either way the status is checked again (the user may have switched it on).
+        const auto repository = m_repository;
+        co_await repository->requestEnable();
+        add(CheckBluetoothStatus{});
     });
     // the stream's values arrive after construction, when the bloc is already shared
     m_statusSubscription = m_repository->streamBluetoothStatus([this](BluetoothStatus status) {

@@ -36,7 +36,8 @@ using BluetoothStatusState =
 QString stateName(const BluetoothStatusState& state);
 
 // Follows the adapter status: the repository's stream (enabled and disabled only), one-shot
-// checks, and the user's request to enable Bluetooth.
+// checks, and the user's request to enable Bluetooth (the system is asked to switch the adapter
+// on where it allows that, then the status is checked again).
 class BluetoothStatusBloc final : public Bloc<BluetoothStatusEvent, BluetoothStatusState> {
 public:
     explicit BluetoothStatusBloc(std::shared_ptr<BluetoothStatusRepository> repository);

@@ -2,6 +2,7 @@
 
 #include "app/features/connect/data/bluetooth_connect_exceptions.h"
 #include "app/common/async/signal_wait.h"
+#include "platform/ble/heard_device.h"
 
 #include <QLoggingCategory>
 
@@ -30,7 +31,7 @@ LocalBluetoothConnectTiming LocalBluetoothConnectTiming::scaled(double factor) c
 {
     LocalBluetoothConnectTiming t = *this;
     for (ms* value : {&t.previousDisconnectWait, &t.wholeConnect, &t.resumeScanning, &t.primeResume, &t.primeStartScan,
-                      &t.primeDwell, &t.primePoll, &t.pauseRadio, &t.settleAfterPause, &t.gattConnect,
+                      &t.primeDwell, &t.primePoll, &t.hearDevice, &t.pauseRadio, &t.settleAfterPause, &t.gattConnect,
                       &t.betweenAttempts, &t.hardDisconnectCall, &t.linkDropWait, &t.linkDropPoll,
                       &t.settleAfterDisconnect}) {
         *value = scale(*value, factor);
@@ -77,15 +78,17 @@ QCoro::Task<> LocalBluetoothConnect::connect(QString remoteId)
         error = std::current_exception();
     }
 
-    const bool linked = m_central->isConnected(remoteId);
+    // A newer call started while this one was interrupted: the flags, the radio and the link are
+    // that call's now, and it resumes scanning when it ends.
     if (m_activeToken == token) {
+        const bool linked = m_central->isConnected(remoteId);
         // an abandoned body stops at its next check
         m_activeToken = 0;
-    }
-    m_connecting = false;
-    m_interrupt = false;
-    if (!linked) {
-        co_await resumeScanningQuietly(self, m_timing.resumeScanning);
+        m_connecting = false;
+        m_interrupt = false;
+        if (!linked) {
+            co_await resumeScanningQuietly(self, m_timing.resumeScanning);
+        }
     }
     if (error) {
         std::rethrow_exception(error);
@@ -122,10 +125,17 @@ QCoro::Task<bool> LocalBluetoothConnect::attemptSequence(std::shared_ptr<LocalBl
             reasons->append(reasonLine(attempt, QStringLiteral(": прервано после скана")));
             co_return false;
         }
+        if (attempt == 1 && !self->m_central->hasHeard(remoteId)) {
+            // BlueZ connects only to a device it has heard (a device whose address just changed, or
+            // one not heard since the program started, is refused at once): scan on until it is.
+            // A device still not heard is tried anyway; the radio's refusal becomes the reason
+            // line, and later attempts rely on their priming scan (an absent device fails sooner).
+            co_await scanUntilHeard(*self->m_central, remoteId, self->m_timing.hearDevice);
+        }
         if (co_await tryGattConnect(self, remoteId, attempt, token, reasons)) {
             co_return true;
         }
-        co_await hardDisconnect(self, remoteId);
+        co_await releaseLink(self, remoteId, token);
         if (attempt < attempts && !self->stopRequested(token)) {
             co_await sleepFor(self->m_timing.betweenAttempts);
         }
@@ -175,7 +185,7 @@ QCoro::Task<bool> LocalBluetoothConnect::tryGattConnect(std::shared_ptr<LocalBlu
         const bool linkedBefore = self->m_central->isConnected(remoteId);
         co_await withTimeout(self->m_central->connect(remoteId, timing.gattConnect), timing.gattConnect);
         if (self->stopRequested(token)) {
-            co_await hardDisconnect(self, remoteId);
+            co_await releaseLink(self, remoteId, token);
             reasons->append(reasonLine(attempt, QStringLiteral(": прервано после connect()")));
             co_return false;
         }
@@ -195,8 +205,17 @@ QCoro::Task<bool> LocalBluetoothConnect::tryGattConnect(std::shared_ptr<LocalBlu
     } catch (const std::exception& error) {
         reasons->append(reasonLine(attempt, QStringLiteral(": ") + errorTextOf(error)));
     }
-    co_await hardDisconnect(self, remoteId);
+    co_await releaseLink(self, remoteId, token);
     co_return false;
+}
+
+QCoro::Task<> LocalBluetoothConnect::releaseLink(std::shared_ptr<LocalBluetoothConnect> self, QString remoteId, Token token)
+{
+    if (token != self->m_lastToken) {
+        // a newer call owns the device's link: an interrupted body leaves it alone
+        co_return;
+    }
+    co_await hardDisconnect(self, remoteId);
 }
 
 QCoro::Task<> LocalBluetoothConnect::hardDisconnect(std::shared_ptr<LocalBluetoothConnect> self, QString remoteId)

@@ -25,6 +25,8 @@ struct LocalBluetoothConnectTiming {
     ms primeStartScan{5000};
     ms primeDwell{2000};
     ms primePoll{200};
+    // after the first priming, how long to go on scanning for a device the stack has not heard yet
+    ms hearDevice{10000};
     ms pauseRadio{3000};
     ms settleAfterPause{400};
     ms gattConnect{20000};
@@ -65,6 +67,8 @@ private:
     static QCoro::Task<bool> tryGattConnect(std::shared_ptr<LocalBluetoothConnect> self, QString remoteId, int attempt,
                                             Token token, std::shared_ptr<QStringList> reasons);
     static QCoro::Task<> hardDisconnect(std::shared_ptr<LocalBluetoothConnect> self, QString remoteId);
+    // the hard disconnect of a body, skipped when a newer connect call has started since
+    static QCoro::Task<> releaseLink(std::shared_ptr<LocalBluetoothConnect> self, QString remoteId, Token token);
     static QCoro::Task<> disconnectRun(std::shared_ptr<LocalBluetoothConnect> self, QString remoteId);
     static QCoro::Task<> resumeScanningQuietly(std::shared_ptr<LocalBluetoothConnect> self,
                                                std::chrono::milliseconds limit);

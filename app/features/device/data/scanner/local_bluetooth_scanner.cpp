@@ -68,10 +68,9 @@ void LocalBluetoothScanner::listenToScanResults()
         QObject::disconnect(onResult);
         QObject::disconnect(onError);
     }));
-    // the radio's result stream gives a new listener its latest event first
-    if (const auto last = m_central->lastScanResult()) {
-        onScanResult(*last);
-    }
+    // The radio's latest result (lastScanResult()) is not taken in: it was heard before this
+    // listen, while the scanner was stopped or before a refresh emptied the cache, and stamped
+    // with the time of the listen it would keep a device that has left in the list for 90 s.
 }
 
 void LocalBluetoothScanner::onScanResult(const BleScanResult& result)
