@@ -10,6 +10,7 @@
 
 #include <QFileInfo>
 
+#include <algorithm>
 #include <qcoro/qcorosignal.h>
 
 namespace korvane::cli {
@@ -59,7 +60,10 @@ QCoro::Task<int> runUpdate(QStringList arguments)
             if (report.state == DFUState::uploading && report.percent == lastUploading) return;
             if (report.state == DFUState::uploading) lastUploading = report.percent;
             completed = report.state == DFUState::completed;
-            out() << progressLine(report) << "\n";
+            DFUProgress shown = report;
+            // a failure report carries no progress of its own: say how far the upload got
+            if (report.state == DFUState::failed) shown.percent = std::max(report.percent, lastUploading);
+            out() << progressLine(shown) << "\n";
             out().flush();
         });
         if (!channel->isClosed()) {

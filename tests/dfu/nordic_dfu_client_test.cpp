@@ -94,8 +94,18 @@ TEST(NordicDfuClient, UpdatesAnApplicationThroughTheButtonlessEntry)
     QTemporaryDir dir;
     const PackageFixture package = writeApplicationPackage(dir.filePath(QStringLiteral("app.zip")), 10'000);
     auto radio = nordicRadio();
+    // one image runs at a time: while the bootloader has a link, the application's address is silent
+    QList<bool> applicationSilentWhileBootloaderLinked;
+    QObject::connect(radio.central.get(), &BleCentral::connectionStateChanged,
+                     [&](const QString& id, BleConnectionState state) {
+                         if (id == QLatin1String(kNordicBootloaderId) && state == BleConnectionState::Connected) {
+                             applicationSilentWhileBootloaderLinked.append(radio.device(kNordicDeviceId)->isSwitchedOff());
+                         }
+                     });
     const Outcome outcome = runUpdate(radio, package.path);
     ASSERT_EQ(outcome.kind, Outcome::completed) << outcome.message.toStdString();
+    EXPECT_FALSE(applicationSilentWhileBootloaderLinked.isEmpty());
+    EXPECT_FALSE(applicationSilentWhileBootloaderLinked.contains(false));
     const auto target = radio.targets->nordic(QString::fromLatin1(kNordicDeviceId));
     ASSERT_EQ(target->receivedImages().size(), 1);
     EXPECT_EQ(target->receivedImages().at(0).firmware, package.images.at(0).firmware);
@@ -103,6 +113,11 @@ TEST(NordicDfuClient, UpdatesAnApplicationThroughTheButtonlessEntry)
     EXPECT_EQ(outcome.percents.last(), 100);
     EXPECT_TRUE(std::is_sorted(outcome.percents.begin(), outcome.percents.end()));
     EXPECT_FALSE(target->inBootloader()); // it runs the new application
+    // the new application is back at its own address; the bootloader's address goes quiet
+    SimulatedPeripheral* application = radio.device(kNordicDeviceId);
+    SimulatedPeripheral* bootloader = radio.device(kNordicBootloaderId);
+    ASSERT_NE(bootloader, nullptr);
+    EXPECT_TRUE(spinUntil([&] { return bootloader->isSwitchedOff() && !application->isSwitchedOff(); }, 5s));
 }
 
 TEST(NordicDfuClient, SendsSoftdeviceWithBootloaderAndThenTheApplication)

@@ -8,34 +8,9 @@ cli="${KORVANE_BUILD_DIR:?KORVANE_BUILD_DIR must point at the build folder}/korv
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 
-# an application package: manifest, firmware and an init packet declaring the firmware size
-python3 - "$work/app.zip" <<'PY'
-import json, sys, zipfile, random
-def varint(v):
-    out = bytearray()
-    while v >= 0x80:
-        out.append((v & 0x7F) | 0x80); v >>= 7
-    out.append(v); return bytes(out)
-def field_varint(n, v): return varint(n << 3) + varint(v)
-def field_bytes(n, b): return varint((n << 3) | 2) + varint(len(b)) + b
-firmware = bytes(random.Random(3).getrandbits(8) for _ in range(6000))
-init = field_varint(1, 1) + field_varint(2, 52) + field_varint(4, 0) + field_varint(7, len(firmware))
-packet = field_bytes(1, field_varint(1, 1) + field_bytes(2, init))
-with zipfile.ZipFile(sys.argv[1], "w") as z:
-    z.writestr("manifest.json", json.dumps({"manifest": {"application": {"bin_file": "app.bin", "dat_file": "app.dat"}}}))
-    z.writestr("app.bin", firmware)
-    z.writestr("app.dat", packet)
-PY
-# an OTA image: header tag, program data tag, end tag with the CRC-32 of all before its value
-python3 - "$work/image.gbl" <<'PY'
-import random, struct, sys, zlib
-def tag(tag_id, payload): return struct.pack("<II", tag_id, len(payload)) + payload
-program = bytes(random.Random(5).getrandbits(8) for _ in range(3000))
-image = tag(0x03A617EB, struct.pack("<II", 0x03000000, 0)) + tag(0xFE0101FE, struct.pack("<I", 0) + program)
-image += struct.pack("<II", 0xFC0404FC, 4)
-image += struct.pack("<I", zlib.crc32(image) & 0xFFFFFFFF)
-open(sys.argv[1], "wb").write(image)
-PY
+# an application package and an OTA image, laid out as the real tools make them
+python3 "$(dirname "$0")/make_firmware.py" zip "$work/app.zip"
+python3 "$(dirname "$0")/make_firmware.py" gbl "$work/image.gbl"
 head -c 3000 /dev/urandom > "$work/noise.gbl"
 
 run() { # expected-exit label arguments...
@@ -59,7 +34,7 @@ ota="$(run 0 "OTA update" D4:3A:2C:A0:00:10 "$work/image.gbl")"
 
 # the OTA loader takes the whole file, then refuses it at the end command
 noise="$(run 1 "OTA update of noise" D4:3A:2C:A0:00:10 "$work/noise.gbl")"
-[[ "$(tail -n 1 <<<"$noise")" == "failed at 0%: "*"the image does not start with a header tag"* ]] \
+[[ "$(tail -n 1 <<<"$noise")" == "failed at 100%: "*"the image does not start with a header tag"* ]] \
     || { echo "OTA update of noise: last line is not the loader's refusal" >&2; echo "$noise" >&2; exit 1; }
 
 # a Nordic device is refused a file that is not a package

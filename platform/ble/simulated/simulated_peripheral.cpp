@@ -48,7 +48,7 @@ SimulatedPeripheral::~SimulatedPeripheral() = default;
 
 bool SimulatedPeripheral::isPresentAt(std::int64_t elapsedMs) const
 {
-    return elapsedMs >= m_config.appearAtMs && (!m_config.vanishAtMs || elapsedMs < *m_config.vanishAtMs);
+    return !m_switchedOff && elapsedMs >= m_config.appearAtMs && (!m_config.vanishAtMs || elapsedMs < *m_config.vanishAtMs);
 }
 
 void SimulatedPeripheral::setReading(const QString& field, double value)

@@ -68,6 +68,11 @@ public:
 
     // ---- advertising
     bool isPresentAt(std::int64_t elapsedMs) const;
+    // A device restarting into another image (an application jumping to its bootloader, a
+    // bootloader starting the new application) neither advertises nor accepts links at this
+    // address until it is switched back on. Take the link down first.
+    void setSwitchedOff(bool off) { m_switchedOff = off; }
+    bool isSwitchedOff() const { return m_switchedOff; }
     // one scan result per packet, with readings as of `elapsedMs` since the radio started
     QList<BleScanResult> advertisingRound(std::int64_t elapsedMs, std::int64_t timeStampMicros);
     // sets a reading of the maker's frame (e.g. a new firmware version after an update)
@@ -125,6 +130,7 @@ private:
     QSet<QString> m_installedProfiles;
     QHash<QString, double> m_readingOverrides;
     bool m_linkUp = false;
+    bool m_switchedOff = false;
     int m_mtu = 23;
     QSet<QString> m_notifying;
     int m_linkGeneration = 0;

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "platform/ble/heard_device.h"
 #include "platform/ble/simulated/profiles/firmware_profiles.h"
 #include "platform/ble/simulated/simulated_ble_central.h"
 #include "tests/support/run_task.h"

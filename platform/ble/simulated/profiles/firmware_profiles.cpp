@@ -184,31 +184,48 @@ public:
             if (!self->isNotifying(dfuService(), dfuControlPoint())) {
                 throw SimulatedGattError(kCccdImproperlyConfigured, QStringLiteral("notifications are off"));
             }
-            react(*self, target->controlPoint(value));
+            react(*self, target, target->controlPoint(value));
         };
         SimulatedCharacteristic packet{dfuPacket(), properties(false, true, false, false), {}, {}, {}};
         packet.onWrite = [self, target](const QByteArray& value, bool) {
             if (!self || !target->inBootloader()) return;
-            react(*self, target->packet(value));
+            react(*self, target, target->packet(value));
         };
         device.addCharacteristic(dfuService(), control);
         device.addCharacteristic(dfuService(), packet);
     }
 
 private:
-    static void react(SimulatedPeripheral& device, const NordicDfuTarget::Reaction& reaction)
+    static void react(SimulatedPeripheral& device, const std::shared_ptr<NordicDfuTarget>& target,
+                      const NordicDfuTarget::Reaction& reaction)
     {
         for (const QByteArray& value : reaction.notifications) {
             device.notify(dfuService(), dfuControlPoint(), value);
         }
         if (reaction.dropLink) {
             device.takeLinkDown();
+            if (reaction.restart) startImage(device, *target);
         } else if (reaction.restart) {
             QPointer<SimulatedPeripheral> self(&device);
-            device.after(kRestartMs, [self] {
-                if (self) self->takeLinkDown();
+            device.after(kRestartMs, [self, target] {
+                if (!self) return;
+                self->takeLinkDown();
+                startImage(*self, *target);
             });
         }
+    }
+
+    // After a complete image the device restarts: into the new application, which advertises at
+    // its own address again while the bootloader's address goes quiet, or into its bootloader.
+    static void startImage(SimulatedPeripheral& bootloader, const NordicDfuTarget& target)
+    {
+        if (target.inBootloader()) return;
+        auto* central = qobject_cast<SimulatedBleCentral*>(bootloader.parent());
+        SimulatedPeripheral* application =
+            central == nullptr ? nullptr : central->peripheral(offsetAddress(bootloader.remoteId(), -1));
+        if (application == nullptr) return;
+        bootloader.setSwitchedOff(true);
+        application->setSwitchedOff(false);
     }
 
     std::shared_ptr<SimulatedFirmwareTargets> m_targets;
@@ -246,12 +263,14 @@ public:
             self->notify(dfuService(), dfuButtonless(), answer);
             self->after(kRestartMs, [self, target, startFails] {
                 if (!self) return;
+                self->takeLinkDown();
                 if (!startFails) {
+                    // the application stops; its bootloader runs at the next address
                     target->enterBootloader();
                     ensureBootloaderDevice(*self);
+                    self->setSwitchedOff(true);
                 }
                 // with a failing start the device comes back in its application: no bootloader advertises
-                self->takeLinkDown();
             });
         };
         device.addCharacteristic(dfuService(), buttonless);
@@ -266,7 +285,11 @@ private:
     {
         auto* central = qobject_cast<SimulatedBleCentral*>(application.parent());
         const QString id = offsetAddress(application.remoteId(), 1);
-        if (central == nullptr || central->peripheral(id) != nullptr) return;
+        if (central == nullptr) return;
+        if (SimulatedPeripheral* bootloader = central->peripheral(id)) {
+            bootloader->setSwitchedOff(false);
+            return;
+        }
         SimulatedDeviceConfig config;
         config.id = id;
         config.name = QStringLiteral("DfuTarg");
