@@ -255,6 +255,61 @@ TEST(SimulatedRadio, GattRoundTripWithProfileAndMtu)
     EXPECT_EQ(errorOf(radio.read(kDevice, kService, kCharacteristic, 2s)), QStringLiteral("device is not connected"));
 }
 
+// A device server checks the client configuration value against what the characteristic
+// declares; setNotifications() picks the mode as platform libraries do.
+TEST(SimulatedRadio, SubscriptionsFollowTheCharacteristicsProperties)
+{
+    const BleUuid service = BleUuid::fromShort(0xA000);
+    const BleUuid notifyOnly = BleUuid::fromShort(0xA001), indicateOnly = BleUuid::fromShort(0xA002),
+                  both = BleUuid::fromShort(0xA003);
+    class Subscribable : public SimulatedProfile {
+    public:
+        explicit Subscribable(BleUuid service) : m_service(service) {}
+        void install(SimulatedPeripheral& device) override
+        {
+            for (const auto& [short16, notify, indicate] : {std::tuple{0xA001, true, false}, std::tuple{0xA002, false, true},
+                                                             std::tuple{0xA003, true, true}}) {
+                SimulatedCharacteristic characteristic;
+                characteristic.uuid = BleUuid::fromShort(std::uint16_t(short16));
+                characteristic.properties.canNotify = notify;
+                characteristic.properties.canIndicate = indicate;
+                device.addCharacteristic(m_service, std::move(characteristic));
+            }
+        }
+
+    private:
+        BleUuid m_service;
+    };
+    auto profiles = std::make_shared<SimulatedProfileRegistry>();
+    profiles->add(QStringLiteral("subscribable"), [service](const QJsonObject&) { return std::make_unique<Subscribable>(service); });
+    SimulatedBleCentral radio(oneDevice(QStringLiteral("{}"), QStringLiteral("\"profiles\": [\"subscribable\"],")),
+                              systemClock(), profiles);
+    hear(radio);
+    runTask(radio.connect(kDevice, 2s));
+    runTask(radio.discoverServices(kDevice, false, 2s));
+
+    struct Case {
+        BleUuid characteristic;
+        BleSubscription mode;
+        bool accepted;
+    };
+    const QList<Case> cases = {
+        {notifyOnly, BleSubscription::Notify, true},    {notifyOnly, BleSubscription::Indicate, false},
+        {indicateOnly, BleSubscription::Notify, false}, {indicateOnly, BleSubscription::Indicate, true},
+        {both, BleSubscription::Notify, true},          {both, BleSubscription::Indicate, true},
+        {indicateOnly, BleSubscription::Off, true},
+    };
+    for (const Case& c : cases) {
+        const auto error = errorOf(radio.setSubscription(kDevice, service, c.characteristic, c.mode));
+        EXPECT_EQ(!error.has_value(), c.accepted) << c.characteristic.toString().toStdString() << " mode " << int(c.mode);
+    }
+    EXPECT_EQ(radio.subscriptionFor(kDevice, service, notifyOnly), BleSubscription::Notify);
+    EXPECT_EQ(radio.subscriptionFor(kDevice, service, indicateOnly), BleSubscription::Indicate);
+    EXPECT_EQ(radio.subscriptionFor(kDevice, service, both), BleSubscription::Notify);
+    EXPECT_EQ(errorOf(radio.setNotifications(kDevice, service, indicateOnly, true)), std::nullopt);
+    EXPECT_TRUE(radio.peripheral(kDevice)->isNotifying(service, indicateOnly));
+}
+
 // Each case scripts one fault and checks what the caller sees.
 TEST(SimulatedRadio, ScriptedFaults)
 {
