@@ -342,7 +342,10 @@ TEST_F(DfuPageViews, ANordicDeviceThatDoesNotEnterItsBootloaderIsToldUnderTheBar
         {QStringLiteral("en"), QStringLiteral("The device did not enter its bootloader.")},
         {QStringLiteral("ru"), QStringLiteral("Устройство не перешло в режим загрузчика.")},
     };
-    for (const auto& [language, text] : cases) {
+    for (const auto& entry : cases) {
+        // named copies: clang 14 cannot capture structured bindings in the lambdas below
+        const QString language = entry.first;
+        const QString text = entry.second;
         SCOPED_TRACE(language.toStdString());
         TearDown();
         SetUp();
