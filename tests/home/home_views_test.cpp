@@ -176,6 +176,7 @@ TEST_F(HomeViews, SwitchedOffAdapterShowsTheDisabledPanelUntilRetry)
     EXPECT_EQ(harness->find(QStringLiteral("deviceCard")), nullptr);
     harness->settle();
     EXPECT_EQ(radio->adapterState(), BleAdapterState::Off) << "switched on only by the user";
+    harness->screenshot(QStringLiteral("home"), QStringLiteral("home_bluetooth_disabled"));
 
     ASSERT_TRUE(harness->click(QStringLiteral("bluetoothRetryButton")));
     ASSERT_TRUE(harness->waitFor([&] { return harness->find(QStringLiteral("bluetoothRetryButton")) == nullptr; }));
