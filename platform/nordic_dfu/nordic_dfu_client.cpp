@@ -199,13 +199,20 @@ QCoro::Task<Response> awaitResponse(SessionPtr session, std::uint8_t opcode)
     }
 }
 
+// Writes a control point request; what arrives from then on (also before the write completes)
+// is kept for its response.
+QCoro::Task<> writeRequest(SessionPtr session, QByteArray bytes)
+{
+    session->inbox->clearValues();
+    co_await session->central->write(session->target, serviceUuid(), controlPointUuid(), bytes, true,
+                                     session->timings.responseTimeout);
+}
+
 // Writes a control point request and waits for its response; a refusal throws DfuError.
 QCoro::Task<Response> request(SessionPtr session, QByteArray bytes, QString action)
 {
     const std::uint8_t opcode = std::uint8_t(bytes.at(0));
-    session->inbox->clearValues();
-    co_await session->central->write(session->target, serviceUuid(), controlPointUuid(), bytes, true,
-                                     session->timings.responseTimeout);
+    co_await writeRequest(session, bytes);
     const Response response = co_await awaitResponse(session, opcode);
     if (!response.isSuccess()) {
         throw remoteError(action, response);
@@ -413,10 +420,9 @@ QCoro::Task<bool> sendPackets(SessionPtr session, const QByteArray* data, qsizet
 // device acknowledged the request counts as done.
 QCoro::Task<> execute(SessionPtr session, QString action, bool mayBeDone, bool activates)
 {
+    // named: g++ 12 destroys a temporary argument of an awaited coroutine call twice
     const QByteArray bytes = executeRequest();
-    session->inbox->clearValues();
-    co_await session->central->write(session->target, serviceUuid(), controlPointUuid(), bytes, true,
-                                     session->timings.responseTimeout);
+    co_await writeRequest(session, bytes);
     std::optional<Response> response;
     try {
         response = co_await awaitResponse(session, std::uint8_t(Opcode::Execute));

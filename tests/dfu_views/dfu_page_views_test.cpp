@@ -360,7 +360,8 @@ TEST_F(DfuPageViews, ANordicDeviceThatDoesNotEnterItsBootloaderIsToldUnderTheBar
         ASSERT_TRUE(harness->waitFor([&] { return state() == QStringLiteral("DfuprogressError"); }, 30s)) << state().toStdString();
         ASSERT_TRUE(harness->waitFor([&] { return failureReasonText() == text; })) << failureReasonText().toStdString();
         EXPECT_TRUE(messages->isEmpty()) << messages->join(QLatin1Char('|')).toStdString();
-        harness->settle(350ms);
+        // the screenshot shows the bar once it has taken the error colour
+        ASSERT_TRUE(harness->waitFor([&] { return barColour() == palette("error"); }));
         screenshot(QStringLiteral("dfu_page_nordic_no_bootloader_") + language);
     }
 }

@@ -174,7 +174,7 @@ TEST_F(HomeViews, SwitchedOffAdapterShowsTheDisabledPanelUntilRetry)
     ASSERT_TRUE(harness->waitFor([&] { return harness->find(QStringLiteral("bluetoothRetryButton")) != nullptr; }));
     EXPECT_NE(harness->findText(QStringLiteral("Bluetooth is disabled")), nullptr);
     EXPECT_EQ(harness->find(QStringLiteral("deviceCard")), nullptr);
-    harness->settle();
+    test::drainEvents();
     EXPECT_EQ(radio->adapterState(), BleAdapterState::Off) << "switched on only by the user";
     harness->screenshot(QStringLiteral("home"), QStringLiteral("home_bluetooth_disabled"));
 

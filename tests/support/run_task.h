@@ -66,6 +66,17 @@ inline void spinFor(std::chrono::milliseconds duration)
     loop.exec();
 }
 
+// Delivers what is already queued (posted events, due timers, resumed coroutines) and what that
+// queues in turn, for a bounded number of rounds, without waiting for any time to pass: the way to
+// check that something did NOT happen, which a slow machine cannot hide.
+inline void drainEvents(int rounds = 20)
+{
+    for (int round = 0; round < rounds; ++round) {
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents(QEventLoop::AllEvents);
+    }
+}
+
 // Spins the event loop until `condition` holds or `limit` passes; gives the condition's last value.
 template <typename Condition>
 bool spinUntil(Condition condition, std::chrono::milliseconds limit = std::chrono::seconds(10))

@@ -72,6 +72,27 @@ void registerBluezTypes()
     }();
     Q_UNUSED(registered);
 }
+
+// Every object BlueZ holds (ObjectManager.GetManagedObjects), or none when BlueZ does not answer
+// within `limit`.
+QCoro::Task<std::optional<BluezObjects>> askBluezObjects(std::chrono::milliseconds limit)
+{
+    registerBluezTypes();
+    const QDBusMessage question = QDBusMessage::createMethodCall(
+        QStringLiteral("org.bluez"), QStringLiteral("/"), QStringLiteral("org.freedesktop.DBus.ObjectManager"),
+        QStringLiteral("GetManagedObjects"));
+    auto* watcher = new QDBusPendingCallWatcher(QDBusConnection::systemBus().asyncCall(question, int(limit.count())));
+    const std::unique_ptr<QDBusPendingCallWatcher, void (*)(QDBusPendingCallWatcher*)> owner(
+        watcher, [](QDBusPendingCallWatcher* w) { w->deleteLater(); });
+    if (!watcher->isFinished()) {
+        SignalWait signalWait(watcher, &QDBusPendingCallWatcher::finished, limit + std::chrono::milliseconds(100));
+        co_await signalWait;
+    }
+    if (!watcher->isFinished()) co_return std::nullopt;
+    const QDBusPendingReply<BluezObjects> reply(*watcher);
+    if (reply.isError()) co_return std::nullopt;
+    co_return reply.value();
+}
 #endif
 
 std::chrono::milliseconds remaining(const QDeadlineTimer& deadline)
@@ -291,26 +312,14 @@ QCoro::Task<> QtBleCentral::reportHeldDevices()
     bool due = false;
     for (auto it = m_lastReport.cbegin(); it != m_lastReport.cend() && !due; ++it) due = now - it.value() >= period;
     if (!due) co_return;
-    registerBluezTypes();
     QPointer<QtBleCentral> self(this);
     m_heldQueryRunning = true;
-    const QDBusMessage question = QDBusMessage::createMethodCall(
-        QStringLiteral("org.bluez"), QStringLiteral("/"), QStringLiteral("org.freedesktop.DBus.ObjectManager"),
-        QStringLiteral("GetManagedObjects"));
-    auto* watcher = new QDBusPendingCallWatcher(QDBusConnection::systemBus().asyncCall(question, int(m_timing.heldDeviceQueryLimit.count())));
-    const std::unique_ptr<QDBusPendingCallWatcher, void (*)(QDBusPendingCallWatcher*)> owner(
-        watcher, [](QDBusPendingCallWatcher* w) { w->deleteLater(); });
-    if (!watcher->isFinished()) {
-        SignalWait signalWait(watcher, &QDBusPendingCallWatcher::finished, m_timing.heldDeviceQueryLimit + std::chrono::milliseconds(100));
-        co_await signalWait;
-    }
+    const std::optional<BluezObjects> held = co_await askBluezObjects(m_timing.heldDeviceQueryLimit);
     if (!self) co_return;
     self->m_heldQueryRunning = false;
-    if (!watcher->isFinished() || !self->m_scanning) co_return;
-    const QDBusPendingReply<BluezObjects> reply(*watcher);
-    if (reply.isError()) co_return;
+    if (!held || !self->m_scanning) co_return;
     const QString deviceInterface = QStringLiteral("org.bluez.Device1");
-    const BluezObjects objects = reply.value();
+    const BluezObjects& objects = *held;
     const std::int64_t at = self->m_clock->nowMicros();
     for (auto it = objects.cbegin(); it != objects.cend(); ++it) {
         if (!it.value().contains(deviceInterface)) continue;
@@ -640,23 +649,11 @@ QCoro::Task<> QtBleCentral::refreshMtu(QString remoteId)
 #ifdef Q_OS_LINUX
     if (value <= 0) {
         // BlueZ knows the MTU of the link; it gives it as a property of the device's characteristics
-        registerBluezTypes();
-        const QDBusMessage question = QDBusMessage::createMethodCall(
-            QStringLiteral("org.bluez"), QStringLiteral("/"), QStringLiteral("org.freedesktop.DBus.ObjectManager"),
-            QStringLiteral("GetManagedObjects"));
-        auto* watcher = new QDBusPendingCallWatcher(QDBusConnection::systemBus().asyncCall(question, int(m_timing.mtuQueryLimit.count())));
-        const std::unique_ptr<QDBusPendingCallWatcher, void (*)(QDBusPendingCallWatcher*)> owner(
-            watcher, [](QDBusPendingCallWatcher* w) { w->deleteLater(); });
-        if (!watcher->isFinished()) {
-            SignalWait signalWait(watcher, &QDBusPendingCallWatcher::finished, m_timing.mtuQueryLimit + std::chrono::milliseconds(100));
-            co_await signalWait;
-        }
+        const std::optional<BluezObjects> objects = co_await askBluezObjects(m_timing.mtuQueryLimit);
         if (!self) co_return;
-        const QDBusPendingReply<BluezObjects> reply(*watcher);
-        if (watcher->isFinished() && !reply.isError()) {
+        if (objects) {
             const QString devicePart = QStringLiteral("/dev_") + QString(remoteId).replace(u':', u'_');
-            const BluezObjects objects = reply.value();
-            for (auto it = objects.cbegin(); it != objects.cend(); ++it) {
+            for (auto it = objects->cbegin(); it != objects->cend(); ++it) {
                 if (!it.key().path().contains(devicePart)) continue;
                 const QVariantMap characteristic = it.value().value(QStringLiteral("org.bluez.GattCharacteristic1"));
                 if (characteristic.contains(QStringLiteral("MTU"))) {

@@ -47,7 +47,6 @@ const BleUuid& dfuButtonless()
     return uuid;
 }
 
-constexpr int kCccdImproperlyConfigured = 0xFD;
 // the OTA loader's refusal of a bad image, answered to the write of the end command (an
 // application error of the control characteristic)
 constexpr int kImageRefused = 0x80;
@@ -182,7 +181,7 @@ public:
             if (!self) return;
             if (!target->inBootloader()) throw SimulatedGattError(att::kWriteNotPermitted, QStringLiteral("not in the bootloader"));
             if (!self->isNotifying(dfuService(), dfuControlPoint())) {
-                throw SimulatedGattError(kCccdImproperlyConfigured, QStringLiteral("notifications are off"));
+                throw SimulatedGattError(att::kCccdImproperlyConfigured, QStringLiteral("notifications are off"));
             }
             react(*self, target, target->controlPoint(value));
         };
@@ -250,7 +249,7 @@ public:
         buttonless.onWrite = [self, target, startFails](const QByteArray& value, bool) {
             if (!self) return;
             if (!self->isNotifying(dfuService(), dfuButtonless())) {
-                throw SimulatedGattError(kCccdImproperlyConfigured, QStringLiteral("indications are off"));
+                throw SimulatedGattError(att::kCccdImproperlyConfigured, QStringLiteral("indications are off"));
             }
             if (value.size() != 1 || value.at(0) != 0x01) {
                 QByteArray answer;
