@@ -1,11 +1,11 @@
 #include "app/routes.h"
 
-#include "app/common/helpers/shared_preferences_with_cache.h"
+#include "platform/preferences/shared_preferences_with_cache.h"
 #include "app/common/router/app_state_machines.h"
 #include "app/common/geolocation/presentation/location_service_bloc_adapter.h"
 #include "app/di/service_locator.h"
 #include "app/features/bluetooth_status/presentation/bluetooth_status_bloc_adapter.h"
-#include "app/features/device/presentation/list/scan_bloc_adapter.h"
+#include "app/pages/home/scan_bloc_adapter.h"
 #include "app/features/device_user_data/presentation/device_user_data_bloc_adapter.h"
 #include "app/features/location_status/presentation/location_status_bloc_adapter.h"
 #include "app/features/permissions/presentation/bluetooth_permission_bloc_adapter.h"
@@ -100,12 +100,12 @@ RouterConfig buildRouterConfig()
     };
     deviceSetting.routes.push_back(std::move(dfu));
 
-    Route home{QStringLiteral("/"), page("common/pages/home/HomePage.qml"), nullptr, nullptr, {}};
+    Route home{QStringLiteral("/"), page("pages/home/HomePage.qml"), nullptr, nullptr, {}};
     home.routes.push_back(std::move(deviceSetting));
-    home.routes.push_back(Route{QStringLiteral("appSettings"), page("common/pages/settings/AppSettingsPage.qml"), nullptr, nullptr, {}});
+    home.routes.push_back(Route{QStringLiteral("appSettings"), page("pages/settings/AppSettingsPage.qml"), nullptr, nullptr, {}});
     home.routes.push_back(Route{QStringLiteral("error"), page("common/pages/ErrorPage.qml"), nullptr, nullptr, {}});
 
-    Route intro{QStringLiteral("/intro"), page("common/pages/intro/IntroScreen.qml"), nullptr, nullptr, {}};
+    Route intro{QStringLiteral("/intro"), page("pages/intro/IntroScreen.qml"), nullptr, nullptr, {}};
     intro.inputs = [](const RouteState&, Router& router) {
         RouteAction* complete = router.action(QStringLiteral("completeIntro"), [&router] { completeIntro(router); });
         return QVariantMap{{QStringLiteral("pageName"), QStringLiteral("IntroScreen")},

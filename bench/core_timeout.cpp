@@ -1,4 +1,4 @@
-#include "app/common/errors/failure.h"
+#include "base/errors/failure.h"
 
 #include <benchmark/benchmark.h>
 

@@ -3,7 +3,7 @@
 // snapshot without changes. The counters give the rows inserted and changed per snapshot, and,
 // with a Qt Quick list view over the model (offscreen, cards of about the expandable card's
 // height), the delegates the view creates per snapshot.
-#include "app/features/device/presentation/list/device_list_model.h"
+#include "app/pages/home/device_list_model.h"
 
 #include <QGuiApplication>
 #include <QQmlComponent>

@@ -2,7 +2,7 @@
 #include "cli/cli_command.h"
 #include "cli/device_session.h"
 
-#include "app/common/errors/failure.h"
+#include "base/errors/failure.h"
 #include "app/features/host_device_data_bus/data/host_device_data_bus_repository.h"
 #include "app/features/host_device_data_bus/data/host_device_data_source.h"
 #include "app/features/host_device_data_bus/domain/host_device_state_sequences.h"

@@ -2,7 +2,7 @@
 #include "cli/cli_command.h"
 #include "cli/device_session.h"
 
-#include "app/common/errors/failure.h"
+#include "base/errors/failure.h"
 #include "app/features/sensor_device_data_bus/data/interval_data_bus_repository.h"
 
 namespace korvane::cli {

@@ -1,5 +1,6 @@
 // korvane-cli: the application core without UI, for scripting and end-to-end checks.
 #include "cli/cli_command.h"
+#include "korvane_build_info.h"
 
 #include <QCoreApplication>
 #include <QLoggingCategory>

@@ -3,7 +3,7 @@
 
 #include "app/features/device_user_data/data/device_user_data_repository.h"
 #include "app/features/device_user_data/data/local_storage_loader.h"
-#include "app/services/hive_service.h"
+#include "app/features/device_user_data/data/hive_service.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

@@ -1,7 +1,7 @@
 // korvane-cli scan: the device lists the scan state machine publishes.
 #include "cli/cli_command.h"
 
-#include "app/common/async/timeout.h"
+#include "base/async/timeout.h"
 #include "app/features/device/data/hw_definitions/local_hw_definitions_data_source.h"
 #include "app/features/device/data/repository/devices_repository.h"
 #include "app/features/device/data/scanner/local_bluetooth_scanner.h"

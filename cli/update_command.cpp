@@ -6,7 +6,7 @@
 #include "app/features/dfu/domain/argument_error.h"
 #include "app/ota_updater/general_exception.h"
 #include "platform/ble/simulated/profiles/firmware_profiles.h"
-#include "app/common/async/signal_wait.h"
+#include "base/async/signal_wait.h"
 
 #include <QFileInfo>
 

@@ -1,47 +1,28 @@
-# korvane_module(NAME DIRS dir... [RECURSE] [EXCLUDE regex] DEPENDS target...)
-# Builds korvane_NAME from the C++ sources found in the given folders (relative to the
-# source root). An area without sources yet is an interface library with the same links.
-function(korvane_module name)
-  cmake_parse_arguments(M "RECURSE" "EXCLUDE" "DIRS;DEPENDS" ${ARGN})
-  set(sources)
-  foreach(dir IN LISTS M_DIRS)
-    if(M_RECURSE)
-      file(GLOB_RECURSE found CONFIGURE_DEPENDS
-        "${PROJECT_SOURCE_DIR}/${dir}/*.cpp" "${PROJECT_SOURCE_DIR}/${dir}/*.h")
-    else()
-      file(GLOB found CONFIGURE_DEPENDS
-        "${PROJECT_SOURCE_DIR}/${dir}/*.cpp" "${PROJECT_SOURCE_DIR}/${dir}/*.h")
-    endif()
-    list(APPEND sources ${found})
-  endforeach()
-  # platform back ends for other systems live in win32/ folders and build only there
+# korvane_area(FOLDER [NAME name] [FLAT] DEPENDS target...)
+# One area is one folder: builds korvane_<name> (the folder's last component by default) from
+# every C++ source below FOLDER (relative to the source root), or only from the folder itself
+# with FLAT. Back ends for other systems live in win32/ folders and build only there.
+function(korvane_area folder)
+  cmake_parse_arguments(A "FLAT" "NAME" "DEPENDS" ${ARGN})
+  if(A_NAME)
+    set(name ${A_NAME})
+  else()
+    get_filename_component(name ${folder} NAME)
+  endif()
+  if(A_FLAT)
+    file(GLOB sources CONFIGURE_DEPENDS
+      "${PROJECT_SOURCE_DIR}/${folder}/*.cpp" "${PROJECT_SOURCE_DIR}/${folder}/*.h")
+  else()
+    file(GLOB_RECURSE sources CONFIGURE_DEPENDS
+      "${PROJECT_SOURCE_DIR}/${folder}/*.cpp" "${PROJECT_SOURCE_DIR}/${folder}/*.h")
+  endif()
   if(NOT WIN32)
     list(FILTER sources EXCLUDE REGEX "/win32/")
   endif()
-  if(M_EXCLUDE)
-    list(FILTER sources EXCLUDE REGEX "${M_EXCLUDE}")
-  endif()
-  set(cpp ${sources})
-  list(FILTER cpp INCLUDE REGEX "\\.cpp$")
   set(target korvane_${name})
-  if(cpp)
-    add_library(${target} STATIC ${sources})
-    target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR})
-    target_link_libraries(${target} PUBLIC ${M_DEPENDS})
-    target_compile_definitions(${target} PUBLIC
-      KORVANE_VERSION_TEXT="${KORVANE_VERSION_TEXT}"
-      KORVANE_BUILD_NUMBER="${KORVANE_BUILD_NUMBER}"
-      KORVANE_COMPANY_NAME="${KORVANE_COMPANY_NAME}")
-    target_compile_options(${target} PRIVATE -Wall -Wextra -Wno-unused-parameter)
-  else()
-    add_library(${target} INTERFACE)
-    target_include_directories(${target} INTERFACE ${PROJECT_SOURCE_DIR})
-    target_link_libraries(${target} INTERFACE ${M_DEPENDS})
-    target_compile_definitions(${target} INTERFACE
-      KORVANE_VERSION_TEXT="${KORVANE_VERSION_TEXT}"
-      KORVANE_BUILD_NUMBER="${KORVANE_BUILD_NUMBER}"
-      KORVANE_COMPANY_NAME="${KORVANE_COMPANY_NAME}")
-  endif()
+  add_library(${target} STATIC ${sources})
+  target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR})
+  target_link_libraries(${target} PUBLIC ${A_DEPENDS})
 endfunction()
 
 # korvane_test(NAME SOURCES_DIR dir DEPENDS target...)

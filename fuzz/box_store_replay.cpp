@@ -1,7 +1,7 @@
 // Replays arbitrary bytes as a box frame log, with the device name record type registered.
 // Every input must end in a usable prefix or a clear BoxStoreError; what was read must encode
 // again into frames that replay to the same entries (the re-encoding is a fixed point).
-// fuzz-links: korvane_user_data
+// fuzz-links: korvane_device_user_data
 #include "app/features/device_user_data/data/device_user_data_adapter.h"
 #include "platform/box_store/box_errors.h"
 #include "platform/box_store/box_frame.h"

@@ -1,5 +1,6 @@
 // libFuzzer target: a host gateway's answers (settings record, bound-sensor list) and MAC texts
 // from outside bytes.
+// fuzz-links: korvane_host_device_data_bus
 #include "app/features/host_device_data_bus/data/host_device_converters.h"
 #include "app/features/host_device_data_bus/data/host_device_data_source.h"
 

@@ -10,6 +10,7 @@
 # left in build/<preset>/artifacts/. Replay one: build/<preset>/fuzz/fuzz_<name> FILE
 set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/.."
+source scripts/jobs.sh
 seconds="${1:-60}"
 preset="${2:-fuzz}"
 if ! [[ "$seconds" =~ ^[0-9]+$ ]] || [ "$seconds" -lt 1 ] || ! [[ "$preset" =~ ^(fuzz|asan)$ ]]; then

@@ -10,6 +10,7 @@
 # `ctest --preset asan` in a shell behaves the same.
 set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/.."
+source scripts/jobs.sh
 # compile caches are shared between checkouts in different folders
 export CCACHE_BASEDIR="${CCACHE_BASEDIR:-$PWD}"
 export CCACHE_NOHASHDIR=1

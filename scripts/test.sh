@@ -2,6 +2,7 @@
 # Installs what is missing, builds and runs the whole test suite.
 set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/.."
+source scripts/jobs.sh
 bash scripts/install-deps.sh
 bash scripts/build.sh ci
 ctest --preset ci

@@ -1,6 +1,6 @@
 #include "app/l10n/locale_notifier.h"
 
-#include "app/common/helpers/shared_preferences_with_cache.h"
+#include "platform/preferences/shared_preferences_with_cache.h"
 #include "app/l10n/app_localizations.h"
 
 #include <QPointer>

@@ -1,7 +1,7 @@
 #include "app/ota_updater/ble_repository.h"
 
 #include "app/ota_updater/silicon_labs_consts.h"
-#include "app/common/async/signal_wait.h"
+#include "base/async/signal_wait.h"
 
 
 #include <qcoro/qcorosignal.h>

@@ -1,6 +1,6 @@
 #include "app/ota_updater/silicon_labs_ota_package.h"
 
-#include "app/common/async/timeout.h"
+#include "base/async/timeout.h"
 #include "app/ota_updater/ble_repository.h"
 #include "app/ota_updater/general_exception.h"
 #include "app/ota_updater/silicon_labs_consts.h"

@@ -1,8 +1,8 @@
 #include "app/startup/application_start_up.h"
 
-#include "app/common/async/timeout.h"
-#include "app/common/errors/app_exception.h"
-#include "app/common/errors/failure.h"
+#include "base/async/timeout.h"
+#include "base/errors/app_exception.h"
+#include "base/errors/failure.h"
 #include "app/startup/qml_types.h"
 
 #include <QDebug>

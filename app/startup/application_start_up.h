@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/common/errors/stack_trace.h"
+#include "base/errors/stack_trace.h"
 #include "app/startup/init_dependencies.h"
 
 #include <QObject>

@@ -1,5 +1,6 @@
 #include "platform/app_dirs/app_dirs.h"
 
+#include "korvane_build_info.h"
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>

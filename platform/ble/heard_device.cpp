@@ -1,6 +1,6 @@
 #include "platform/ble/heard_device.h"
 
-#include "app/common/async/signal_wait.h"
+#include "base/async/signal_wait.h"
 
 #include <QDeadlineTimer>
 #include <QPointer>

@@ -1,5 +1,5 @@
 #include "platform/file_picker/quick_file_picker.h"
-#include "app/common/async/signal_wait.h"
+#include "base/async/signal_wait.h"
 
 #include <QFileInfo>
 #include <QGuiApplication>

@@ -1,10 +1,10 @@
 #include "platform/nordic_dfu/nordic_dfu_client.h"
 
-#include "app/common/async/timeout.h"
+#include "base/async/timeout.h"
 #include "platform/ble/heard_device.h"
 #include "platform/nordic_dfu/dfu_package.h"
 #include "platform/nordic_dfu/secure_dfu_protocol.h"
-#include "app/common/async/signal_wait.h"
+#include "base/async/signal_wait.h"
 
 #include <QDeadlineTimer>
 #include <QDebug>

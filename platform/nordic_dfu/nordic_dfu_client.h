@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/common/async/clock.h"
+#include "base/async/clock.h"
 #include "platform/ble/ble_central.h"
 
 #include <QLoggingCategory>

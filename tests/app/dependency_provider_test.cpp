@@ -1,4 +1,4 @@
-#include "app/common/async/timeout.h"
+#include "base/async/timeout.h"
 #include "app/di/module_registry.h"
 #include "app/di/providers/dependency_provider.h"
 #include "app/startup/qml_types.h"

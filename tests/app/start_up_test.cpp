@@ -1,6 +1,6 @@
-#include "app/common/async/timeout.h"
+#include "base/async/timeout.h"
 #include "app/common/errors/error_handlers.h"
-#include "app/common/helpers/shared_preferences_with_cache.h"
+#include "platform/preferences/shared_preferences_with_cache.h"
 #include "app/di/modules/core_module.h"
 #include "app/startup/application_start_up.h"
 #include "app/startup/init_dependencies.h"

@@ -1,4 +1,4 @@
-#include "app/common/async/timeout.h"
+#include "base/async/timeout.h"
 #include "platform/ble/ble_central_factory.h"
 #include "platform/ble/heard_device.h"
 #include "platform/ble/qt/qt_ble_central.h"

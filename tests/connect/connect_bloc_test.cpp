@@ -1,7 +1,7 @@
 #include "app/features/connect/domain/device_connection_failures.h"
 #include "app/features/connect/presentation/connect_bloc.h"
 #include "app/features/connect/presentation/device_info.h"
-#include "app/common/async/timeout.h"
+#include "base/async/timeout.h"
 #include "tests/support/run_task.h"
 
 #include <QCoreApplication>

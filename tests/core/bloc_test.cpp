@@ -1,5 +1,5 @@
-#include "app/common/async/timeout.h"
-#include "app/common/bloc/bloc.h"
+#include "base/async/timeout.h"
+#include "base/bloc/bloc.h"
 #include "tests/support/run_task.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "app/common/async/timeout.h"
+#include "base/async/timeout.h"
 #include "app/di/dependency_scope.h"
 #include "app/di/module_registry.h"
 #include "tests/support/run_task.h"

@@ -1,6 +1,6 @@
-#include "app/common/errors/app_exception.h"
+#include "base/errors/app_exception.h"
 #include "app/common/errors/error_handlers.h"
-#include "app/common/errors/failure.h"
+#include "base/errors/failure.h"
 #include "tests/support/run_task.h"
 
 #include <QDir>

@@ -1,4 +1,4 @@
-#include "app/common/helpers/shared_preferences_with_cache.h"
+#include "platform/preferences/shared_preferences_with_cache.h"
 #include "platform/app_dirs/app_dirs.h"
 #include "platform/preferences/preferences_store.h"
 #include "tests/support/run_task.h"

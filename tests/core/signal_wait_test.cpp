@@ -1,5 +1,5 @@
-#include "app/common/async/signal_wait.h"
-#include "app/common/async/timeout.h"
+#include "base/async/signal_wait.h"
+#include "base/async/timeout.h"
 #include "tests/support/run_task.h"
 
 #include <QElapsedTimer>

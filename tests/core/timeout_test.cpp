@@ -1,4 +1,4 @@
-#include "app/common/async/timeout.h"
+#include "base/async/timeout.h"
 #include "tests/support/run_task.h"
 
 #include <QTimer>

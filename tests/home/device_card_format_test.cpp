@@ -1,4 +1,4 @@
-#include "app/features/device/presentation/list/device_card_format.h"
+#include "app/pages/home/device_card_format.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "app/features/device/presentation/list/device_list_model.h"
+#include "app/pages/home/device_list_model.h"
 
 #include <QAbstractItemModelTester>
 #include <QSignalSpy>

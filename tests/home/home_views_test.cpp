@@ -1,4 +1,4 @@
-#include "app/common/helpers/shared_preferences_with_cache.h"
+#include "platform/preferences/shared_preferences_with_cache.h"
 #include "app/common/router/app_state_machines.h"
 #include "app/common/theme/theme_controller.h"
 #include "app/common/theme/theme_notifier.h"
@@ -7,11 +7,11 @@
 #include "app/di/modules/permissions_module.h"
 #include "app/di/modules/user_data_module.h"
 #include "app/di/service_locator.h"
-#include "app/features/device/presentation/list/device_list_model.h"
-#include "app/features/device/presentation/list/scan_bloc_adapter.h"
-#include "app/features/device/presentation/list/zoom_controller.h"
+#include "app/pages/home/device_list_model.h"
+#include "app/pages/home/scan_bloc_adapter.h"
+#include "app/pages/home/zoom_controller.h"
 #include "app/l10n/locale_notifier.h"
-#include "app/services/hive_service.h"
+#include "app/features/device_user_data/data/hive_service.h"
 #include "platform/ble/ble_central_factory.h"
 #include "platform/ble/simulated/simulated_ble_central.h"
 #include "platform/location/switchable_location_service.h"
@@ -92,7 +92,7 @@ protected:
 
     QQuickItem* loadHome()
     {
-        QQuickItem* page = harness->load(QuickHarness::appQml("common/pages/home/HomePage.qml"));
+        QQuickItem* page = harness->load(QuickHarness::appQml("pages/home/HomePage.qml"));
         if (page) {
             harness->window().requestActivate();
         }
@@ -277,7 +277,7 @@ TEST_F(HomeViews, SnapshotsUpdateCardsInPlace)
 {
     // tall enough for four full cards: none leaves the views' reach when one arrives in front
     makeHarness(QStringLiteral("light"), QStringLiteral("en"), QSize(1280, 1600));
-    ASSERT_NE(harness->load(QuickHarness::appQml("features/device/presentation/list/DevicesList.qml"),
+    ASSERT_NE(harness->load(QuickHarness::appQml("pages/home/DevicesList.qml"),
                             {{QStringLiteral("scanBloc"), QVariant::fromValue<QObject*>(nullptr)}}),
               nullptr)
         << harness->errors().toStdString();
@@ -354,7 +354,7 @@ TEST_F(HomeViews, SnapshotsUpdateCardsInPlace)
 // Lists fed straight to the model: devices the scan would never show in this form.
 TEST_F(HomeViews, CardsOfUnusualDevices)
 {
-    QQuickItem* list = harness->load(QuickHarness::appQml("features/device/presentation/list/DevicesList.qml"),
+    QQuickItem* list = harness->load(QuickHarness::appQml("pages/home/DevicesList.qml"),
                                      {{QStringLiteral("scanBloc"), QVariant::fromValue<QObject*>(nullptr)}});
     ASSERT_NE(list, nullptr) << harness->errors().toStdString();
     SensorData collisionOnly;

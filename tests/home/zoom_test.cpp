@@ -1,5 +1,5 @@
-#include "app/features/device/presentation/list/pinch_tracker.h"
-#include "app/features/device/presentation/list/zoom_controller.h"
+#include "app/pages/home/pinch_tracker.h"
+#include "app/pages/home/zoom_controller.h"
 
 #include <gtest/gtest.h>
 

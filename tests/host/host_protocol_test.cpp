@@ -1,4 +1,4 @@
-#include "app/common/helpers/byte_helper.h"
+#include "base/helpers/byte_helper.h"
 #include "app/features/host_device_data_bus/data/host_device_converters.h"
 #include "app/features/host_device_data_bus/domain/bda.h"
 #include "app/features/host_device_data_bus/domain/host_device_settings.h"

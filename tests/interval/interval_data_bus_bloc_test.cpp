@@ -1,4 +1,4 @@
-#include "app/common/async/timeout.h"
+#include "base/async/timeout.h"
 #include "app/common/errors/error_handlers.h"
 #include "app/features/device/data/scanner/local_bluetooth_scanner.h"
 #include "app/features/sensor_device_data_bus/data/interval_data_bus_repository.h"

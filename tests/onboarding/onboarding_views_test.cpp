@@ -1,5 +1,5 @@
-#include "app/common/helpers/shared_preferences_with_cache.h"
-#include "app/common/pages/settings/about_info.h"
+#include "platform/preferences/shared_preferences_with_cache.h"
+#include "app/pages/settings/about_info.h"
 #include "app/common/router/app_state_machines.h"
 #include "app/common/theme/theme_controller.h"
 #include "app/common/theme/theme_notifier.h"
@@ -92,7 +92,7 @@ protected:
 
     QQuickItem* loadIntro()
     {
-        return harness->load(QuickHarness::appQml("common/pages/intro/IntroScreen.qml"),
+        return harness->load(QuickHarness::appQml("pages/intro/IntroScreen.qml"),
                              {{QStringLiteral("completeAction"), QVariant::fromValue<QObject*>(&completion)}});
     }
     int introIndex() { return harness->root()->property("currentIndex").toInt(); }
@@ -251,7 +251,7 @@ TEST_F(OnboardingViews, ChoosingRussianTurnsEveryIntroTextRussian)
 
 TEST_F(OnboardingViews, SettingsRowsFollowTheHoldersAndTheCheckedRowWritesNothing)
 {
-    ASSERT_NE(harness->load(QuickHarness::appQml("common/pages/settings/AppSettingsPage.qml")), nullptr)
+    ASSERT_NE(harness->load(QuickHarness::appQml("pages/settings/AppSettingsPage.qml")), nullptr)
         << harness->errors().toStdString();
     EXPECT_TRUE(checkedRow("russianRow")) << "Russian by default";
     EXPECT_TRUE(checkedRow("systemRow")) << "the system theme by default";
@@ -284,7 +284,7 @@ TEST_F(OnboardingViews, SettingsRowsFollowTheHoldersAndTheCheckedRowWritesNothin
 
 TEST_F(OnboardingViews, FailedWebSiteLaunchLeavesTheAboutDialogOpenAndShowsNothing)
 {
-    ASSERT_NE(harness->load(QuickHarness::appQml("common/pages/settings/AppSettingsPage.qml")), nullptr)
+    ASSERT_NE(harness->load(QuickHarness::appQml("pages/settings/AppSettingsPage.qml")), nullptr)
         << harness->errors().toStdString();
     ASSERT_TRUE(harness->click(QStringLiteral("aboutButton")));
     QQuickItem* link = nullptr;
@@ -365,7 +365,7 @@ TEST_F(OnboardingViews, ScreenshotsOfTheIntroAndTheSettingsPage)
                 harness->settle(400ms);
                 EXPECT_FALSE(harness->screenshot("onboarding", QStringLiteral("intro_page%1").arg(page) + suffix).isEmpty());
             }
-            ASSERT_NE(harness->load(QuickHarness::appQml("common/pages/settings/AppSettingsPage.qml")), nullptr)
+            ASSERT_NE(harness->load(QuickHarness::appQml("pages/settings/AppSettingsPage.qml")), nullptr)
                 << harness->errors().toStdString();
             harness->settle(100ms);
             EXPECT_FALSE(harness->screenshot("onboarding", "settings" + suffix).isEmpty());

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/common/helpers/shared_preferences_with_cache.h"
+#include "platform/preferences/shared_preferences_with_cache.h"
 #include "platform/preferences/preferences_store.h"
 
 #include <QVariant>

@@ -6,7 +6,7 @@
 #include "app/features/device_user_data/domain/device_user_data_failure.h"
 #include "app/features/device_user_data/presentation/device_user_data_bloc.h"
 #include "app/features/device_user_data/presentation/device_user_data_bloc_adapter.h"
-#include "app/services/hive_service.h"
+#include "app/features/device_user_data/data/hive_service.h"
 #include "platform/box_store/box_errors.h"
 #include "platform/box_store/box_frame.h"
 #include "tests/support/run_task.h"

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/common/errors/app_exception.h"
-#include "app/common/errors/failure.h"
+#include "base/errors/app_exception.h"
+#include "base/errors/failure.h"
 #include "platform/crash_reporter/crash_reporter.h"
 
 #include <QLoggingCategory>

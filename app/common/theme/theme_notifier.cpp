@@ -1,6 +1,6 @@
 #include "app/common/theme/theme_notifier.h"
 
-#include "app/common/helpers/shared_preferences_with_cache.h"
+#include "platform/preferences/shared_preferences_with_cache.h"
 
 #include <QPointer>
 

@@ -1,10 +1,10 @@
 #include "app/di/modules/core_module.h"
 
 #include "app/common/errors/error_handlers.h"
-#include "app/common/helpers/shared_preferences_with_cache.h"
+#include "platform/preferences/shared_preferences_with_cache.h"
 #include "app/common/theme/theme_notifier.h"
 #include "app/l10n/locale_notifier.h"
-#include "app/services/hive_service.h"
+#include "app/features/device_user_data/data/hive_service.h"
 #include "platform/app_dirs/app_dirs.h"
 #include "platform/crash_reporter/crash_reporter.h"
 #include "platform/preferences/preferences_store.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/common/async/signal_wait.h"
+#include "base/async/signal_wait.h"
 
 #include <QByteArray>
 #include <QObject>

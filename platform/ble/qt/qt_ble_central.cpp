@@ -1,7 +1,7 @@
 #include "platform/ble/qt/qt_ble_central.h"
 
 #include "platform/ble/qt/operation_waiter.h"
-#include "app/common/async/signal_wait.h"
+#include "base/async/signal_wait.h"
 
 #include <QBluetoothAddress>
 #include <QDeadlineTimer>

@@ -1,6 +1,6 @@
 #include "platform/ble/simulated/simulated_ble_central.h"
 
-#include "app/common/async/timeout.h"
+#include "base/async/timeout.h"
 
 #include <QDeadlineTimer>
 #include <QDebug>

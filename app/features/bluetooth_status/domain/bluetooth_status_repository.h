@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/common/async/subscription.h"
+#include "base/async/subscription.h"
 #include "app/features/bluetooth_status/domain/bluetooth_status.h"
 
 #include <qcoro/qcorotask.h>

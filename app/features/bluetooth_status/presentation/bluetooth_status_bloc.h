@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/common/bloc/bloc.h"
+#include "base/bloc/bloc.h"
 #include "app/features/bluetooth_status/domain/bluetooth_status_repository.h"
 
 #include <QString>

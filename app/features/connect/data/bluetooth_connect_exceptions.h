@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/common/errors/app_exception.h"
+#include "base/errors/app_exception.h"
 
 namespace korvane {
 

@@ -1,7 +1,7 @@
 #include "app/features/connect/data/local_bluetooth_connect.h"
 
 #include "app/features/connect/data/bluetooth_connect_exceptions.h"
-#include "app/common/async/signal_wait.h"
+#include "base/async/signal_wait.h"
 #include "platform/ble/heard_device.h"
 
 #include <QLoggingCategory>

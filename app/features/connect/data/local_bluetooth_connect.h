@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/common/async/timeout.h"
+#include "base/async/timeout.h"
 #include "app/features/connect/data/connect_data_source.h"
 #include "app/features/device/data/scanner/device_scanner.h"
 #include "platform/ble/ble_central.h"

@@ -1,6 +1,6 @@
 #include "app/features/connect/presentation/connect_bloc.h"
 
-#include "app/common/errors/failure.h"
+#include "base/errors/failure.h"
 
 #include <QLoggingCategory>
 

@@ -1,7 +1,7 @@
 #include "app/features/device_user_data/data/local_storage_loader.h"
 
 #include "app/features/device_user_data/data/device_user_data_storage_exception.h"
-#include "app/services/hive_service.h"
+#include "app/features/device_user_data/data/hive_service.h"
 #include "platform/box_store/box_errors.h"
 
 namespace korvane {

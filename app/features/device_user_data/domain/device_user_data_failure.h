@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/common/errors/failure.h"
+#include "base/errors/failure.h"
 
 namespace korvane {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/common/bloc/bloc.h"
+#include "base/bloc/bloc.h"
 #include "app/features/device_user_data/domain/i_device_user_data_repository.h"
 
 #include <QStringList>

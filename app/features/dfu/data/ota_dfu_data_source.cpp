@@ -1,6 +1,6 @@
 #include "app/features/dfu/data/ota_dfu_data_source.h"
 
-#include "app/common/async/subscription.h"
+#include "base/async/subscription.h"
 
 namespace korvane {
 

@@ -1,7 +1,7 @@
 #include "app/features/dfu/presentation/dfu_bloc.h"
 
 #include "app/features/dfu/domain/argument_error.h"
-#include "app/common/async/signal_wait.h"
+#include "base/async/signal_wait.h"
 
 #include <QLoggingCategory>
 

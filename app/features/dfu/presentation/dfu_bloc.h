@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/common/bloc/bloc.h"
+#include "base/bloc/bloc.h"
 #include "app/features/device/domain/entities/device.h"
 #include "app/features/dfu/domain/i_dfu_repository.h"
 #include "platform/file_picker/file_picker.h"

@@ -1,6 +1,6 @@
 #include "app/features/host_device_data_bus/data/host_device_converters.h"
 
-#include "app/common/helpers/byte_helper.h"
+#include "base/helpers/byte_helper.h"
 
 #include <limits>
 

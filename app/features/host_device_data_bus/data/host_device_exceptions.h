@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/common/errors/app_exception.h"
+#include "base/errors/app_exception.h"
 #include "app/features/device/domain/entities/device.h"
 
 // Errors of the host data source. The interval data bus has exceptions of the same names; each

@@ -1,8 +1,8 @@
 #include "app/features/host_device_data_bus/data/write_notify_connection.h"
 
-#include "app/common/async/timeout.h"
+#include "base/async/timeout.h"
 #include "app/features/host_device_data_bus/data/write_notify_failures.h"
-#include "app/common/async/signal_wait.h"
+#include "base/async/signal_wait.h"
 
 namespace korvane {
 

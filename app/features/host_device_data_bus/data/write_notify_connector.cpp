@@ -1,6 +1,6 @@
 #include "app/features/host_device_data_bus/data/write_notify_connector.h"
 
-#include "app/common/async/timeout.h"
+#include "base/async/timeout.h"
 #include "app/features/host_device_data_bus/data/write_notify_failures.h"
 
 namespace korvane {

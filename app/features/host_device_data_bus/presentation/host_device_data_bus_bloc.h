@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/common/bloc/bloc.h"
+#include "base/bloc/bloc.h"
 #include "app/features/host_device_data_bus/domain/i_host_device_data_bus_repository.h"
 
 #include <QString>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/common/async/subscription.h"
+#include "base/async/subscription.h"
 
 #include <qcoro/qcorotask.h>
 

@@ -1,6 +1,6 @@
 #include "app/features/sensor_device_data_bus/data/interval_connector.h"
 
-#include "app/common/async/timeout.h"
+#include "base/async/timeout.h"
 #include "app/features/sensor_device_data_bus/data/interval_data_bus_exceptions.h"
 
 #include <QStringList>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/common/helpers/byte_helper.h"
+#include "base/helpers/byte_helper.h"
 #include "app/features/sensor_device_data_bus/domain/interval_data_bus_entities.h"
 
 #include <stdexcept>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/common/errors/app_exception.h"
+#include "base/errors/app_exception.h"
 
 // Errors of the interval data bus. The host data bus has exceptions of the same names; each
 // family lives in its own namespace.

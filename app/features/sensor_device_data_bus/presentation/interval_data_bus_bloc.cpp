@@ -1,6 +1,6 @@
 #include "app/features/sensor_device_data_bus/presentation/interval_data_bus_bloc.h"
 
-#include "app/common/async/timeout.h"
+#include "base/async/timeout.h"
 #include "app/common/errors/error_handlers.h"
 #include "app/features/sensor_device_data_bus/domain/interval_data_bus_failures.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/common/bloc/bloc.h"
+#include "base/bloc/bloc.h"
 #include "app/features/sensor_device_data_bus/domain/i_interval_data_bus_repository.h"
 
 #include <QString>

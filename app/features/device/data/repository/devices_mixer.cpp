@@ -1,6 +1,6 @@
 #include "app/features/device/data/repository/devices_mixer.h"
 
-#include "app/common/errors/stack_trace.h"
+#include "base/errors/stack_trace.h"
 
 #include <QtDebug>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/common/async/subscription.h"
+#include "base/async/subscription.h"
 #include "app/features/device/data/mapper/device_mapper.h"
 #include "app/features/device/data/repository/devices_mixer.h"
 #include "app/features/device/data/scanner/device_scanner.h"

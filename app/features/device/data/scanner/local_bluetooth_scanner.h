@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/common/async/clock.h"
-#include "app/common/async/subscription.h"
+#include "base/async/clock.h"
+#include "base/async/subscription.h"
 #include "app/features/device/data/scanner/device_scanner.h"
 #include "platform/ble/ble_central.h"
 

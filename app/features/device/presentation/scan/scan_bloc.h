@@ -1,8 +1,8 @@
 #pragma once
 
-#include "app/common/async/clock.h"
-#include "app/common/async/subscription.h"
-#include "app/common/bloc/bloc.h"
+#include "base/async/clock.h"
+#include "base/async/subscription.h"
+#include "base/bloc/bloc.h"
 #include "app/features/device/domain/repository/i_scan_repository.h"
 #include "app/features/device/presentation/scan/display_order.h"
 
