@@ -296,7 +296,7 @@ QCoro::Task<> SimulatedBleCentral::connectNow(QString remoteId)
     });
 }
 
-QCoro::Task<> SimulatedBleCentral::disconnect(const QString& remoteId, bool queued)
+QCoro::Task<> SimulatedBleCentral::disconnect(const QString& remoteId, bool /*queued*/)
 {
     QPointer<SimulatedPeripheral> device = peripheral(remoteId);
     if (!device || !device->isLinkUp()) {
