@@ -18,10 +18,6 @@ ColumnLayout {
 
     spacing: Theme.spacing.sm
 
-    function tr(english, russian) {
-        return L10n.isRussian ? russian : english
-    }
-
     // "Show 1 more device" / "Show k more devices" and the Russian one, two and other forms
     function moreText(k) {
         if (L10n.isRussian) {
@@ -43,7 +39,7 @@ ColumnLayout {
     AppText {
         objectName: "boundedDevicesHeading"
         textStyle: Theme.textTheme.titleSmall
-        text: preview.tr("Bounded Devices", "Привязанные Устройства")
+        text: L10n.current.text("Bounded Devices", "Привязанные Устройства")
     }
     AppText {
         objectName: "boundedDevicesCount"
@@ -60,7 +56,7 @@ ColumnLayout {
         font.pixelSize: Theme.textTheme.bodyMedium.font.pixelSize
         font.italic: true
         color: Theme.colors.onSurfaceVariant
-        text: preview.tr("No devices connected", "Нет подключенных устройств")
+        text: L10n.current.text("No devices connected", "Нет подключенных устройств")
     }
 
     Repeater {
@@ -106,7 +102,7 @@ ColumnLayout {
         objectName: "manageDevicesButton"
         Layout.fillWidth: true
         icon.name: "edit"
-        text: preview.tr("Manage Devices", "Управление Устройствами")
+        text: L10n.current.text("Manage Devices", "Управление Устройствами")
         onClicked: preview.manageRequested()
     }
 }
