@@ -20,20 +20,12 @@ ColumnLayout {
 
     // "Show 1 more device" / "Show k more devices" and the Russian one, two and other forms
     function moreText(k) {
-        if (L10n.isRussian) {
-            if (k === 0)
-                return "Больше нет устройств"
-            if (k === 1)
-                return "Показать еще 1 устройство"
-            if (k === 2)
-                return "Показать еще 2 устройства"
-            return "Показать еще " + k + " устройств"
-        }
         if (k === 0)
-            return "No more devices"
+            return L10n.current.text("No more devices", "Больше нет устройств")
         if (k === 1)
-            return "Show 1 more device"
-        return "Show " + k + " more devices"
+            return L10n.current.text("Show 1 more device", "Показать еще 1 устройство")
+        return L10n.current.text("Show " + k + " more devices",
+                                 k === 2 ? "Показать еще 2 устройства" : "Показать еще " + k + " устройств")
     }
 
     AppText {
