@@ -11,22 +11,10 @@ Page {
     // the intro's completion, while the intro itself is not part of the application
     property var completeAction: null
 
-    header: ToolBar {
-        RowLayout {
-            anchors.fill: parent
-            ToolButton {
-                objectName: "backButton"
-                visible: Router.canPop
-                icon.name: "arrow_back"
-                onClicked: Router.pop()
-            }
-            AppText {
-                Layout.fillWidth: true
-                Layout.leftMargin: Router.canPop ? 0 : 16
-                textStyle: Theme.textTheme.titleLarge
-                text: pageName
-            }
-        }
+    header: AppBar {
+        title: pageName
+        backVisible: Router.canPop
+        onBackClicked: Router.pop()
     }
 
     ColumnLayout {
@@ -36,13 +24,13 @@ Page {
             Layout.alignment: Qt.AlignHCenter
             textStyle: Theme.textTheme.bodyLarge
             color: Theme.colors.onSurfaceVariant
-            text: L10n.isRussian ? "Раздел в разработке" : "This section is being built"
+            text: L10n.current.text("This section is being built", "Раздел в разработке")
         }
         Button {
             objectName: "completeButton"
             Layout.alignment: Qt.AlignHCenter
             visible: completeAction !== null
-            text: L10n.isRussian ? "Начать" : "Get Started"
+            text: L10n.current.text("Get Started", "Начать")
             onClicked: completeAction.run()
         }
     }

@@ -42,8 +42,7 @@ Page {
             GradientStop { position: 0; color: Theme.colors.surface }
             GradientStop {
                 position: 1
-                color: Qt.rgba(Theme.colors.surfaceContainerHighest.r, Theme.colors.surfaceContainerHighest.g,
-                               Theme.colors.surfaceContainerHighest.b, 0.7)
+                color: Theme.withAlpha(Theme.colors.surfaceContainerHighest, 0.7)
             }
         }
     }
@@ -163,7 +162,7 @@ Page {
                             AppText {
                                 anchors.horizontalCenter: parent.horizontalCenter
                                 textStyle: Theme.textTheme.titleMedium
-                                text: L10n.isRussian ? "Идет поиск BLE устройств" : "Searching for BLE devices"
+                                text: L10n.current.text("Searching for BLE devices", "Идет поиск BLE устройств")
                             }
                         }
                     }

@@ -27,10 +27,6 @@ MultiModuleDependencyProvider {
 
         property var device
 
-        function tr(english, russian) {
-            return L10n.isRussian ? russian : english
-        }
-
         objectName: "dfuScaffold"
 
         DfuBlocAdapter {
@@ -48,7 +44,7 @@ MultiModuleDependencyProvider {
                 switch (dfuBloc.state) {
                 case "DfuSuccess": {
                     dfuBloc.releaseConnection(info.deviceKey)
-                    const completed = scaffold.tr("Update completed", "Обновление завершено")
+                    const completed = L10n.current.text("Update completed", "Обновление завершено")
                     // after this handler: going home removes this page
                     Qt.callLater(() => {
                         Router.go("/")
@@ -62,32 +58,20 @@ MultiModuleDependencyProvider {
                     break
                 case "DfuFileSelectionFailed":
                     SnackBarMessenger.show(dfuBloc.selectionFailure === "unreadable"
-                        ? scaffold.tr("Could not read the selected file. Try choosing it from another folder.",
-                                      "Не удалось прочитать выбранный файл. Попробуйте выбрать его из другой папки")
-                        : scaffold.tr("Only .zip and .gbl firmware files can be selected.",
-                                      "Можно выбрать только файл прошивки .zip или .gbl"))
+                        ? L10n.current.text("Could not read the selected file. Try choosing it from another folder.",
+                                            "Не удалось прочитать выбранный файл. Попробуйте выбрать его из другой папки")
+                        : L10n.current.text("Only .zip and .gbl firmware files can be selected.",
+                                            "Можно выбрать только файл прошивки .zip или .gbl"))
                     break
                 }
             }
         }
 
-        header: ToolBar {
-            RowLayout {
-                anchors.fill: parent
-                ToolButton {
-                    objectName: "backButton"
-                    icon.name: "arrow_back"
-                    enabled: Router.canPop
-                    onClicked: Router.pop()
-                }
-                AppText {
-                    objectName: "dfuTitle"
-                    Layout.fillWidth: true
-                    textStyle: Theme.textTheme.titleLarge
-                    elide: Text.ElideRight
-                    text: scaffold.tr("Device Firmware Update (DFU)", "Обновление прошивки (DFU)")
-                }
-            }
+        header: AppBar {
+            titleObjectName: "dfuTitle"
+            title: L10n.current.text("Device Firmware Update (DFU)", "Обновление прошивки (DFU)")
+            backEnabled: Router.canPop
+            onBackClicked: Router.pop()
         }
 
         Flickable {
@@ -117,7 +101,7 @@ MultiModuleDependencyProvider {
                     horizontalAlignment: Text.AlignHCenter
                     wrapMode: Text.WordWrap
                     textStyle: Theme.textTheme.headlineSmall
-                    text: scaffold.tr("Update Device Firmware", "Обновление прошивки")
+                    text: L10n.current.text("Update Device Firmware", "Обновление прошивки")
                 }
                 Item { implicitHeight: 12 }
                 AppText {
@@ -126,7 +110,7 @@ MultiModuleDependencyProvider {
                     horizontalAlignment: Text.AlignHCenter
                     wrapMode: Text.WordWrap
                     textStyle: Theme.textTheme.bodyMedium
-                    text: scaffold.tr("Select the firmware file to update your device.", "Выберите файл прошивки для обновления")
+                    text: L10n.current.text("Select the firmware file to update your device.", "Выберите файл прошивки для обновления")
                 }
                 Item { implicitHeight: 32 }
                 FileSelectionSection {
@@ -177,10 +161,6 @@ MultiModuleDependencyProvider {
         readonly property bool hasFile: bloc.state === "DfuFileSelected" || bloc.state === "DfuProgresChanged"
                                         || bloc.state === "DfuSuccess"
 
-        function tr(english, russian) {
-            return L10n.isRussian ? russian : english
-        }
-
         objectName: "fileSelectionSection"
         implicitHeight: row.implicitHeight + 24
         radius: 16
@@ -211,7 +191,7 @@ MultiModuleDependencyProvider {
                 // one line, centred in the box (a taller line box would leave its space below)
                 lineHeight: 1
                 text: section.hasFile ? section.bloc.fileName + " (" + section.bloc.fileSize + " B)"
-                                      : section.tr("No file selected", "Файл не выбран")
+                                      : L10n.current.text("No file selected", "Файл не выбран")
                 font.italic: !section.hasFile
                 color: section.hasFile ? Theme.colors.primary : Theme.colors.secondary
 
@@ -222,7 +202,7 @@ MultiModuleDependencyProvider {
             Button {
                 objectName: "selectFileButton"
                 icon.name: "folder_open"
-                text: section.tr("Select file", "Выбрать файл")
+                text: L10n.current.text("Select file", "Выбрать файл")
                 enabled: section.bloc.state !== "DfuProgresChanged"
                 onClicked: section.bloc.selectFile()
             }
@@ -235,22 +215,19 @@ MultiModuleDependencyProvider {
     component ProgressSection: Item {
         id: section
 
-        function tr(english, russian) {
-            return L10n.isRussian ? russian : english
-        }
         // the failure's reason in words; empty when the failure did not tell it
         function reasonText(reason) {
             switch (reason) {
-            case "package": return tr("The file is not a usable firmware package.", "Файл не является пакетом прошивки.")
-            case "connection": return tr("The device could not be reached or the connection was lost.",
-                                         "Не удалось связаться с устройством или связь прервалась.")
-            case "bootloader": return tr("The device did not enter its bootloader.", "Устройство не перешло в режим загрузчика.")
-            case "timeout": return tr("The device stopped responding.", "Устройство перестало отвечать.")
-            case "refused": return tr("The device refused the firmware.", "Устройство отклонило прошивку.")
-            case "checksum": return tr("The firmware arrived damaged. Try again.", "Прошивка передана с ошибками. Попробуйте ещё раз.")
-            case "protocol": return tr("The device answered in an unexpected way.", "Устройство ответило непредусмотренным образом.")
-            case "aborted": return tr("The update was stopped.", "Обновление остановлено.")
-            case "other": return tr("The update failed.", "Обновление не удалось.")
+            case "package": return L10n.current.text("The file is not a usable firmware package.", "Файл не является пакетом прошивки.")
+            case "connection": return L10n.current.text("The device could not be reached or the connection was lost.",
+                                                        "Не удалось связаться с устройством или связь прервалась.")
+            case "bootloader": return L10n.current.text("The device did not enter its bootloader.", "Устройство не перешло в режим загрузчика.")
+            case "timeout": return L10n.current.text("The device stopped responding.", "Устройство перестало отвечать.")
+            case "refused": return L10n.current.text("The device refused the firmware.", "Устройство отклонило прошивку.")
+            case "checksum": return L10n.current.text("The firmware arrived damaged. Try again.", "Прошивка передана с ошибками. Попробуйте ещё раз.")
+            case "protocol": return L10n.current.text("The device answered in an unexpected way.", "Устройство ответило непредусмотренным образом.")
+            case "aborted": return L10n.current.text("The update was stopped.", "Обновление остановлено.")
+            case "other": return L10n.current.text("The update failed.", "Обновление не удалось.")
             default: return ""
             }
         }
@@ -338,7 +315,7 @@ MultiModuleDependencyProvider {
         icon.name: "upload"
         // the outlined style draws icons in the surface colour, which would hide this one
         icon.color: contentColor
-        text: L10n.isRussian ? "Начать обновление" : "Start update"
+        text: L10n.current.text("Start update", "Начать обновление")
         enabled: bloc.state === "DfuFileSelected" || bloc.state === "DfuSuccess"
         opacity: enabled ? 1 : 0.5
         onClicked: bloc.start(deviceKey)
