@@ -3,6 +3,7 @@
 #include "platform/ble/heard_device.h"
 #include "platform/ble/qt/qt_ble_central.h"
 #include "platform/ble/simulated/korvane_frame_encoder.h"
+#include "platform/ble/simulated/profiles/host_gateway_profile.h"
 #include "platform/ble/simulated/simulated_ble_central.h"
 #include "tests/support/run_task.h"
 
@@ -113,6 +114,51 @@ TEST(KorvaneFrameEncoder, PlacesReadingsWhereTheFrameLayoutSays)
     const QByteArray beacon = encodeIBeaconFrame(QByteArray(16, '\x0a'), 32768, 2, -59);
     EXPECT_EQ(beacon.size(), kIBeaconFrameLength);
     EXPECT_EQ(beacon.mid(18).toHex(), QByteArray("80000002c5"));
+}
+
+// A scenario may hold any finite number as a reading: beyond what a field holds it is saturated
+// into the frame (never converted out of range, which is undefined and wrapped to the other end),
+// and a reading that is not a number (a wave over an infinite span) gives 0.
+TEST(SimulatedRadio, ReadingsBeyondTheirFieldsAreSaturatedIntoTheFrame)
+{
+    SimulatedBleCentral radio(SimulatedScenario::fromJson(R"({"devices": [{"id": "D4:3A:2C:10:00:01",
+        "packets": [{"manufacturerData": [{"korvane": {"hw": 1e10, "sw": -1e10, "lifetime": 1e300, "status": 1e300,
+            "hall": 1e300, "lux": {"min": -1e308, "max": 1e308, "periodS": 1}, "co2": 1e19}}]}]}]})"));
+    const QList<BleScanResult> round = radio.peripheral(kDevice)->advertisingRound(0, 0);
+    ASSERT_EQ(round.size(), 1);
+    const QByteArray frame = round.first().advertisement.manufacturerData.value(kKorvaneCompanyId);
+    ASSERT_EQ(frame.size(), kKorvaneFrameLength);
+    EXPECT_EQ(frame.mid(3, 2).toHex(), QByteArray("ff00")) << "hw, sw";
+    EXPECT_EQ(frame.mid(5, 4).toHex(), QByteArray("7fffffff")) << "lifetime";
+    EXPECT_EQ(frame.mid(10, 1).toHex(), QByteArray("ff")) << "status";
+    EXPECT_EQ(frame.mid(14, 3).toHex(), QByteArray("ff0000")) << "hall, lux";
+    EXPECT_EQ(frame.mid(21, 3).toHex(), QByteArray("ffffff")) << "co2";
+}
+
+// A host gateway option beyond any integer is refused like any other number out of its range.
+TEST(SimulatedHostGatewayOptions, NumbersBeyondAnIntegerAreRefusedWithTheDefault)
+{
+    struct Case {
+        const char* name;
+        QJsonObject options;
+        QByteArray settings;
+        QList<qint64> baudRates;
+    };
+    const QList<qint64> defaults = SimulatedHostGateway::kDefaultBaudRates;
+    const QList<Case> cases{
+        {"rates in range", {{"baudRate", 1200}, {"slaveId", 7}, {"baudRates", QJsonArray{1200, 4800}}},
+         QByteArray::fromHex("b00400000107"), {1200, 4800}},
+        {"rate beyond an integer", {{"baudRate", 1e300}}, QByteArray::fromHex("00c201000101"), defaults},
+        {"rate below an integer", {{"baudRate", -1e300}, {"slaveId", 1e19}}, QByteArray::fromHex("00c201000101"), defaults},
+        {"not whole", {{"baudRate", 9600.5}, {"mode", 0.5}}, QByteArray::fromHex("00c201000101"), defaults},
+        {"list with a rate beyond an integer", {{"baudRates", QJsonArray{9600, 1e300}}}, QByteArray::fromHex("00c201000101"), defaults},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const SimulatedHostGateway gateway(c.options);
+        EXPECT_EQ(gateway.settingsRecord.toHex(), c.settings.toHex());
+        EXPECT_EQ(gateway.baudRates, c.baudRates);
+    }
 }
 
 TEST(SimulatedScenario, RejectsBadFilesWithTheOffendingEntry)
