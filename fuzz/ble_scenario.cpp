@@ -1,6 +1,7 @@
 // libFuzzer target: a scenario file of the demo radio from outside bytes. A scenario that parses
 // builds the radio; every device then installs its profiles (which read their options from the
 // file) and advertises one round at the start and one later, without running the event loop.
+// fuzz-links: korvane_platform
 #include "platform/ble/simulated/profiles/firmware_profiles.h"
 #include "platform/ble/simulated/profiles/host_gateway_profile.h"
 #include "platform/ble/simulated/profiles/sensor_interval_profile.h"

@@ -11,6 +11,7 @@
 //   byte 1   RSSI (signed)
 //   entries  one byte choosing the company: 0 the maker's, 1 iBeacon, 2 the next two bytes
 //            (big-endian), anything else its own value; one length byte; the payload
+// fuzz-links: korvane_device
 #include "app/constants/white_list_rules.h"
 #include "app/features/device/data/decoder/bytes_protocol_decoder.h"
 #include "app/features/device/data/hw_definitions/hw_definitions.h"
