@@ -5,11 +5,17 @@
 
 namespace korvane {
 
-// The LocationStatusBloc as views see it: the state's type name and one invokable per event.
+// The LocationStatusBloc as views see it: whether the location service is on and one invokable
+// per event.
 class LocationStatusBlocAdapter : public BlocAdapter<LocationStatusBloc> {
     Q_OBJECT
+    // the location service is on (LocationStatusEnabled); in every other state (not asked yet,
+    // off, or not readable) the page asks for it
+    Q_PROPERTY(bool locationOn READ locationOn NOTIFY stateChanged)
 public:
     using BlocAdapter::BlocAdapter;
+
+    bool locationOn() const { return std::holds_alternative<LocationStatusEnabled>(current()); }
 
     Q_INVOKABLE void checkLocationStatus() { bloc()->add(CheckLocationStatus{}); }
     Q_INVOKABLE void enableLocation() { bloc()->add(EnableLocation{}); }

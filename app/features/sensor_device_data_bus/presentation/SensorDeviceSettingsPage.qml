@@ -77,14 +77,9 @@ Page {
             anchors.leftMargin: Theme.spacing.lg
             anchors.rightMargin: Theme.spacing.lg
             sourceComponent: {
-                switch (intervalBloc.state) {
-                case "IntervalDataBusLoaded":
+                if (intervalBloc.loaded)
                     return settingsContent
-                case "IntervalDataBusError":
-                    return errorView
-                default:
-                    return loadingView
-                }
+                return intervalBloc.failed ? errorView : loadingView
             }
         }
 
@@ -150,7 +145,7 @@ Page {
                         content: Component {
                             IntervalCharacteristicsIO {
                                 interval: intervalBloc.interval
-                                loaded: intervalBloc.state === "IntervalDataBusLoaded"
+                                loaded: intervalBloc.loaded
                                 onApplied: value => intervalBloc.write(value)
                             }
                         }
