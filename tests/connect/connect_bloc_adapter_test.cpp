@@ -17,7 +17,7 @@ const QString kGone = QStringLiteral("D4:3A:2C:10:00:04");
 // The device list as the connect page finds it after a connect.
 class ListedDevices final : public IScanRepository {
 public:
-    QCoro::Task<std::shared_ptr<DeviceListStream>> startScan() override { co_return nullptr; }
+    QCoro::Task<std::shared_ptr<DeviceListStream>> startScan() override { co_return std::shared_ptr<DeviceListStream>(); }
     QCoro::Task<> stopScan() override { co_return; }
     void clearCache() override {}
     std::optional<Device> findDevice(const DeviceKey& key) const override

@@ -13,6 +13,20 @@ namespace {
 // What the onboarding pages read from the status and permission adapters, per state. The machines
 // get no events here: the states are shown directly.
 
+// Sources that never report anything (the machines subscribe to them when made).
+class SilentBluetoothStatus final : public BluetoothStatusRepository {
+public:
+    Subscription streamBluetoothStatus(std::function<void(BluetoothStatus)>) override { return {}; }
+    QCoro::Task<BluetoothStatus> bluetoothStatus() override { co_return BluetoothStatus::unknown; }
+    QCoro::Task<bool> requestEnable() override { co_return false; }
+};
+class SilentLocationStatus final : public ILocationStatusRepository {
+public:
+    Subscription statusStream(std::function<void(bool)>) override { return {}; }
+    QCoro::Task<bool> status() override { co_return false; }
+    QCoro::Task<> enableLocation() override { co_return; }
+};
+
 TEST(BluetoothStatusBlocAdapter, PropertiesPerState)
 {
     struct Case {
@@ -25,7 +39,7 @@ TEST(BluetoothStatusBlocAdapter, PropertiesPerState)
         {BluetoothStatusEnabled{}, true, false, false, false},
         {BluetoothStatusDisabled{}, false, true, false, false},
     };
-    test::Published<BluetoothStatusBlocAdapter> adapter(std::make_shared<BluetoothStatusBloc>(nullptr));
+    test::Published<BluetoothStatusBlocAdapter> adapter(std::make_shared<BluetoothStatusBloc>(std::make_shared<SilentBluetoothStatus>()));
     for (const Case& c : cases) {
         adapter.publish(c.state);
         SCOPED_TRACE(adapter.state().toStdString());
@@ -38,7 +52,7 @@ TEST(BluetoothStatusBlocAdapter, PropertiesPerState)
 
 TEST(LocationStatusAdapters, LocationIsOnOnlyInItsEnabledState)
 {
-    test::Published<LocationStatusBlocAdapter> status(std::make_shared<LocationStatusBloc>(nullptr));
+    test::Published<LocationStatusBlocAdapter> status(std::make_shared<LocationStatusBloc>(std::make_shared<SilentLocationStatus>()));
     const std::pair<LocationStatusState, bool> statusCases[] = {
         {LocationStatusBlocInitial{}, false},
         {LocationStatusEnabled{}, true},
