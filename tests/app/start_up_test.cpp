@@ -1,7 +1,15 @@
 #include "base/async/timeout.h"
 #include "app/common/errors/error_handlers.h"
+#include "app/common/geolocation/presentation/location_service_bloc_adapter.h"
 #include "platform/preferences/shared_preferences_with_cache.h"
+#include "app/common/router/app_state_machines.h"
 #include "app/di/modules/core_module.h"
+#include "app/features/bluetooth_status/presentation/bluetooth_status_bloc_adapter.h"
+#include "app/pages/home/scan_bloc_adapter.h"
+#include "app/features/device_user_data/presentation/device_user_data_bloc_adapter.h"
+#include "app/features/location_status/presentation/location_status_bloc_adapter.h"
+#include "app/features/permissions/presentation/bluetooth_permission_bloc_adapter.h"
+#include "app/features/permissions/presentation/location_permission_bloc_adapter.h"
 #include "app/startup/application_start_up.h"
 #include "app/startup/init_dependencies.h"
 #include "app/startup/platform_services.h"
@@ -11,6 +19,7 @@
 #include "platform/preferences/preferences_store.h"
 #include "tests/support/run_task.h"
 
+#include <QQmlEngine>
 #include <QQuickWindow>
 #include <QTemporaryDir>
 
@@ -144,4 +153,57 @@ TEST_F(StartUpTest, RegistrationFailuresAreIndependent)
     registerPlatformServices({QStringLiteral("--scenario"), m_dataDir.filePath(QStringLiteral("missing.json"))});
     EXPECT_FALSE(sl().isRegistered<BleCentral>());
     EXPECT_TRUE(sl().isRegistered<PreferencesStore>());
+}
+
+namespace {
+
+// whether the machine behind an application-wide adapter is closed, asked after the adapter is gone
+template <typename Adapter>
+std::function<bool()> closedProbe(QObject* adapter)
+{
+    auto* typed = qobject_cast<Adapter*>(adapter);
+    if (typed == nullptr) {
+        return nullptr;
+    }
+    auto bloc = typed->bloc();
+    return [bloc] { return bloc->isClosed(); };
+}
+
+} // namespace
+
+TEST_F(StartUpTest, TheEndOfTheRunClosesEveryApplicationWideStateMachine)
+{
+    registerPlatformServices({QStringLiteral("--demo")});
+    ApplicationStartUp* startUp = startWith(registrationStages());
+    ASSERT_TRUE(spinUntil([&] { return startUp->phase() != ApplicationStartUp::Phase::SplashHeld; }));
+    ASSERT_EQ(startUp->phase(), ApplicationStartUp::Phase::Running) << startUp->error().text.toStdString();
+    auto* machines = startUp->engine()->singletonInstance<AppStateMachines*>(
+        qmlTypeId("Korvane.Native", 1, 0, "AppBlocs"));
+    ASSERT_NE(machines, nullptr);
+
+    struct Case {
+        const char* name;
+        std::function<bool()> (*probe)(QObject*);
+    };
+    const Case cases[] = {
+        {"scanBloc", closedProbe<ScanBlocAdapter>},
+        {"deviceUserDataBloc", closedProbe<DeviceUserDataBlocAdapter>},
+        {"bluetoothPermissionBloc", closedProbe<BluetoothPermissionBlocAdapter>},
+        {"locationPermissionBloc", closedProbe<LocationPermissionBlocAdapter>},
+        {"locationServiceBloc", closedProbe<LocationServiceBlocAdapter>},
+        {"bluetoothStatusBloc", closedProbe<BluetoothStatusBlocAdapter>},
+        {"locationStatusBloc", closedProbe<LocationStatusBlocAdapter>},
+    };
+    std::vector<std::pair<const char*, std::function<bool()>>> closed;
+    for (const Case& c : cases) {
+        auto probe = c.probe(machines->value(QString::fromLatin1(c.name)).value<QObject*>());
+        ASSERT_TRUE(probe) << c.name << " is not among the application's state machines";
+        EXPECT_FALSE(probe()) << c.name;
+        closed.emplace_back(c.name, std::move(probe));
+    }
+
+    delete startUp; // the end of the run: the views, then the engine and its singletons
+    for (const auto& [name, probe] : closed) {
+        EXPECT_TRUE(probe()) << name << " is still open";
+    }
 }

@@ -15,9 +15,9 @@ Page {
     property QtObject locationStatus: AppBlocs.locationStatusBloc ?? null
     property QtObject scanBloc: AppBlocs.scanBloc ?? null
 
-    readonly property string bluetoothState: bluetoothStatus ? bluetoothStatus.state : ""
-    readonly property string locationState: locationStatus ? locationStatus.state : ""
-    readonly property string scanState: scanBloc ? scanBloc.state : ""
+    readonly property bool bluetoothOn: bluetoothStatus ? bluetoothStatus.bluetoothOn : false
+    readonly property bool locationOn: locationStatus ? locationStatus.locationOn : false
+    readonly property bool scanFailed: scanBloc ? scanBloc.failed : false
 
     header: ToolBar {
         RowLayout {
@@ -64,7 +64,7 @@ Page {
     Loader {
         id: bluetoothContent
         anchors.fill: parent
-        sourceComponent: page.bluetoothState === "BluetoothStatusEnabled" ? locationContent : bluetoothDisabled
+        sourceComponent: page.bluetoothOn ? locationContent : bluetoothDisabled
     }
 
     Component {
@@ -79,16 +79,9 @@ Page {
         id: locationContent
         Loader {
             sourceComponent: {
-                switch (page.locationState) {
-                case "LocationStatusEnabled":
-                    return scanContent
-                case "LocationStatusBlocInitial":
-                case "LocationStatusDisabled":
-                case "LocationStatusError":
-                    return locationDisabled
-                default:
+                if (!page.locationStatus)
                     return null
-                }
+                return page.locationOn ? scanContent : locationDisabled
             }
         }
     }
@@ -107,7 +100,7 @@ Page {
             id: content
             objectName: "scanContent"
 
-            readonly property bool showList: page.scanState === "ScanDevicesUpdated" && page.scanBloc.deviceCount > 0
+            readonly property bool showList: page.scanBloc !== null && page.scanBloc.deviceCount > 0
 
             function pullToRefresh() {
                 if (page.scanBloc && !page.scanBloc.refreshing)
@@ -115,8 +108,7 @@ Page {
             }
 
             Component.onCompleted: {
-                if (page.bluetoothState === "BluetoothStatusEnabled" && page.locationState === "LocationStatusEnabled"
-                        && page.scanBloc)
+                if (page.bluetoothOn && page.locationOn && page.scanBloc)
                     page.scanBloc.refresh()
             }
 
@@ -150,11 +142,11 @@ Page {
                         height: frame.height
                         ScanErrorWdiget {
                             anchors.centerIn: parent
-                            visible: page.scanState === "ScanError"
+                            visible: page.scanFailed
                         }
                         Column {
                             anchors.centerIn: parent
-                            visible: page.scanState !== "ScanError"
+                            visible: !page.scanFailed
                             spacing: 12
                             AppProgressIndicator {
                                 anchors.horizontalCenter: parent.horizontalCenter

@@ -22,13 +22,14 @@ Page {
 
     property int currentIndex: 0
     readonly property int pageCount: 6
-    readonly property string bluetoothState: bluetoothStatusBloc ? bluetoothStatusBloc.state : "BluetoothStatusInitial"
-    readonly property string locationState: locationStatusBloc ? locationStatusBloc.state : "LocationStatusBlocInitial"
-    readonly property string permissionState: bluetoothPermissionBloc ? bluetoothPermissionBloc.state
-                                                                      : "BluetoothPermissionBlocInitial"
-    readonly property bool canProceed: bluetoothState === "BluetoothStatusEnabled"
-                                       && locationState === "LocationStatusEnabled"
-                                       && permissionState === "BluetoothPermissionGranted"
+    // without a state machine each status reads as not asked yet
+    readonly property bool bluetoothOn: bluetoothStatusBloc ? bluetoothStatusBloc.bluetoothOn : false
+    readonly property bool bluetoothUnchecked: bluetoothStatusBloc ? bluetoothStatusBloc.unchecked : true
+    readonly property bool locationOn: locationStatusBloc ? locationStatusBloc.locationOn : false
+    readonly property bool permissionGranted: bluetoothPermissionBloc ? bluetoothPermissionBloc.granted : false
+    readonly property bool permissionPermanentlyDenied: bluetoothPermissionBloc ? bluetoothPermissionBloc.permanentlyDenied : false
+    readonly property bool permissionFailed: bluetoothPermissionBloc ? bluetoothPermissionBloc.failed : false
+    readonly property bool canProceed: bluetoothOn && locationOn && permissionGranted
 
     function goToNextPage() {
         if (currentIndex === 4 && !canProceed) {
@@ -146,12 +147,12 @@ Page {
                 StatusCardWithAction {
                     objectName: "permissionsStatus"
                     anchors.horizontalCenter: parent.horizontalCenter
-                    visible: intro.permissionState !== "BluetoothPermissionError"
-                    ok: intro.permissionState === "BluetoothPermissionGranted"
-                    actionDisabled: intro.permissionState === "BluetoothPermissionPermanentlyDenied"
-                    title: intro.permissionState === "BluetoothPermissionPermanentlyDenied"
+                    visible: !intro.permissionFailed
+                    ok: intro.permissionGranted
+                    actionDisabled: intro.permissionPermanentlyDenied
+                    title: intro.permissionPermanentlyDenied
                            ? L10n.current.text("You have permanently denied Bluetooth permission. Go to settings and allow there.",
-                                               "Вы навсегда запретили включение Bluetooth. Перейдите в настройки и разрешите там.")
+                                      "Вы навсегда запретили включение Bluetooth. Перейдите в настройки и разрешите там.")
                            : L10n.current.text("Bluetooth permissions", "Разрешения Bluetooth")
                     actionLabel: L10n.current.text("Grant Permissions", "Разрешить")
                     action: function () {
@@ -176,7 +177,7 @@ Page {
                 StatusCardWithAction {
                     objectName: "locationStatus"
                     anchors.horizontalCenter: parent.horizontalCenter
-                    ok: intro.locationState === "LocationStatusEnabled"
+                    ok: intro.locationOn
                     title: L10n.current.text("Location Services", "Службы определения местоположения")
                     actionLabel: L10n.current.text("Open settings", "Настройки")
                     action: function () {
@@ -201,7 +202,7 @@ Page {
                 StatusCardWithAction {
                     objectName: "bluetoothStatus"
                     anchors.horizontalCenter: parent.horizontalCenter
-                    ok: intro.bluetoothState === "BluetoothStatusInitial" || intro.bluetoothState === "BluetoothStatusEnabled"
+                    ok: intro.bluetoothUnchecked || intro.bluetoothOn
                     title: "Bluetooth"
                     actionLabel: L10n.current.text("Enable Bluetooth", "Включить Bluetooth")
                     action: function () {

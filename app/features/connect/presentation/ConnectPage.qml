@@ -13,7 +13,7 @@ Page {
     // the MAC text of the route's "id"
     property string deviceKey
 
-    // the gateway settings page, once that feature is part of the application
+    // the gateway settings page
     readonly property url hostSettingsPage: Qt.resolvedUrl("../../host_device_data_bus/presentation/HostDeviceSettingsPage.qml")
 
     ConnectBlocAdapter {
@@ -26,17 +26,14 @@ Page {
         objectName: "connectContent"
         anchors.fill: parent
         sourceComponent: {
-            switch (connectBlocAdapter.state) {
-            case "ConnectStandBy":
-            case "Connection":
+            switch (connectBlocAdapter.view) {
+            case ConnectBlocAdapter.Connecting:
                 return inProgress
-            case "ConnectSuccessful":
-                if (connectBlocAdapter.deviceKind === "sensor")
-                    return sensorSettings
-                if (connectBlocAdapter.deviceKind === "host")
-                    return connectBlocAdapter.pageExists(page.hostSettingsPage) ? hostSettings : hostPlaceholder
-                return errorPage
-            case "ConnectError":
+            case ConnectBlocAdapter.SensorSettings:
+                return sensorSettings
+            case ConnectBlocAdapter.HostSettings:
+                return hostSettings
+            case ConnectBlocAdapter.Failed:
                 return connectError
             default:
                 return errorPage
@@ -76,13 +73,6 @@ Page {
                 "lastDevices": connectBlocAdapter.lastDevices,
                 "connectBloc": connectBlocAdapter
             })
-        }
-    }
-    Component {
-        id: hostPlaceholder
-        PlaceholderPage {
-            objectName: "hostSettingsPlaceholder"
-            pageName: L10n.isRussian ? "Настройки шлюза" : "Gateway settings"
         }
     }
 }

@@ -37,33 +37,28 @@ MultiModuleDependencyProvider {
             device: scaffold.device
         }
 
-        // only these three states call for a reaction
+        // only these three outcomes call for a reaction
         Connections {
             target: dfuBloc
-            function onStateChanged() {
-                switch (dfuBloc.state) {
-                case "DfuSuccess": {
-                    dfuBloc.releaseConnection(info.deviceKey)
-                    const completed = L10n.current.text("Update completed", "Обновление завершено")
-                    // after this handler: going home removes this page
-                    Qt.callLater(() => {
-                        Router.go("/")
-                        SnackBarMessenger.show(completed)
-                    })
-                    break
-                }
-                case "DfuprogressError":
-                    if (dfuBloc.message !== undefined)
-                        SnackBarMessenger.show(dfuBloc.message)
-                    break
-                case "DfuFileSelectionFailed":
-                    SnackBarMessenger.show(dfuBloc.selectionFailure === "unreadable"
-                        ? L10n.current.text("Could not read the selected file. Try choosing it from another folder.",
-                                            "Не удалось прочитать выбранный файл. Попробуйте выбрать его из другой папки")
-                        : L10n.current.text("Only .zip and .gbl firmware files can be selected.",
-                                            "Можно выбрать только файл прошивки .zip или .gbl"))
-                    break
-                }
+            function onUpdateSucceeded() {
+                dfuBloc.releaseConnection(info.deviceKey)
+                const completed = L10n.current.text("Update completed", "Обновление завершено")
+                // after this handler: going home removes this page
+                Qt.callLater(() => {
+                    Router.go("/")
+                    SnackBarMessenger.show(completed)
+                })
+            }
+            function onUpdateFailed() {
+                if (dfuBloc.message !== undefined)
+                    SnackBarMessenger.show(dfuBloc.message)
+            }
+            function onFileRejected() {
+                SnackBarMessenger.show(dfuBloc.selectionFailure === "unreadable"
+                    ? L10n.current.text("Could not read the selected file. Try choosing it from another folder.",
+                                  "Не удалось прочитать выбранный файл. Попробуйте выбрать его из другой папки")
+                    : L10n.current.text("Only .zip and .gbl firmware files can be selected.",
+                                  "Можно выбрать только файл прошивки .zip или .gbl"))
             }
         }
 
@@ -92,7 +87,7 @@ MultiModuleDependencyProvider {
 
                 DfuIcon {
                     Layout.alignment: Qt.AlignHCenter
-                    dfuState: dfuBloc.state
+                    lit: dfuBloc.running || dfuBloc.succeeded
                 }
                 Item { implicitHeight: 24 }
                 AppText {
@@ -137,15 +132,16 @@ MultiModuleDependencyProvider {
     component DfuIcon: AppIcon {
         id: icon
 
-        property string dfuState
+        // an update runs or has succeeded
+        property bool lit: false
         property bool active: false
 
         objectName: "dfuIcon"
         name: "system_update"
         size: 100
         color: active ? Theme.colors.primary : Theme.colors.secondary
-        onDfuStateChanged: {
-            if (dfuState === "DfuProgresChanged" || dfuState === "DfuSuccess")
+        onLitChanged: {
+            if (lit)
                 active = true
         }
         Behavior on color {
@@ -158,8 +154,7 @@ MultiModuleDependencyProvider {
         id: section
 
         property DfuBlocAdapter bloc
-        readonly property bool hasFile: bloc.state === "DfuFileSelected" || bloc.state === "DfuProgresChanged"
-                                        || bloc.state === "DfuSuccess"
+        readonly property bool hasFile: bloc.hasFile
 
         objectName: "fileSelectionSection"
         implicitHeight: row.implicitHeight + 24
@@ -203,7 +198,7 @@ MultiModuleDependencyProvider {
                 objectName: "selectFileButton"
                 icon.name: "folder_open"
                 text: L10n.current.text("Select file", "Выбрать файл")
-                enabled: section.bloc.state !== "DfuProgresChanged"
+                enabled: !section.bloc.running
                 onClicked: section.bloc.selectFile()
             }
         }
@@ -233,14 +228,11 @@ MultiModuleDependencyProvider {
         }
 
         property DfuBlocAdapter bloc
-        readonly property bool shown: bloc.state === "DfuProgresChanged" || bloc.state === "DfuSuccess"
-                                      || bloc.state === "DfuprogressError"
+        readonly property bool shown: bloc.progressShown
         readonly property color stateColor: {
-            switch (bloc.state) {
-            case "DfuSuccess": return Theme.colors.success
-            case "DfuprogressError": return Theme.colors.error
-            default: return Theme.colors.primary
-            }
+            if (bloc.succeeded) return Theme.colors.success
+            if (bloc.failed) return Theme.colors.error
+            return Theme.colors.primary
         }
         // what the bar shows: the current state's while shown, then the last shown
         property int shownPercent: 0
@@ -259,7 +251,7 @@ MultiModuleDependencyProvider {
         }
         Binding on shownReason {
             when: section.shown
-            value: section.bloc.state === "DfuprogressError" ? section.reasonText(section.bloc.failureReason) : ""
+            value: section.bloc.failed ? section.reasonText(section.bloc.failureReason) : ""
             restoreMode: Binding.RestoreNone
         }
 
@@ -316,7 +308,7 @@ MultiModuleDependencyProvider {
         // the outlined style draws icons in the surface colour, which would hide this one
         icon.color: contentColor
         text: L10n.current.text("Start update", "Начать обновление")
-        enabled: bloc.state === "DfuFileSelected" || bloc.state === "DfuSuccess"
+        enabled: bloc.canStart
         opacity: enabled ? 1 : 0.5
         onClicked: bloc.start(deviceKey)
 

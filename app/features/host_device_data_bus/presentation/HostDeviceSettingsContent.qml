@@ -29,17 +29,15 @@ Item {
         onSaveConfirmed: SnackBarMessenger.show(L10n.current.text("Settings saved successfully", "Настройки успешно сохранены"))
         onSaveFailed: SnackBarMessenger.show(L10n.current.text("Settings were not saved", "Настройки не сохранены"))
         // every state read from the gateway gets a new form (unsaved edits are dropped)
-        onStateChanged: {
-            if (hostBlocAdapter.state === "HostDeviceStateFetched") {
-                body.active = false
-                body.active = true
-            }
+        onStateRead: {
+            body.active = false
+            body.active = true
         }
     }
 
     Component.onCompleted: {
         filteredDevices = hostBlocAdapter.candidates(lastDevices, deviceKey)
-        if (hostBlocAdapter.state === "HostDeviceDataBusInitial")
+        if (hostBlocAdapter.view === HostDeviceDataBusBlocAdapter.Blank)
             hostBlocAdapter.fetch()
     }
 
@@ -47,14 +45,14 @@ Item {
         id: body
         anchors.fill: parent
         sourceComponent: {
-            switch (hostBlocAdapter.state) {
-            case "HostDeviceDataBusInitial":
+            switch (hostBlocAdapter.view) {
+            case HostDeviceDataBusBlocAdapter.Blank:
                 return emptyPage
-            case "FetchingHostDeviceState":
+            case HostDeviceDataBusBlocAdapter.Progress:
                 return progressPage
-            case "HostDeviceStateFetched":
+            case HostDeviceDataBusBlocAdapter.Settings:
                 return settingsForm
-            case "HostDeviceDataBusErrorState":
+            case HostDeviceDataBusBlocAdapter.Error:
                 return errorView
             default:
                 return unexpectedState
@@ -128,7 +126,7 @@ Item {
                 horizontalAlignment: Text.AlignHCenter
                 textStyle: Theme.textTheme.bodyLarge
                 color: Theme.colors.error
-                text: "Unexpected state: " + hostBlocAdapter.state
+                text: hostBlocAdapter.unexpectedText
             }
         }
     }

@@ -62,14 +62,9 @@ Page {
             anchors.leftMargin: Theme.spacing.lg
             anchors.rightMargin: Theme.spacing.lg
             sourceComponent: {
-                switch (intervalBloc.state) {
-                case "IntervalDataBusLoaded":
+                if (intervalBloc.loaded)
                     return settingsContent
-                case "IntervalDataBusError":
-                    return errorView
-                default:
-                    return loadingView
-                }
+                return intervalBloc.failed ? errorView : loadingView
             }
         }
 
@@ -135,7 +130,7 @@ Page {
                         content: Component {
                             IntervalCharacteristicsIO {
                                 interval: intervalBloc.interval
-                                loaded: intervalBloc.state === "IntervalDataBusLoaded"
+                                loaded: intervalBloc.loaded
                                 onApplied: value => intervalBloc.write(value)
                             }
                         }
