@@ -64,7 +64,7 @@ SimulatedBleCentral::SimulatedBleCentral(SimulatedScenario scenario, std::shared
     , m_profiles(std::move(profiles))
     , m_adapterPoweredOn(scenario.adapterPoweredOn)
 {
-    m_started.start();
+    m_startedMicros = m_clock->nowMicros();
     for (SimulatedDeviceConfig& device : scenario.devices) {
         addPeripheral(std::move(device));
     }
@@ -119,7 +119,7 @@ SimulatedPeripheral* SimulatedBleCentral::addPeripheral(SimulatedDeviceConfig co
 
 std::int64_t SimulatedBleCentral::elapsedScenarioMs() const
 {
-    return std::int64_t(double(m_started.elapsed()) / m_timeScale);
+    return std::int64_t(double((m_clock->nowMicros() - m_startedMicros) / 1000) / m_timeScale);
 }
 
 void SimulatedBleCentral::setDebugLogging(bool on)

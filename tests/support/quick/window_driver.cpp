@@ -1,8 +1,9 @@
 #include "tests/support/quick/window_driver.h"
 
+#include "tests/support/spin.h"
+
 #include <QCoreApplication>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QImage>
 #include <QKeyEvent>
 #include <QTest>
@@ -131,19 +132,7 @@ void WindowDriver::press(Qt::Key key, Qt::KeyboardModifiers modifiers)
 
 bool WindowDriver::waitFor(const std::function<bool()>& condition, std::chrono::milliseconds limit)
 {
-    if (condition()) {
-        return true;
-    }
-    QElapsedTimer elapsed;
-    elapsed.start();
-    while (elapsed.elapsed() < limit.count()) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        QTest::qWait(2);
-        if (condition()) {
-            return true;
-        }
-    }
-    return condition();
+    return spinUntil(condition, limit);
 }
 
 void WindowDriver::settle(std::chrono::milliseconds limit)
