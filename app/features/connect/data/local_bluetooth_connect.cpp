@@ -130,7 +130,7 @@ QCoro::Task<bool> LocalBluetoothConnect::attemptSequence(std::shared_ptr<LocalBl
             // one not heard since the program started, is refused at once): scan on until it is.
             // A device still not heard is tried anyway; the radio's refusal becomes the reason
             // line, and later attempts rely on their priming scan (an absent device fails sooner).
-            co_await scanUntilHeard(*self->m_central, remoteId, self->m_timing.hearDevice);
+            co_await scanUntilHeard(*self->m_central, remoteId, self->m_timing.hearDevice, *self->m_clock);
         }
         if (co_await tryGattConnect(self, remoteId, attempt, token, reasons)) {
             co_return true;
