@@ -392,12 +392,15 @@ TEST_F(HomeViews, CardsOfUnusualDevices)
     EXPECT_EQ(inputValue, QStringLiteral("1"));
     harness->screenshot(QStringLiteral("home"), QStringLiteral("cards_unusual"));
 
-    // the MAC: a long press copies it
-    ASSERT_TRUE(longPress(harness->find(QStringLiteral("macRow"), doorCard), [] {
-        return QGuiApplication::clipboard()->text() == QStringLiteral("D4:3A:2C:10:00:99");
+    // the MAC: a long press copies it (the clipboard is the process's: a run before may have left
+    // the same text there)
+    QGuiApplication::clipboard()->clear();
+    QObject* messenger = harness->singletonObject("SnackBarMessenger");
+    ASSERT_TRUE(longPress(harness->find(QStringLiteral("macRow"), doorCard), [&] {
+        return QGuiApplication::clipboard()->text() == QStringLiteral("D4:3A:2C:10:00:99")
+            && !messenger->property("message").toString().isEmpty();
     }));
     EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("D4:3A:2C:10:00:99"));
-    QObject* messenger = harness->singletonObject("SnackBarMessenger");
     EXPECT_EQ(messenger->property("message").toString(), QStringLiteral("MAC Adress copied to your clipboard"));
 
     // the QR code: a long press shares a 512 × 512 PNG
