@@ -217,7 +217,7 @@ void WindowDriver::settle(std::chrono::milliseconds limit)
     drainEvents();
 }
 
-QString WindowDriver::screenshot(const QString& suite, const QString& name)
+QString WindowDriver::screenshot(const QString& suite, const QString& name, std::chrono::milliseconds settleLimit)
 {
     QString folder = qEnvironmentVariable("KORVANE_TEST_ARTIFACTS");
     if (folder.isEmpty()) {
@@ -231,7 +231,7 @@ QString WindowDriver::screenshot(const QString& suite, const QString& name)
     if (!QDir().mkpath(dir.path())) {
         return {};
     }
-    settle();
+    settle(settleLimit);
     const QImage image = m_driven->grabWindow();
     if (image.isNull()) {
         return {};

@@ -51,8 +51,10 @@ public:
     bool animating() const;
 
     // Renders the window to $KORVANE_TEST_ARTIFACTS/<suite>/<name>.png (or <build>/artifacts when the
-    // variable is unset); gives the file's path, empty when nothing could be grabbed.
-    QString screenshot(const QString& suite, const QString& name);
+    // variable is unset), once it has settled (at most `settleLimit`); gives the file's path, empty
+    // when nothing could be grabbed.
+    QString screenshot(const QString& suite, const QString& name,
+                       std::chrono::milliseconds settleLimit = std::chrono::seconds(5));
 
 protected:
     void drive(QQuickWindow* window) { m_driven = window; }
