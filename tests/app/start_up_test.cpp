@@ -17,6 +17,7 @@
 #include "platform/app_dirs/app_dirs.h"
 #include "platform/ble/ble_central.h"
 #include "platform/preferences/preferences_store.h"
+#include "tests/support/gate.h"
 #include "tests/support/run_task.h"
 
 #include <QQmlEngine>
@@ -29,7 +30,7 @@
 
 using namespace korvane;
 using namespace std::chrono_literals;
-using korvane::test::spinFor;
+using korvane::test::drainEvents;
 using korvane::test::spinUntil;
 
 namespace {
@@ -70,15 +71,21 @@ protected:
     std::unique_ptr<QQuickWindow> m_window;
 };
 
+// A stage that hangs until the test opens the gate, then notes that it completed.
+QCoro::Task<> completeAfter(std::shared_ptr<bool> completed, std::shared_ptr<test::Gate> gate)
+{
+    co_await gate->pass();
+    *completed = true;
+}
+
 } // namespace
 
 TEST_F(StartUpTest, HangingStageEndsOnTheErrorScreenEvenWhenItCompletesLater)
 {
     auto completed = std::make_shared<bool>(false);
-    InitStage hanging = [completed](ServiceLocator&) -> QCoro::Task<> {
-        co_await sleepFor(150ms);
-        *completed = true;
-    };
+    const auto gate = std::make_shared<test::Gate>();
+    InitStage hanging = [completed, gate](ServiceLocator&) { return completeAfter(completed, gate); };
+    // the start-up's own time limit races the stage, so it stays a short real time
     ApplicationStartUp* startUp = startWith({hanging}, StartUpTimings{20ms});
     EXPECT_EQ(startUp->phase(), ApplicationStartUp::Phase::SplashHeld);
     ASSERT_NE(startUp->rootItem(), nullptr); // the splash screen
@@ -95,8 +102,9 @@ TEST_F(StartUpTest, HangingStageEndsOnTheErrorScreenEvenWhenItCompletesLater)
     EXPECT_EQ(m_window->contentItem()->childItems().size(), 1);
 
     // the abandoned registration ends later and changes nothing
+    gate->open();
     ASSERT_TRUE(spinUntil([&] { return *completed; }));
-    spinFor(20ms);
+    drainEvents();
     EXPECT_EQ(startUp->phase(), ApplicationStartUp::Phase::Failed);
     EXPECT_EQ(startUp->rootItem(), screen);
     EXPECT_EQ(m_window->contentItem()->childItems().size(), 1);

@@ -71,7 +71,7 @@ using ValueLog = SignalLog<const QString&, const BleUuid&, const BleUuid&, const
 // Scans until the radio has heard the device, as a connect needs (BlueZ refuses unheard addresses).
 void hear(SimulatedBleCentral& radio, const QString& id = kDevice)
 {
-    ASSERT_TRUE(runTask(scanUntilHeard(radio, id, 2s))) << id.toStdString();
+    ASSERT_TRUE(runTask(scanUntilHeard(radio, id, 2s, *systemClock()))) << id.toStdString();
 }
 
 template <typename T>
@@ -227,7 +227,7 @@ TEST(SimulatedRadio, AdvertisesSplitPacketsWithDriftingSignalAndKnownName)
     ASSERT_TRUE(spinUntil([&] { return results.size() >= 20; }, 5s));
     runTask(radio.stopScan());
     const auto count = results.size();
-    spinFor(20ms);
+    drainEvents();
     EXPECT_EQ(results.size(), count) << "no results after stop";
 
     for (qsizetype i = 0; i + 1 < results.size(); i += 2) {
@@ -242,19 +242,41 @@ TEST(SimulatedRadio, AdvertisesSplitPacketsWithDriftingSignalAndKnownName)
     EXPECT_EQ(radio.lastScanResult()->peripheral.remoteId, kDevice);
 }
 
+// Scenario time follows the radio's clock; a second device, always in range, shows that
+// advertising rounds go on while the first is out of range.
 TEST(SimulatedRadio, DevicesAppearAndVanish)
 {
-    SimulatedBleCentral radio(oneDevice(QStringLiteral("{}"), QStringLiteral("\"appearAtMs\": 3000, \"vanishAtMs\": 6000,")));
-    int heard = 0;
-    QObject::connect(&radio, &BleCentral::scanResult, [&](const BleScanResult&) { ++heard; });
+    const QString always = QStringLiteral("D4:3A:2C:10:00:02");
+    const QString json = QStringLiteral(R"({"timeScale": 0.01, "devices": [
+        {"id": "%1", "advertisingIntervalMs": 100, "appearAtMs": 3000, "vanishAtMs": 6000,
+         "packets": [{"manufacturerData": [{"company": 65535, "korvane": {"hw": 1, "sw": 14, "temp": 21.5}}]}]},
+        {"id": "%2", "advertisingIntervalMs": 100,
+         "packets": [{"manufacturerData": [{"company": 65535, "korvane": {"hw": 1, "sw": 14, "temp": 20.0}}]}]}]})")
+                             .arg(kDevice, always);
+    auto clock = std::make_shared<ManualClock>();
+    SimulatedBleCentral radio(SimulatedScenario::fromJson(json.toUtf8()), clock);
+    QHash<QString, int> heard;
+    QObject::connect(&radio, &BleCentral::scanResult, [&](const BleScanResult& result) { ++heard[result.peripheral.remoteId]; });
+    // rounds of the device always in range from now on
+    const auto roundsGoOn = [&] {
+        const int from = heard.value(always);
+        return spinUntil([&] { return heard.value(always) >= from + 5; });
+    };
     runTask(radio.startScan());
-    spinFor(15ms); // 1.5 s of scenario time: not yet in range
-    EXPECT_EQ(heard, 0);
-    ASSERT_TRUE(spinUntil([&] { return heard > 0; }, 2s));
-    ASSERT_TRUE(spinUntil([&] { return radio.elapsedScenarioMs() > 6200; }, 2s));
-    const int atVanish = heard;
-    spinFor(30ms);
-    EXPECT_EQ(heard, atVanish);
+
+    clock->advance(15ms); // 1.5 s of scenario time: not yet in range
+    ASSERT_TRUE(roundsGoOn());
+    EXPECT_EQ(heard.value(kDevice), 0);
+
+    clock->advance(20ms); // 3.5 s: in range
+    ASSERT_TRUE(spinUntil([&] { return heard.value(kDevice) > 0; }));
+
+    clock->advance(30ms); // 6.5 s: gone
+    drainEvents();
+    const int atVanish = heard.value(kDevice);
+    ASSERT_TRUE(roundsGoOn());
+    EXPECT_EQ(heard.value(kDevice), atVanish);
+    EXPECT_NEAR(double(radio.elapsedScenarioMs()), 6500, 1);
 }
 
 TEST(SimulatedRadio, GattRoundTripWithProfileAndMtu)
@@ -427,7 +449,9 @@ TEST(SimulatedRadio, ScriptedFaults)
              ASSERT_EQ(connect(radio), std::nullopt);
              runTask(radio.setNotifications(kDevice, kService, kCharacteristic, true));
              radio.peripheral(kDevice)->notify(kService, kCharacteristic, "x");
-             spinFor(20ms);
+             // a notification would arrive before the answer to a read sent after it
+             EXPECT_EQ(errorOf(radio.read(kDevice, kService, kCharacteristic, 2s)), std::nullopt);
+             drainEvents();
              EXPECT_TRUE(values.isEmpty());
          }},
     };

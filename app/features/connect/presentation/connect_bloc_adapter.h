@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/common/bloc/page_bloc_adapter.h"
+#include "base/bloc/page_bloc_adapter.h"
 #include "app/features/connect/presentation/connect_bloc.h"
 #include "app/features/device/domain/repository/i_scan_repository.h"
 
