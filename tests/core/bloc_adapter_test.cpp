@@ -1,6 +1,6 @@
 #include "base/async/timeout.h"
 #include "base/bloc/bloc.h"
-#include "base/bloc/bloc_adapter.h"
+#include "app/common/bloc/bloc_adapter.h"
 #include "tests/support/run_task.h"
 
 #include <gtest/gtest.h>

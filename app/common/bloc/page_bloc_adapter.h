@@ -1,6 +1,6 @@
 #pragma once
 
-#include "base/bloc/bloc_adapter.h"
+#include "app/common/bloc/bloc_adapter.h"
 #include "app/di/service_locator.h"
 
 #include <QQmlParserStatus>

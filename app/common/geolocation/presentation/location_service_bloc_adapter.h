@@ -1,6 +1,6 @@
 #pragma once
 
-#include "base/bloc/bloc_adapter.h"
+#include "app/common/bloc/bloc_adapter.h"
 #include "app/common/geolocation/presentation/location_service_bloc.h"
 
 namespace korvane {

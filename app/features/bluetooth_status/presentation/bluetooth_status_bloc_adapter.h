@@ -1,6 +1,6 @@
 #pragma once
 
-#include "base/bloc/bloc_adapter.h"
+#include "app/common/bloc/bloc_adapter.h"
 #include "app/features/bluetooth_status/presentation/bluetooth_status_bloc.h"
 
 namespace korvane {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "base/bloc/page_bloc_adapter.h"
+#include "app/common/bloc/page_bloc_adapter.h"
 #include "app/features/connect/presentation/connect_bloc.h"
 #include "app/features/device/domain/repository/i_scan_repository.h"
 

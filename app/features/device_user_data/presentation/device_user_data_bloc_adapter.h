@@ -1,6 +1,6 @@
 #pragma once
 
-#include "base/bloc/bloc_adapter.h"
+#include "app/common/bloc/bloc_adapter.h"
 #include "app/features/device_user_data/presentation/device_user_data_bloc.h"
 
 #include <QObject>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "base/bloc/page_bloc_adapter.h"
+#include "app/common/bloc/page_bloc_adapter.h"
 #include "app/features/dfu/presentation/dfu_bloc.h"
 
 #include <QObject>

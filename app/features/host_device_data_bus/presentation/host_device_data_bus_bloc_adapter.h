@@ -1,6 +1,6 @@
 #pragma once
 
-#include "base/bloc/page_bloc_adapter.h"
+#include "app/common/bloc/page_bloc_adapter.h"
 #include "app/features/host_device_data_bus/presentation/host_device_data_bus_bloc.h"
 
 #include <QObject>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "base/bloc/page_bloc_adapter.h"
+#include "app/common/bloc/page_bloc_adapter.h"
 #include "app/features/sensor_device_data_bus/presentation/interval_data_bus_bloc.h"
 
 #include <QObject>
