@@ -340,7 +340,9 @@ TEST_F(FakeBluez, AdapterStateFollowsBluez)
         ASSERT_EQ(command(step.command), "ok");
         EXPECT_TRUE(spinUntil([&] { return radio.adapterState() == step.state; }, 5s));
         EXPECT_EQ(changes.isEmpty() ? BleAdapterState::Missing : changes.last(), step.state);
-        if (step.state == BleAdapterState::Missing) EXPECT_FALSE(runTask(radio.requestAdapterPowerOn()));
+        if (step.state == BleAdapterState::Missing) {
+            EXPECT_FALSE(runTask(radio.requestAdapterPowerOn()));
+        }
     }
 }
 
