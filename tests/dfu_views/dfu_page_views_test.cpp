@@ -233,7 +233,7 @@ TEST_F(DfuPageViews, PicksAreCheckedAndARefusedOrCancelledPickKeepsTheEarlierFil
 
 TEST_F(DfuPageViews, AnOtaUpdateShowsItsPercentagesThenGoesHomeWithTheCompletionMessage)
 {
-    for (const QString language : {QStringLiteral("en"), QStringLiteral("ru")}) {
+    for (const QString& language : {QStringLiteral("en"), QStringLiteral("ru")}) {
         SCOPED_TRACE(language.toStdString());
         TearDown();
         SetUp();
