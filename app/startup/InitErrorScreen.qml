@@ -10,7 +10,8 @@ Page {
     property string errorText
     property string stackTrace
 
-    locale: Qt.locale("en_US")
+    // (qmllint of Qt 6.4 knows no type for a control's locale)
+    locale: Qt.locale("en_US") // qmllint disable
 
     header: ToolBar {
         background: Rectangle { color: "#f44336" }

@@ -33,7 +33,7 @@ protected:
         ASSERT_TRUE(m_dataDir.isValid());
         qputenv(appdirs::dataDirVariable, m_dataDir.path().toUtf8());
         sl().reset();
-        registerQmlTypes();
+        prepareViews();
         m_window = std::make_unique<QQuickWindow>();
         m_window->resize(640, 480);
     }

@@ -1,8 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
-import Korvane.Native
-import Korvane
+import Korvane.Common
 
 // Stands for a page whose feature is not part of the application yet.
 Page {

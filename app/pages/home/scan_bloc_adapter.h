@@ -5,6 +5,7 @@
 #include <QObject>
 #include <QString>
 #include <QTimer>
+#include <QtQml/qqmlregistration.h>
 
 #include <chrono>
 #include <memory>
@@ -21,6 +22,8 @@ struct ScanRefreshTimings {
 // reaches views through DeviceListModel.
 class ScanBlocAdapter : public QObject {
     Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("Read AppBlocs.scanBloc")
     Q_PROPERTY(QString state READ state NOTIFY stateChanged)
     Q_PROPERTY(int deviceCount READ deviceCount NOTIFY stateChanged)
     Q_PROPERTY(bool refreshing READ refreshing NOTIFY refreshingChanged)

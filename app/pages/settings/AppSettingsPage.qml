@@ -1,8 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
-import Korvane.Native
-import Korvane
+import Korvane.Common
 
 // The application settings: language and theme (each choice takes effect at once and is kept
 // for the next start), and the about dialog.

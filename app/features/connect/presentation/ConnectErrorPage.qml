@@ -1,8 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
-import Korvane.Native
-import Korvane
+import Korvane.Common
 
 // A connect that failed, with its reason. The texts are Russian in both languages.
 Page {

@@ -7,6 +7,7 @@
 #include <QQmlParserStatus>
 #include <QUrl>
 #include <QVariant>
+#include <QtQml/qqmlregistration.h>
 
 #include <memory>
 
@@ -19,6 +20,7 @@ namespace korvane {
 // asks the repository to disconnect without waiting — which only interrupts a running connect.
 class ConnectBlocAdapter : public QObject, public QQmlParserStatus {
     Q_OBJECT
+    QML_ELEMENT
     Q_INTERFACES(QQmlParserStatus)
     Q_PROPERTY(QString deviceKey READ deviceKey WRITE setDeviceKey NOTIFY deviceKeyChanged)
     Q_PROPERTY(QString state READ state NOTIFY stateChanged)

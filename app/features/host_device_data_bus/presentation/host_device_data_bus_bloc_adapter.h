@@ -6,6 +6,7 @@
 #include <QQmlParserStatus>
 #include <QStringList>
 #include <QVariantList>
+#include <QtQml/qqmlregistration.h>
 
 #include <memory>
 
@@ -20,6 +21,7 @@ namespace korvane {
 // sequence ended with an error, or when it could not start.
 class HostDeviceDataBusBlocAdapter : public QObject, public QQmlParserStatus {
     Q_OBJECT
+    QML_ELEMENT
     Q_INTERFACES(QQmlParserStatus)
     Q_PROPERTY(QString state READ state NOTIFY stateChanged)
     // the error text of HostDeviceDataBusErrorState (or why no state machine could be had)

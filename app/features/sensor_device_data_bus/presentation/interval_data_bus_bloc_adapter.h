@@ -4,6 +4,7 @@
 
 #include <QObject>
 #include <QQmlParserStatus>
+#include <QtQml/qqmlregistration.h>
 
 #include <memory>
 
@@ -16,6 +17,7 @@ namespace korvane {
 // (IntervalDataBusTiming, IntervalDataBusBlocTiming) replace the production values.
 class IntervalDataBusBlocAdapter : public QObject, public QQmlParserStatus {
     Q_OBJECT
+    QML_ELEMENT
     Q_INTERFACES(QQmlParserStatus)
     Q_PROPERTY(QString deviceKey READ deviceKey WRITE setDeviceKey NOTIFY deviceKeyChanged)
     Q_PROPERTY(QString state READ state NOTIFY stateChanged)
@@ -54,8 +56,5 @@ private:
     // why no state machine could be made
     QString m_failure;
 };
-
-// IntervalDataBusBlocAdapter for the views, under "Korvane.Native" 1.0.
-void registerSensorSettingsQmlTypes();
 
 } // namespace korvane
