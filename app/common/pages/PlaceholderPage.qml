@@ -5,6 +5,7 @@ import Korvane.Common
 
 // Stands for a page whose feature is not part of the application yet.
 Page {
+    id: page
     objectName: "placeholderPage"
     property string pageName
     // the intro's completion, while the intro itself is not part of the application
@@ -23,7 +24,7 @@ Page {
                 Layout.fillWidth: true
                 Layout.leftMargin: Router.canPop ? 0 : 16
                 textStyle: Theme.textTheme.titleLarge
-                text: pageName
+                text: page.pageName
             }
         }
     }
@@ -40,9 +41,9 @@ Page {
         Button {
             objectName: "completeButton"
             Layout.alignment: Qt.AlignHCenter
-            visible: completeAction !== null
+            visible: page.completeAction !== null
             text: L10n.isRussian ? "Начать" : "Get Started"
-            onClicked: completeAction.run()
+            onClicked: page.completeAction.run()
         }
     }
 }
