@@ -9,7 +9,7 @@ FocusScope {
     objectName: "appRoot"
 
     // touching the singleton makes the state machines now, before the first page asks
-    readonly property var stateMachines: AppBlocs
+    readonly property QtObject stateMachines: AppBlocs
 
     Component.onCompleted: {
         // views shown before start-up registered the holders (splash) made these without them

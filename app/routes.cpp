@@ -22,14 +22,6 @@ QUrl page(const char* path)
     return QUrl(QStringLiteral("qrc:/qt/qml/Korvane/") + QString::fromLatin1(path));
 }
 
-// A page whose feature has not landed yet.
-Route placeholder(QString path, QString name, std::vector<Route> children = {})
-{
-    return Route{std::move(path), page("Common/PlaceholderPage.qml"),
-                 [name](const RouteState&, Router&) { return QVariantMap{{QStringLiteral("pageName"), name}}; },
-                 nullptr, std::move(children)};
-}
-
 std::shared_ptr<SharedPreferencesWithCache> preferences()
 {
     return sl().isRegistered<SharedPreferencesWithCache>() ? sl().get<SharedPreferencesWithCache>() : nullptr;
@@ -139,7 +131,7 @@ QObject* madeFromSl()
 
 void addAppStateMachines(AppStateMachines& machines)
 {
-    // One line per state machine, in this order, as their areas land:
+    // One line per state machine, in this order:
     // scanBloc (ScanBloc), deviceUserDataBloc (DeviceUserDataBloc, sends LoadDeviceUserData at once),
     // bluetoothPermissionBloc, locationPermissionBloc, locationServiceBloc, bluetoothStatusBloc,
     // locationStatusBloc.

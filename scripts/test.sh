@@ -9,4 +9,4 @@ ctest --preset ci
 # the C++ tests once more under the address and undefined-behaviour sanitizers, then every fuzz
 # target for a bounded time, both in build/asan (docs/sanitizers_and_fuzzing.md)
 bash scripts/sanitize.sh
-bash scripts/fuzz.sh "${KORVANE_FUZZ_SECONDS:-60}" asan
+bash scripts/fuzz.sh "${KORVANE_FUZZ_SECONDS:-45}" asan

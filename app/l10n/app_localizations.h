@@ -31,9 +31,9 @@ public:
     explicit UnsupportedLocaleError(const QString& message) : std::runtime_error(message.toStdString()) {}
 };
 
-// The texts of one language. Screens keep their own English and Russian texts and show the Russian
-// ones when the current localization is the Russian one (isRussian); the localization itself holds
-// the texts shared between screens.
+// The texts of one language. Screens keep their own English and Russian texts and pick one with
+// `L10n.current.text(english, russian)` (reading `L10n.current` in a binding redraws the text when
+// the language changes); the localization itself holds the texts shared between screens.
 class AppLocalizations : public QObject {
     Q_OBJECT
     Q_PROPERTY(QString localeName READ localeName CONSTANT)
@@ -45,6 +45,12 @@ public:
 
     QString localeName() const { return m_localeName; }
     virtual bool isRussian() const { return false; }
+
+    // The screen's text in this language: `russian` in the Russian localization, `english` otherwise.
+    Q_INVOKABLE QString text(const QString& english, const QString& russian) const
+    {
+        return isRussian() ? russian : english;
+    }
 
     // "no devices connected", "5 devices connected", …
     Q_INVOKABLE virtual QString hostSettingsConnectedDevicesCount(qint64 count) const = 0;

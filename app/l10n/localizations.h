@@ -13,8 +13,9 @@ namespace korvane {
 class LocaleNotifier;
 
 // The localization in effect for the views (QML singleton `L10n`): the one of the locale
-// notifier's language, or English when there is no notifier. Views read `L10n.isRussian` (or
-// `L10n.current`) in their bindings, so a change of language redraws their texts in place.
+// notifier's language, or English when there is no notifier. Views write their texts as
+// `L10n.current.text(english, russian)`: the binding reads `current`, so a change of language
+// redraws the texts in place.
 class Localizations : public QObject {
     Q_OBJECT
     Q_PROPERTY(korvane::AppLocalizations* current READ current NOTIFY changed)

@@ -1,9 +1,10 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
+import Korvane.Common
 
-// Shown for the rest of the run when start-up fails. Its own shell, independent of the
-// application's theme and language.
+// Shown for the rest of the run when start-up fails. Its own shell in the theme's fixed colours,
+// independent of the user's theme and language.
 Page {
     id: screen
 
@@ -14,13 +15,13 @@ Page {
     locale: Qt.locale("en_US") // qmllint disable
 
     header: ToolBar {
-        background: Rectangle { color: "#f44336" }
+        background: Rectangle { color: Theme.fixedColors.startupError }
         Label {
             objectName: "title"
             anchors.verticalCenter: parent.verticalCenter
             x: 16
             text: "Ошибка запуска"
-            color: "#ffffff"
+            color: Theme.fixedColors.onStartupError
             font.pixelSize: 20
         }
     }

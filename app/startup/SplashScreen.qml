@@ -1,14 +1,15 @@
 import QtQuick
+import Korvane.Common
 
 // Shown while the services are being registered.
 Rectangle {
-    color: "#ffffff"
+    color: Theme.fixedColors.splashBackground
 
     Text {
         anchors.centerIn: parent
         text: "KORVANE"
         font.pixelSize: 32
         font.letterSpacing: 4
-        color: "#1f2937"
+        color: Theme.fixedColors.splashText
     }
 }

@@ -1,12 +1,14 @@
 #include "base/errors/time_stamp.h"
 
+#include "base/async/clock.h"
+
 #include <ctime>
 
 namespace korvane {
 
 TimePoint wallClockNow()
 {
-    return std::chrono::time_point_cast<std::chrono::microseconds>(std::chrono::system_clock::now());
+    return TimePoint(systemClock()->now());
 }
 
 QString isoLocalTimeText(TimePoint time)

@@ -2,21 +2,24 @@
 
 #include "base/async/signal_wait.h"
 
-#include <QDeadlineTimer>
 #include <QPointer>
+
+#include <algorithm>
 
 namespace korvane {
 
-QCoro::Task<bool> scanUntilHeard(BleCentral& central, QString remoteId, std::chrono::milliseconds limit)
+QCoro::Task<bool> scanUntilHeard(BleCentral& central, QString remoteId, std::chrono::milliseconds limit, const Clock& clock)
 {
+    using std::chrono::milliseconds;
     if (central.hasHeard(remoteId)) co_return true;
     QPointer<BleCentral> radio(&central);
     const bool startedHere = !central.isScanning();
     if (startedHere) co_await central.startScan();
-    const QDeadlineTimer deadline(limit);
-    while (radio && !radio->hasHeard(remoteId) && !deadline.hasExpired()) {
+    const auto deadline = clock.now() + limit;
+    while (radio && !radio->hasHeard(remoteId) && clock.now() < deadline) {
         // every scan result (or the limit) wakes the wait; only the wanted address ends it
-        SignalWait next(radio.data(), &BleCentral::scanResult, std::chrono::milliseconds(deadline.remainingTime()));
+        const auto left = std::chrono::duration_cast<milliseconds>(deadline - clock.now());
+        SignalWait next(radio.data(), &BleCentral::scanResult, std::max(left, milliseconds(1)));
         co_await next;
     }
     const bool heard = radio && radio->hasHeard(remoteId);

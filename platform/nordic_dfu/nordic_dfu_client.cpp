@@ -6,7 +6,6 @@
 #include "platform/nordic_dfu/secure_dfu_protocol.h"
 #include "base/async/signal_wait.h"
 
-#include <QDeadlineTimer>
 #include <QDebug>
 #include <QTimer>
 
@@ -168,7 +167,8 @@ using SessionPtr = std::shared_ptr<NordicDfuClient::Session>;
 // Waits for the next value the device notifies on the followed characteristics.
 QCoro::Task<QByteArray> nextValue(SessionPtr session, QString waitingFor)
 {
-    const QDeadlineTimer deadline(session->timings.responseTimeout);
+    const Clock& clock = *session->clock;
+    const auto deadline = clock.now() + session->timings.responseTimeout;
     while (true) {
         if (auto value = session->inbox->take()) {
             co_return *value;
@@ -176,11 +176,12 @@ QCoro::Task<QByteArray> nextValue(SessionPtr session, QString waitingFor)
         if (session->inbox->linkLost()) {
             throw LinkLost();
         }
-        if (deadline.hasExpired()) {
+        const auto now = clock.now();
+        if (now >= deadline) {
             throw DfuError(NordicDfuErrorType::timeout, 0,
                            QStringLiteral("The device did not answer %1 in time").arg(waitingFor));
         }
-        const auto remaining = milliseconds(std::max<qint64>(1, deadline.remainingTime()));
+        const auto remaining = std::max(std::chrono::duration_cast<milliseconds>(deadline - now), milliseconds(1));
         SignalWait signalWait(session->inbox.get(), &DfuInbox::changed, remaining);
         co_await signalWait;
     }
@@ -225,7 +226,7 @@ QCoro::Task<> ensureHeard(SessionPtr session, QString id)
 {
     if (session->central->hasHeard(id)) co_return;
     qCDebug(lcNordicDfu).noquote() << QStringLiteral("Scanning for %1").arg(id);
-    const bool heard = co_await scanUntilHeard(*session->central, id, session->timings.scanTimeout);
+    const bool heard = co_await scanUntilHeard(*session->central, id, session->timings.scanTimeout, *session->clock);
     session->checkAbort();
     if (heard) co_return;
     if (id != session->address) {

@@ -39,7 +39,7 @@ void ClipboardShareService::shareFiles(const QStringList& paths)
     QDesktopServices::openUrl(QUrl::fromLocalFile(QFileInfo(paths.first()).absolutePath()));
 }
 
-// The Windows share dialog is not built yet: Windows also takes the clipboard and the file manager.
+// Every system, Windows included, takes the clipboard and the file manager (no share dialog).
 std::shared_ptr<ShareService> createPlatformShareService()
 {
     return std::make_shared<ClipboardShareService>();

@@ -29,7 +29,7 @@ public:
     void shareFiles(const QStringList& paths) override;
 };
 
-// The system's share facility (ClipboardShareService for now, on every system).
+// The system's share facility: ClipboardShareService on every system.
 std::shared_ptr<ShareService> createPlatformShareService();
 
 } // namespace korvane

@@ -2,6 +2,7 @@
 #include "app/di/module_registry.h"
 #include "app/di/providers/dependency_provider.h"
 #include "app/startup/qml_types.h"
+#include "tests/support/gate.h"
 #include "tests/support/run_task.h"
 
 #include <QQmlComponent>
@@ -23,6 +24,19 @@ struct Journal {
     QStringList entries;
 };
 
+// A module initializer: notes its start, goes on once the test opens `gate`, then fails or notes
+// its end.
+QCoro::Task<> noteAround(std::shared_ptr<Journal> journal, QString name, QVariantList arguments,
+                         std::shared_ptr<test::Gate> gate, bool fail)
+{
+    journal->entries << name + QStringLiteral(" start ") + arguments.value(0).toString();
+    co_await gate->pass();
+    if (fail) {
+        throw std::runtime_error("module failed");
+    }
+    journal->entries << name + QStringLiteral(" end");
+}
+
 class DependencyProviderTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -31,23 +45,17 @@ protected:
         addApplicationImportPaths(m_engine);
         m_journal = std::make_shared<Journal>();
         auto journal = m_journal;
-        auto noting = [journal](QString name, std::chrono::milliseconds delay, bool fail) {
-            return ModuleRegistry::Initializer(
-                [journal, name, delay, fail](ServiceLocator&, QVariantList arguments) -> QCoro::Task<> {
-                    journal->entries << name + QStringLiteral(" start ") + arguments.value(0).toString();
-                    co_await sleepFor(delay);
-                    if (fail) {
-                        throw std::runtime_error("module failed");
-                    }
-                    journal->entries << name + QStringLiteral(" end");
-                });
+        auto noting = [journal](QString name, std::shared_ptr<test::Gate> gate, bool fail) {
+            return ModuleRegistry::Initializer([journal, name, gate, fail](ServiceLocator&, QVariantList arguments) {
+                return noteAround(journal, name, arguments, gate, fail);
+            });
         };
         auto disposing = [journal](QString name) {
             return [journal, name](ServiceLocator&) { journal->entries << name + QStringLiteral(" dispose"); };
         };
-        ModuleRegistry::instance().add(QStringLiteral("testFirst"), noting("first", 40ms, false), disposing("first"));
-        ModuleRegistry::instance().add(QStringLiteral("testSecond"), noting("second", 1ms, false), disposing("second"));
-        ModuleRegistry::instance().add(QStringLiteral("testFailing"), noting("failing", 1ms, true), disposing("failing"));
+        ModuleRegistry::instance().add(QStringLiteral("testFirst"), noting("first", m_firstGate, false), disposing("first"));
+        ModuleRegistry::instance().add(QStringLiteral("testSecond"), noting("second", m_secondGate, false), disposing("second"));
+        ModuleRegistry::instance().add(QStringLiteral("testFailing"), noting("failing", m_failingGate, true), disposing("failing"));
     }
     void TearDown() override
     {
@@ -67,6 +75,10 @@ protected:
 
     QQmlEngine m_engine;
     std::shared_ptr<Journal> m_journal;
+    // each module's initializer goes on once its gate is open
+    std::shared_ptr<test::Gate> m_firstGate = std::make_shared<test::Gate>();
+    std::shared_ptr<test::Gate> m_secondGate = std::make_shared<test::Gate>();
+    std::shared_ptr<test::Gate> m_failingGate = std::make_shared<test::Gate>();
 };
 
 } // namespace
@@ -87,6 +99,12 @@ TEST_F(DependencyProviderTest, MultiModuleShowsProgressThenChildAndDisposesOnceI
     EXPECT_NEAR(indicator->x() + indicator->width() / 2, 100, 1);
     EXPECT_NEAR(indicator->y() + indicator->height() / 2, 50, 1);
 
+    // the second module could end at once: it still waits for the first
+    m_secondGate->open();
+    test::drainEvents();
+    EXPECT_EQ(provider->content(), nullptr);
+    EXPECT_EQ(m_journal->entries, QStringList{"first start "});
+    m_firstGate->open();
     ASSERT_TRUE(spinUntil([&] { return provider->content() != nullptr; }));
     EXPECT_FALSE(provider->initializing());
     EXPECT_EQ(provider->content()->objectName(), QStringLiteral("content"));
@@ -108,6 +126,7 @@ TEST_F(DependencyProviderTest, ModuleFailureStillShowsTheChild)
             child: Component { Item { objectName: "content" } }
         })");
     ASSERT_TRUE(provider);
+    m_failingGate->open();
     ASSERT_TRUE(spinUntil([&] { return provider->content() != nullptr; }));
     provider.reset();
     EXPECT_EQ(m_journal->entries, (QStringList{"failing start 11:22", "failing dispose"}));
@@ -122,6 +141,7 @@ TEST_F(DependencyProviderTest, RemovedWhileInitializingDisposesOnce)
         })");
     ASSERT_TRUE(provider);
     provider.reset();
+    m_firstGate->open();
     ASSERT_TRUE(spinUntil([&] { return m_journal->entries.size() == 3; }));
     EXPECT_EQ(m_journal->entries, (QStringList{"first start ", "first dispose", "first end"}));
 }

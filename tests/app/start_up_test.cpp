@@ -1,7 +1,15 @@
 #include "base/async/timeout.h"
 #include "app/common/errors/error_handlers.h"
+#include "app/common/geolocation/presentation/location_service_bloc_adapter.h"
 #include "platform/preferences/shared_preferences_with_cache.h"
+#include "app/common/router/app_state_machines.h"
 #include "app/di/modules/core_module.h"
+#include "app/features/bluetooth_status/presentation/bluetooth_status_bloc_adapter.h"
+#include "app/pages/home/scan_bloc_adapter.h"
+#include "app/features/device_user_data/presentation/device_user_data_bloc_adapter.h"
+#include "app/features/location_status/presentation/location_status_bloc_adapter.h"
+#include "app/features/permissions/presentation/bluetooth_permission_bloc_adapter.h"
+#include "app/features/permissions/presentation/location_permission_bloc_adapter.h"
 #include "app/startup/application_start_up.h"
 #include "app/startup/init_dependencies.h"
 #include "app/startup/platform_services.h"
@@ -9,8 +17,10 @@
 #include "platform/app_dirs/app_dirs.h"
 #include "platform/ble/ble_central.h"
 #include "platform/preferences/preferences_store.h"
+#include "tests/support/gate.h"
 #include "tests/support/run_task.h"
 
+#include <QQmlEngine>
 #include <QQuickWindow>
 #include <QTemporaryDir>
 
@@ -20,7 +30,7 @@
 
 using namespace korvane;
 using namespace std::chrono_literals;
-using korvane::test::spinFor;
+using korvane::test::drainEvents;
 using korvane::test::spinUntil;
 
 namespace {
@@ -61,15 +71,21 @@ protected:
     std::unique_ptr<QQuickWindow> m_window;
 };
 
+// A stage that hangs until the test opens the gate, then notes that it completed.
+QCoro::Task<> completeAfter(std::shared_ptr<bool> completed, std::shared_ptr<test::Gate> gate)
+{
+    co_await gate->pass();
+    *completed = true;
+}
+
 } // namespace
 
 TEST_F(StartUpTest, HangingStageEndsOnTheErrorScreenEvenWhenItCompletesLater)
 {
     auto completed = std::make_shared<bool>(false);
-    InitStage hanging = [completed](ServiceLocator&) -> QCoro::Task<> {
-        co_await sleepFor(150ms);
-        *completed = true;
-    };
+    const auto gate = std::make_shared<test::Gate>();
+    InitStage hanging = [completed, gate](ServiceLocator&) { return completeAfter(completed, gate); };
+    // the start-up's own time limit races the stage, so it stays a short real time
     ApplicationStartUp* startUp = startWith({hanging}, StartUpTimings{20ms});
     EXPECT_EQ(startUp->phase(), ApplicationStartUp::Phase::SplashHeld);
     ASSERT_NE(startUp->rootItem(), nullptr); // the splash screen
@@ -86,8 +102,9 @@ TEST_F(StartUpTest, HangingStageEndsOnTheErrorScreenEvenWhenItCompletesLater)
     EXPECT_EQ(m_window->contentItem()->childItems().size(), 1);
 
     // the abandoned registration ends later and changes nothing
+    gate->open();
     ASSERT_TRUE(spinUntil([&] { return *completed; }));
-    spinFor(20ms);
+    drainEvents();
     EXPECT_EQ(startUp->phase(), ApplicationStartUp::Phase::Failed);
     EXPECT_EQ(startUp->rootItem(), screen);
     EXPECT_EQ(m_window->contentItem()->childItems().size(), 1);
@@ -144,4 +161,57 @@ TEST_F(StartUpTest, RegistrationFailuresAreIndependent)
     registerPlatformServices({QStringLiteral("--scenario"), m_dataDir.filePath(QStringLiteral("missing.json"))});
     EXPECT_FALSE(sl().isRegistered<BleCentral>());
     EXPECT_TRUE(sl().isRegistered<PreferencesStore>());
+}
+
+namespace {
+
+// whether the machine behind an application-wide adapter is closed, asked after the adapter is gone
+template <typename Adapter>
+std::function<bool()> closedProbe(QObject* adapter)
+{
+    auto* typed = qobject_cast<Adapter*>(adapter);
+    if (typed == nullptr) {
+        return nullptr;
+    }
+    auto bloc = typed->bloc();
+    return [bloc] { return bloc->isClosed(); };
+}
+
+} // namespace
+
+TEST_F(StartUpTest, TheEndOfTheRunClosesEveryApplicationWideStateMachine)
+{
+    registerPlatformServices({QStringLiteral("--demo")});
+    ApplicationStartUp* startUp = startWith(registrationStages());
+    ASSERT_TRUE(spinUntil([&] { return startUp->phase() != ApplicationStartUp::Phase::SplashHeld; }));
+    ASSERT_EQ(startUp->phase(), ApplicationStartUp::Phase::Running) << startUp->error().text.toStdString();
+    auto* machines = startUp->engine()->singletonInstance<AppStateMachines*>(
+        qmlTypeId("Korvane.Common", 1, 0, "AppBlocs"));
+    ASSERT_NE(machines, nullptr);
+
+    struct Case {
+        const char* name;
+        std::function<bool()> (*probe)(QObject*);
+    };
+    const Case cases[] = {
+        {"scanBloc", closedProbe<ScanBlocAdapter>},
+        {"deviceUserDataBloc", closedProbe<DeviceUserDataBlocAdapter>},
+        {"bluetoothPermissionBloc", closedProbe<BluetoothPermissionBlocAdapter>},
+        {"locationPermissionBloc", closedProbe<LocationPermissionBlocAdapter>},
+        {"locationServiceBloc", closedProbe<LocationServiceBlocAdapter>},
+        {"bluetoothStatusBloc", closedProbe<BluetoothStatusBlocAdapter>},
+        {"locationStatusBloc", closedProbe<LocationStatusBlocAdapter>},
+    };
+    std::vector<std::pair<const char*, std::function<bool()>>> closed;
+    for (const Case& c : cases) {
+        auto probe = c.probe(machines->value(QString::fromLatin1(c.name)).value<QObject*>());
+        ASSERT_TRUE(probe) << c.name << " is not among the application's state machines";
+        EXPECT_FALSE(probe()) << c.name;
+        closed.emplace_back(c.name, std::move(probe));
+    }
+
+    delete startUp; // the end of the run: the views, then the engine and its singletons
+    for (const auto& [name, probe] : closed) {
+        EXPECT_TRUE(probe()) << name << " is still open";
+    }
 }

@@ -201,7 +201,7 @@ TEST_F(FakeBluez, SubscriptionsWriteTheAskedConfiguration)
 {
     startBluez({QStringLiteral("--peer"), QStringLiteral("probe,") + kProbe});
     auto& radio = makeCentral();
-    ASSERT_TRUE(runTask(scanUntilHeard(radio, kProbe, 5s)));
+    ASSERT_TRUE(runTask(scanUntilHeard(radio, kProbe, 5s, *systemClock())));
     runTask(radio.connect(kProbe, 10s));
     runTask(radio.discoverServices(kProbe, false, 10s));
     QList<QPair<BleUuid, QByteArray>> received;
@@ -247,7 +247,7 @@ TEST_F(FakeBluez, AnAnswerSentBeforeTheWriteReplyArrivesFirst)
     const QString gateway = QStringLiteral("E0:6A:3D:00:00:01");
     startBluez({QStringLiteral("--peer"), QStringLiteral("host,") + gateway + QStringLiteral(",baud=9600,mode=0,slave=4")});
     auto& radio = makeCentral();
-    ASSERT_TRUE(runTask(scanUntilHeard(radio, gateway, 5s)));
+    ASSERT_TRUE(runTask(scanUntilHeard(radio, gateway, 5s, *systemClock())));
     runTask(radio.connect(gateway, 10s));
     runTask(radio.discoverServices(gateway, false, 10s));
     runTask(radio.setNotifications(gateway, kService, kValue, true));
@@ -340,7 +340,9 @@ TEST_F(FakeBluez, AdapterStateFollowsBluez)
         ASSERT_EQ(command(step.command), "ok");
         EXPECT_TRUE(spinUntil([&] { return radio.adapterState() == step.state; }, 5s));
         EXPECT_EQ(changes.isEmpty() ? BleAdapterState::Missing : changes.last(), step.state);
-        if (step.state == BleAdapterState::Missing) EXPECT_FALSE(runTask(radio.requestAdapterPowerOn()));
+        if (step.state == BleAdapterState::Missing) {
+            EXPECT_FALSE(runTask(radio.requestAdapterPowerOn()));
+        }
     }
 }
 

@@ -3,6 +3,7 @@
 #include "platform/ble/heard_device.h"
 #include "platform/ble/qt/qt_ble_central.h"
 #include "platform/ble/simulated/korvane_frame_encoder.h"
+#include "platform/ble/simulated/profiles/host_gateway_profile.h"
 #include "platform/ble/simulated/simulated_ble_central.h"
 #include "tests/support/run_task.h"
 
@@ -70,7 +71,7 @@ using ValueLog = SignalLog<const QString&, const BleUuid&, const BleUuid&, const
 // Scans until the radio has heard the device, as a connect needs (BlueZ refuses unheard addresses).
 void hear(SimulatedBleCentral& radio, const QString& id = kDevice)
 {
-    ASSERT_TRUE(runTask(scanUntilHeard(radio, id, 2s))) << id.toStdString();
+    ASSERT_TRUE(runTask(scanUntilHeard(radio, id, 2s, *systemClock()))) << id.toStdString();
 }
 
 template <typename T>
@@ -113,6 +114,51 @@ TEST(KorvaneFrameEncoder, PlacesReadingsWhereTheFrameLayoutSays)
     const QByteArray beacon = encodeIBeaconFrame(QByteArray(16, '\x0a'), 32768, 2, -59);
     EXPECT_EQ(beacon.size(), kIBeaconFrameLength);
     EXPECT_EQ(beacon.mid(18).toHex(), QByteArray("80000002c5"));
+}
+
+// A scenario may hold any finite number as a reading: beyond what a field holds it is saturated
+// into the frame (never converted out of range, which is undefined and wrapped to the other end),
+// and a reading that is not a number (a wave over an infinite span) gives 0.
+TEST(SimulatedRadio, ReadingsBeyondTheirFieldsAreSaturatedIntoTheFrame)
+{
+    SimulatedBleCentral radio(SimulatedScenario::fromJson(R"({"devices": [{"id": "D4:3A:2C:10:00:01",
+        "packets": [{"manufacturerData": [{"korvane": {"hw": 1e10, "sw": -1e10, "lifetime": 1e300, "status": 1e300,
+            "hall": 1e300, "lux": {"min": -1e308, "max": 1e308, "periodS": 1}, "co2": 1e19}}]}]}]})"));
+    const QList<BleScanResult> round = radio.peripheral(kDevice)->advertisingRound(0, 0);
+    ASSERT_EQ(round.size(), 1);
+    const QByteArray frame = round.first().advertisement.manufacturerData.value(kKorvaneCompanyId);
+    ASSERT_EQ(frame.size(), kKorvaneFrameLength);
+    EXPECT_EQ(frame.mid(3, 2).toHex(), QByteArray("ff00")) << "hw, sw";
+    EXPECT_EQ(frame.mid(5, 4).toHex(), QByteArray("7fffffff")) << "lifetime";
+    EXPECT_EQ(frame.mid(10, 1).toHex(), QByteArray("ff")) << "status";
+    EXPECT_EQ(frame.mid(14, 3).toHex(), QByteArray("ff0000")) << "hall, lux";
+    EXPECT_EQ(frame.mid(21, 3).toHex(), QByteArray("ffffff")) << "co2";
+}
+
+// A host gateway option beyond any integer is refused like any other number out of its range.
+TEST(SimulatedHostGatewayOptions, NumbersBeyondAnIntegerAreRefusedWithTheDefault)
+{
+    struct Case {
+        const char* name;
+        QJsonObject options;
+        QByteArray settings;
+        QList<qint64> baudRates;
+    };
+    const QList<qint64> defaults = SimulatedHostGateway::kDefaultBaudRates;
+    const QList<Case> cases{
+        {"rates in range", {{"baudRate", 1200}, {"slaveId", 7}, {"baudRates", QJsonArray{1200, 4800}}},
+         QByteArray::fromHex("b00400000107"), {1200, 4800}},
+        {"rate beyond an integer", {{"baudRate", 1e300}}, QByteArray::fromHex("00c201000101"), defaults},
+        {"rate below an integer", {{"baudRate", -1e300}, {"slaveId", 1e19}}, QByteArray::fromHex("00c201000101"), defaults},
+        {"not whole", {{"baudRate", 9600.5}, {"mode", 0.5}}, QByteArray::fromHex("00c201000101"), defaults},
+        {"list with a rate beyond an integer", {{"baudRates", QJsonArray{9600, 1e300}}}, QByteArray::fromHex("00c201000101"), defaults},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const SimulatedHostGateway gateway(c.options);
+        EXPECT_EQ(gateway.settingsRecord.toHex(), c.settings.toHex());
+        EXPECT_EQ(gateway.baudRates, c.baudRates);
+    }
 }
 
 TEST(SimulatedScenario, RejectsBadFilesWithTheOffendingEntry)
@@ -181,7 +227,7 @@ TEST(SimulatedRadio, AdvertisesSplitPacketsWithDriftingSignalAndKnownName)
     ASSERT_TRUE(spinUntil([&] { return results.size() >= 20; }, 5s));
     runTask(radio.stopScan());
     const auto count = results.size();
-    spinFor(20ms);
+    drainEvents();
     EXPECT_EQ(results.size(), count) << "no results after stop";
 
     for (qsizetype i = 0; i + 1 < results.size(); i += 2) {
@@ -196,19 +242,41 @@ TEST(SimulatedRadio, AdvertisesSplitPacketsWithDriftingSignalAndKnownName)
     EXPECT_EQ(radio.lastScanResult()->peripheral.remoteId, kDevice);
 }
 
+// Scenario time follows the radio's clock; a second device, always in range, shows that
+// advertising rounds go on while the first is out of range.
 TEST(SimulatedRadio, DevicesAppearAndVanish)
 {
-    SimulatedBleCentral radio(oneDevice(QStringLiteral("{}"), QStringLiteral("\"appearAtMs\": 3000, \"vanishAtMs\": 6000,")));
-    int heard = 0;
-    QObject::connect(&radio, &BleCentral::scanResult, [&](const BleScanResult&) { ++heard; });
+    const QString always = QStringLiteral("D4:3A:2C:10:00:02");
+    const QString json = QStringLiteral(R"({"timeScale": 0.01, "devices": [
+        {"id": "%1", "advertisingIntervalMs": 100, "appearAtMs": 3000, "vanishAtMs": 6000,
+         "packets": [{"manufacturerData": [{"company": 65535, "korvane": {"hw": 1, "sw": 14, "temp": 21.5}}]}]},
+        {"id": "%2", "advertisingIntervalMs": 100,
+         "packets": [{"manufacturerData": [{"company": 65535, "korvane": {"hw": 1, "sw": 14, "temp": 20.0}}]}]}]})")
+                             .arg(kDevice, always);
+    auto clock = std::make_shared<ManualClock>();
+    SimulatedBleCentral radio(SimulatedScenario::fromJson(json.toUtf8()), clock);
+    QHash<QString, int> heard;
+    QObject::connect(&radio, &BleCentral::scanResult, [&](const BleScanResult& result) { ++heard[result.peripheral.remoteId]; });
+    // rounds of the device always in range from now on
+    const auto roundsGoOn = [&] {
+        const int from = heard.value(always);
+        return spinUntil([&] { return heard.value(always) >= from + 5; });
+    };
     runTask(radio.startScan());
-    spinFor(15ms); // 1.5 s of scenario time: not yet in range
-    EXPECT_EQ(heard, 0);
-    ASSERT_TRUE(spinUntil([&] { return heard > 0; }, 2s));
-    ASSERT_TRUE(spinUntil([&] { return radio.elapsedScenarioMs() > 6200; }, 2s));
-    const int atVanish = heard;
-    spinFor(30ms);
-    EXPECT_EQ(heard, atVanish);
+
+    clock->advance(15ms); // 1.5 s of scenario time: not yet in range
+    ASSERT_TRUE(roundsGoOn());
+    EXPECT_EQ(heard.value(kDevice), 0);
+
+    clock->advance(20ms); // 3.5 s: in range
+    ASSERT_TRUE(spinUntil([&] { return heard.value(kDevice) > 0; }));
+
+    clock->advance(30ms); // 6.5 s: gone
+    drainEvents();
+    const int atVanish = heard.value(kDevice);
+    ASSERT_TRUE(roundsGoOn());
+    EXPECT_EQ(heard.value(kDevice), atVanish);
+    EXPECT_NEAR(double(radio.elapsedScenarioMs()), 6500, 1);
 }
 
 TEST(SimulatedRadio, GattRoundTripWithProfileAndMtu)
@@ -381,7 +449,9 @@ TEST(SimulatedRadio, ScriptedFaults)
              ASSERT_EQ(connect(radio), std::nullopt);
              runTask(radio.setNotifications(kDevice, kService, kCharacteristic, true));
              radio.peripheral(kDevice)->notify(kService, kCharacteristic, "x");
-             spinFor(20ms);
+             // a notification would arrive before the answer to a read sent after it
+             EXPECT_EQ(errorOf(radio.read(kDevice, kService, kCharacteristic, 2s)), std::nullopt);
+             drainEvents();
              EXPECT_TRUE(values.isEmpty());
          }},
     };

@@ -2,6 +2,7 @@
 #include "app/features/connect/presentation/connect_bloc.h"
 #include "app/features/connect/presentation/device_info.h"
 #include "base/async/timeout.h"
+#include "tests/support/gate.h"
 #include "tests/support/run_task.h"
 
 #include <QCoreApplication>
@@ -16,13 +17,14 @@ namespace {
 
 const DeviceKey kKey{QStringLiteral("D4:3A:2C:10:00:01")};
 
-// A repository whose connect and disconnect outcomes the test chooses.
+// A repository whose connect and disconnect outcomes the test chooses; a connect goes on once
+// the test opens its gate.
 class ScriptedConnectRepository final : public IConnectRepository {
 public:
     QCoro::Task<> connect(DeviceKey key) override
     {
         connects << key.str;
-        co_await sleepFor(std::chrono::milliseconds(1));
+        co_await connectGate.pass();
         if (connectError) {
             connectError();
         }
@@ -35,19 +37,12 @@ public:
         }
         co_return;
     }
+    test::Gate connectGate;
     std::function<void()> connectError;
     std::function<void()> disconnectError;
     QStringList connects;
     QStringList disconnects;
 };
-
-// Runs the event loop until the condition holds (at most about a second).
-void waitUntil(const std::function<bool()>& condition)
-{
-    for (int i = 0; i < 200 && !condition(); ++i) {
-        test::runTask(sleepFor(std::chrono::milliseconds(5)));
-    }
-}
 
 struct ConnectCase {
     const char* name;
@@ -76,7 +71,12 @@ TEST(ConnectBloc, ConnectEndsInSuccessOrInTheFailuresMessage)
         });
         EXPECT_EQ(stateName(bloc->state()), "ConnectStandBy") << c.name;
         bloc->add(ConnectRequest{kKey});
-        waitUntil([&] { return states.size() >= 2; });
+        // the bloc shows the connection in progress while the repository's connect runs
+        ASSERT_TRUE(test::spinUntil([&] { return !repository->connects.isEmpty(); })) << c.name;
+        test::drainEvents();
+        EXPECT_EQ(states, QStringList{QStringLiteral("Connection")}) << c.name;
+        repository->connectGate.open();
+        ASSERT_TRUE(test::spinUntil([&] { return states.size() >= 2; })) << c.name;
         EXPECT_EQ(states, (QStringList{QStringLiteral("Connection"), c.expected})) << c.name;
         EXPECT_EQ(repository->connects, QStringList{kKey.str}) << c.name;
     }
@@ -89,12 +89,12 @@ TEST(ConnectBloc, DisconnectAlwaysReturnsToStandByAndSwallowsErrors)
         if (failing) {
             repository->disconnectError = [] { throw std::runtime_error("link already gone"); };
         }
+        repository->connectGate.open();
         auto bloc = std::make_shared<ConnectBloc>(repository);
         bloc->add(ConnectRequest{kKey});
-        waitUntil([&] { return bloc->is<ConnectSuccessful>(); });
-        ASSERT_EQ(stateName(bloc->state()), "ConnectSuccessful");
+        ASSERT_TRUE(test::spinUntil([&] { return bloc->is<ConnectSuccessful>(); })) << stateName(bloc->state()).toStdString();
         bloc->add(Disconnect{kKey});
-        waitUntil([&] { return bloc->is<ConnectStandBy>(); });
+        ASSERT_TRUE(test::spinUntil([&] { return bloc->is<ConnectStandBy>(); })) << "failing disconnect: " << failing;
         EXPECT_EQ(stateName(bloc->state()), "ConnectStandBy") << "failing disconnect: " << failing;
         EXPECT_EQ(repository->disconnects, QStringList{kKey.str});
     }

@@ -287,13 +287,39 @@ TEST_F(ConnectionManagerTest, NoPauseAfterTheLastAttemptOrWhenInterrupted)
 TEST_F(ConnectionManagerTest, WholeConnectLimitFailsWithItsTextAndTheAbandonedBodyStops)
 {
     LocalBluetoothConnectTiming timing = LocalBluetoothConnectTiming{}.scaled(kScale);
-    timing.wholeConnect = 30ms; // shorter than one attempt
-    manager = std::make_shared<LocalBluetoothConnect>(central, scanner, timing);
+    timing.wholeConnect = 30ms;
+    // the clock stands still, so the priming dwell outlasts the whole limit
+    manager = std::make_shared<LocalBluetoothConnect>(central, scanner, timing, std::make_shared<ManualClock>());
     EXPECT_EQ(connectReasons(), LocalBluetoothConnect::kWholeConnectTimeoutText());
     EXPECT_FALSE(manager->isConnecting());
-    // the abandoned body notices at its next check that its call has ended: no link comes up
-    test::spinFor(400ms);
+    // the abandoned body notices at its next check that its call has ended; once it has ended it
+    // no longer holds the manager, and it never went on to pause the radio or connect
+    ASSERT_TRUE(test::spinUntil([&] { return manager.use_count() == 1; }));
+    EXPECT_FALSE(scanner->calls.contains(QStringLiteral("pause"))) << scanner->calls.join(u',').toStdString();
     EXPECT_FALSE(central->isConnected(kSensor));
+}
+
+// The priming dwell ends by the manager's clock: an hour-long dwell holds the manager while the
+// clock stands still and lets it go on once the clock has moved past it.
+TEST_F(ConnectionManagerTest, PrimingDwellEndsByTheClock)
+{
+    auto clock = std::make_shared<ManualClock>();
+    auto timing = LocalBluetoothConnectTiming{}.scaled(kScale);
+    timing.primeDwell = std::chrono::hours(1);
+    timing.wholeConnect = std::chrono::seconds(20);
+    manager = std::make_shared<LocalBluetoothConnect>(central, scanner, timing, clock);
+    auto running = manager->connect(kSensor);
+    ASSERT_TRUE(test::spinUntil([&] { return scanner->calls.contains(QStringLiteral("resume")) && central->isScanning(); }));
+    test::drainEvents();
+    EXPECT_FALSE(scanner->calls.contains(QStringLiteral("pause"))) << scanner->calls.join(u',').toStdString();
+
+    ASSERT_TRUE(test::spinUntil([&] {
+        clock->advance(timing.primeDwell);
+        return scanner->calls.contains(QStringLiteral("pause"));
+    }));
+    test::runTask(std::move(running));
+    EXPECT_TRUE(central->isConnected(kSensor));
+    EXPECT_EQ(scanner->calls.last(), "pause");
 }
 
 TEST_F(ConnectionManagerTest, RepositoryMapsExceptionsToFailuresAndDisconnectOnlyInterruptsARunningConnect)

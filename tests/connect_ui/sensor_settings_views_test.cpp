@@ -126,9 +126,14 @@ protected:
     void TearDown() override
     {
         ui.reset();
-        // let the released links finish tearing down before the radio goes
-        test::runTask(sleepFor(200ms));
+        // the closed pages' disconnects start from the event queue; every connect or disconnect
+        // still running holds the connection manager, and through it the radio, so the released
+        // links finish tearing down before the radio goes
+        test::drainEvents();
+        const std::weak_ptr<ConnectDataSource> connect = sl().get<ConnectDataSource>();
         sl().reset();
+        central.reset();
+        EXPECT_TRUE(test::spinUntil([&] { return connect.expired(); })) << "a connect or disconnect did not end";
     }
 
     // No page transition runs (the page stack takes no input meanwhile).

@@ -1,5 +1,5 @@
-#include "base/async/timeout.h"
 #include "base/bloc/bloc.h"
+#include "tests/support/gate.h"
 #include "tests/support/run_task.h"
 
 #include <gtest/gtest.h>
@@ -7,11 +7,11 @@
 namespace korvane {
 namespace {
 
-using namespace std::chrono_literals;
 
+// Loads `value` once the test opens the gate.
 struct Load {
     int value;
-    std::chrono::milliseconds delay;
+    std::shared_ptr<test::Gate> gate;
 };
 struct Reset {};
 using CounterEvent = std::variant<Load, Reset>;
@@ -34,7 +34,7 @@ public:
     {
         on<Load>([this](Load event) -> QCoro::Task<> {
             emit(Loading{});
-            co_await sleepFor(event.delay);
+            co_await event.gate->pass();
             emit(Loaded{event.value});
         });
         on<Reset>([this](Reset) -> QCoro::Task<> {
@@ -49,8 +49,13 @@ TEST(Bloc, HandlersOfSeveralEventsInterleave)
     auto bloc = std::make_shared<CounterBloc>();
     std::vector<CounterState> seen;
     auto subscription = bloc->listen([&](const CounterState& state) { seen.push_back(state); });
-    bloc->add(Load{1, 40ms});
-    bloc->add(Load{2, 5ms});
+    const auto first = std::make_shared<test::Gate>();
+    const auto second = std::make_shared<test::Gate>();
+    bloc->add(Load{1, first});
+    bloc->add(Load{2, second});
+    second->open();
+    ASSERT_TRUE(test::spinUntil([&] { return seen.size() >= 2; }));
+    first->open();
     ASSERT_TRUE(test::spinUntil([&] { return seen.size() >= 3; }));
     test::runTask(bloc->close());
     // the second load finishes first; the constant Loading state is published once
@@ -67,8 +72,10 @@ TEST(Bloc, ConstantStateIsNotPublishedAgainButEqualFieldStatesAre)
     EXPECT_EQ(published, 0);
     std::vector<CounterState> seen;
     auto recorder = bloc->listen([&](const CounterState& state) { seen.push_back(state); });
-    bloc->add(Load{3, 20ms});
-    bloc->add(Load{3, 20ms});
+    const auto gate = std::make_shared<test::Gate>();
+    bloc->add(Load{3, gate});
+    bloc->add(Load{3, gate});
+    gate->open();
     ASSERT_TRUE(test::spinUntil([&] { return published == 3; }));
     test::runTask(bloc->close());
     std::vector<CounterState> expected{Loading{}, Loaded{3}, Loaded{3}};
@@ -80,9 +87,14 @@ TEST(Bloc, CloseWaitsForRunningHandlersAndSilencesThem)
     auto bloc = std::make_shared<CounterBloc>();
     int published = 0;
     auto subscription = bloc->listen([&](const CounterState&) { ++published; });
-    bloc->add(Load{9, 30ms});
+    const auto gate = std::make_shared<test::Gate>();
+    bloc->add(Load{9, gate});
     EXPECT_EQ(published, 1);
-    test::runTask(bloc->close());
+    auto closing = bloc->close();
+    test::drainEvents();
+    EXPECT_FALSE(closing.isReady()) << "close waits for the running handler";
+    gate->open();
+    test::runTask(std::move(closing));
     EXPECT_EQ(published, 1) << "a state emitted after close is dropped";
     EXPECT_TRUE(bloc->is<Loading>());
     bloc->add(Reset{});
@@ -95,23 +107,28 @@ TEST(Bloc, CloseOutlivesTheLastOwner)
 {
     auto bloc = std::make_shared<CounterBloc>();
     const std::weak_ptr<CounterBloc> weak = bloc;
-    bloc->add(Load{1, 10ms});
-    bloc->add(Load{2, 10ms});
+    const auto gate = std::make_shared<test::Gate>();
+    bloc->add(Load{1, gate});
+    bloc->add(Load{2, gate});
     auto closing = bloc->close();
     bloc.reset();
+    gate->open();
     test::runTask(std::move(closing));
     EXPECT_TRUE(test::spinUntil([&] { return weak.expired(); }));
 }
 
 TEST(Bloc, RunningHandlerKeepsTheBlocAlive)
 {
+    const auto gate = std::make_shared<test::Gate>();
     std::weak_ptr<CounterBloc> weak;
     {
         auto bloc = std::make_shared<CounterBloc>();
         weak = bloc;
-        bloc->add(Load{1, 20ms});
+        bloc->add(Load{1, gate});
     }
+    test::drainEvents();
     EXPECT_FALSE(weak.expired());
+    gate->open();
     EXPECT_TRUE(test::spinUntil([&] { return weak.expired(); }));
 }
 

@@ -1,6 +1,6 @@
-#include "base/async/timeout.h"
 #include "app/di/dependency_scope.h"
 #include "app/di/module_registry.h"
+#include "tests/support/gate.h"
 #include "tests/support/run_task.h"
 
 #include <QStringList>
@@ -11,7 +11,6 @@
 #include <stdexcept>
 
 using namespace korvane;
-using namespace std::chrono_literals;
 using korvane::test::spinUntil;
 
 namespace {
@@ -20,14 +19,25 @@ struct Journal {
     QStringList entries;
 };
 
-// An initializer that notes its start, waits `delay` and notes its end.
-ModuleInitializer noting(std::shared_ptr<Journal> journal, QString name, std::chrono::milliseconds delay)
+QCoro::Task<> noteAround(std::shared_ptr<Journal> journal, QString name, std::shared_ptr<test::Gate> gate)
 {
-    return [journal, name, delay](ServiceLocator&) -> QCoro::Task<> {
-        journal->entries << name + QStringLiteral(" start");
-        co_await sleepFor(delay);
-        journal->entries << name + QStringLiteral(" end");
-    };
+    journal->entries << name + QStringLiteral(" start");
+    co_await gate->pass();
+    journal->entries << name + QStringLiteral(" end");
+}
+
+// An initializer that notes its start, waits until the test opens `gate` and notes its end.
+ModuleInitializer noting(std::shared_ptr<Journal> journal, QString name, std::shared_ptr<test::Gate> gate)
+{
+    return [journal, name, gate](ServiceLocator&) { return noteAround(journal, name, gate); };
+}
+
+// An initializer step that notes its start and fails once the test opens `gate`.
+QCoro::Task<> failAfter(std::shared_ptr<Journal> journal, std::shared_ptr<test::Gate> gate)
+{
+    journal->entries << QStringLiteral("failing start");
+    co_await gate->pass();
+    throw std::runtime_error("broken module");
 }
 
 ModuleDisposer notingDispose(std::shared_ptr<Journal> journal, QString name)
@@ -41,13 +51,19 @@ TEST(DependencyScope, InitializersRunStrictlyInOrderAndDisposersInListOrder)
 {
     ServiceLocator locator;
     auto journal = std::make_shared<Journal>();
-    // the first is the slower one: the second must still wait for it
+    // the second could end at once: it still waits for the first
+    const auto first = std::make_shared<test::Gate>();
+    const auto second = std::make_shared<test::Gate>();
+    second->open();
     std::unique_ptr<DependencyScope> scope(DependencyScope::forModules(
-        {noting(journal, QStringLiteral("a"), 30ms), noting(journal, QStringLiteral("b"), 1ms)},
+        {noting(journal, QStringLiteral("a"), first), noting(journal, QStringLiteral("b"), second)},
         {notingDispose(journal, QStringLiteral("a")), notingDispose(journal, QStringLiteral("b"))}, locator));
     scope->start();
     scope->start();
+    test::drainEvents();
     EXPECT_FALSE(scope->isFinished());
+    EXPECT_EQ(journal->entries, QStringList{"a start"});
+    first->open();
     ASSERT_TRUE(spinUntil([&] { return scope->isFinished(); }));
     scope->dispose();
     scope.reset();
@@ -58,16 +74,14 @@ TEST(DependencyScope, FailingInitializerStillFinishesAndStopsTheSequence)
 {
     ServiceLocator locator;
     auto journal = std::make_shared<Journal>();
-    ModuleInitializer failing = [journal](ServiceLocator&) -> QCoro::Task<> {
-        journal->entries << QStringLiteral("failing start");
-        co_await sleepFor(1ms);
-        throw std::runtime_error("broken module");
-    };
+    const auto gate = std::make_shared<test::Gate>();
+    ModuleInitializer failing = [journal, gate](ServiceLocator&) { return failAfter(journal, gate); };
     std::unique_ptr<DependencyScope> scope(DependencyScope::forModules(
-        {failing, noting(journal, QStringLiteral("b"), 1ms)}, {}, locator));
+        {failing, noting(journal, QStringLiteral("b"), gate)}, {}, locator));
     int finishedSignals = 0;
     QObject::connect(scope.get(), &DependencyScope::finished, [&] { ++finishedSignals; });
     scope->start();
+    gate->open();
     ASSERT_TRUE(spinUntil([&] { return scope->isFinished(); }));
     EXPECT_EQ(finishedSignals, 1);
     EXPECT_EQ(journal->entries, QStringList{"failing start"});
@@ -77,11 +91,13 @@ TEST(DependencyScope, DestroyedWhileInitializingDisposesOnceAndLetsTheInitialize
 {
     ServiceLocator locator;
     auto journal = std::make_shared<Journal>();
+    const auto gate = std::make_shared<test::Gate>();
     auto* scope = DependencyScope::forModule(
-        ScopedModule{noting(journal, QStringLiteral("m"), 20ms), notingDispose(journal, QStringLiteral("m"))}, locator);
+        ScopedModule{noting(journal, QStringLiteral("m"), gate), notingDispose(journal, QStringLiteral("m"))}, locator);
     scope->start();
     scope->dispose();
     delete scope;
+    gate->open();
     ASSERT_TRUE(spinUntil([&] { return journal->entries.size() == 3; }));
     EXPECT_EQ(journal->entries, (QStringList{"m start", "m dispose", "m end"}));
 }

@@ -2,7 +2,6 @@
 #include "base/async/timeout.h"
 #include "tests/support/run_task.h"
 
-#include <QElapsedTimer>
 #include <QThread>
 
 #include <gtest/gtest.h>
@@ -42,6 +41,8 @@ TEST(SignalWait, EndsOnceWhateverComesTogether)
         Notifier notifier;
         auto waiting = waitFor(&notifier, c.limit);
         if (c.limitDueBeforeTheLoop) {
+            // the race under test is the wait's own timer against the signal: the 1 ms limit has
+            // to be due before the event loop runs, which only real time passing can make so
             QThread::msleep(5);
         }
         for (int i = 0; i < c.emitsBeforeTheLoop; ++i) {
@@ -49,7 +50,7 @@ TEST(SignalWait, EndsOnceWhateverComesTogether)
         }
         EXPECT_EQ(test::runTask(std::move(waiting)), c.expected);
         Q_EMIT notifier.completed();
-        test::spinFor(10ms);
+        test::drainEvents();
     }
 }
 
@@ -76,7 +77,7 @@ TEST(SignalWait, ASignalBeforeTheAwaitIsKeptAndAWaitDroppedEarlyIsNeverResumed)
         SignalWait dropped(&notifier, &Notifier::completed, 1ms);
         Q_EMIT notifier.completed(); // its resumption is queued, then the wait goes away
     }
-    test::spinFor(10ms);
+    test::drainEvents();
     SUCCEED();
 }
 

@@ -142,7 +142,7 @@ TEST_F(ScanBlocFixture, ShowsNamedDevicesOnlyAndKeepsTheLastListWhenAllVanish)
     Metrics unnamed;
     const Device unknown = UnknownDevice(DeviceKey{"U"}, unnamed);
     publish({unknown, namedSensor("f4:5e:00:00:00:00", -10)});
-    test::spinFor(std::chrono::milliseconds(5));
+    test::drainEvents();
     EXPECT_TRUE(bloc->is<ScanLoading>());
 
     publish({unknown, namedSensor("A", -70), namedSensor("B", -50)});
@@ -150,7 +150,7 @@ TEST_F(ScanBlocFixture, ShowsNamedDevicesOnlyAndKeepsTheLastListWhenAllVanish)
     EXPECT_EQ(shownKeys(), QStringList({"B", "A"}));
 
     publish({});
-    test::spinFor(std::chrono::milliseconds(5));
+    test::drainEvents();
     EXPECT_EQ(shownKeys(), QStringList({"B", "A"}));
 
     bloc->add(ScanRefresh{});
@@ -170,7 +170,7 @@ TEST_F(ScanBlocFixture, RequestsWithinTheIntervalRestartWhenItHasPassed)
 
     clock->advance(std::chrono::milliseconds(20));
     bloc->add(ScanRequest{});
-    test::spinFor(std::chrono::milliseconds(5));
+    test::drainEvents();
     EXPECT_EQ(repository->starts, 1);
 
     // the restart timer fires after the remaining 40 ms; by then the interval has passed
@@ -187,6 +187,8 @@ TEST_F(ScanBlocFixture, RefreshCancelsAPendingRestart)
     bloc->add(ScanRefresh{});
     ASSERT_TRUE(test::spinUntil([&] { return repository->starts == 2; }));
     clock->advance(std::chrono::seconds(1));
+    // the restart under test is the bloc's own timer (due 60 ms after the request): only real time
+    // passing shows that the refresh stopped it
     test::spinFor(std::chrono::milliseconds(120));
     EXPECT_EQ(repository->starts, 2);
 }
@@ -201,10 +203,10 @@ TEST_F(ScanBlocFixture, ListsOfAnOlderGenerationAreDropped)
     // the first start returns late, after the refresh's own start
     repository->releaser.setSingleShot(true);
     repository->releaser.start(0);
-    test::spinFor(std::chrono::milliseconds(10));
+    test::drainEvents();
 
     publish({namedSensor("OLD", -10)}, 0);
-    test::spinFor(std::chrono::milliseconds(5));
+    test::drainEvents();
     EXPECT_TRUE(bloc->is<ScanLoading>());
 
     publish({namedSensor("NEW", -10)}, 1);
@@ -213,7 +215,7 @@ TEST_F(ScanBlocFixture, ListsOfAnOlderGenerationAreDropped)
 
     // an event of an old generation that is already queued is ignored as well
     bloc->add(ScanResultsReceived{{namedSensor("LATE", 0)}, 0});
-    test::spinFor(std::chrono::milliseconds(5));
+    test::drainEvents();
     EXPECT_EQ(shownKeys(), QStringList({"NEW"}));
 }
 

@@ -109,17 +109,17 @@ TEST(DfuBloc, ReportsBecomeStatesUntilTheStreamEnds)
         DfuState last;
     };
     const QList<Case> cases = {
-        {"success", {{DFUState::uploading, 40, {}}, {DFUState::completed, 100, {}}}, DfuSuccess{QStringLiteral("app.zip"), 2048}},
+        {"success", {{DFUState::uploading, 40, {}, std::nullopt}, {DFUState::completed, 100, {}, std::nullopt}}, DfuSuccess{QStringLiteral("app.zip"), 2048}},
         {"Nordic failure without message",
-         {{DFUState::uploading, 40, {}}, {DFUState::failed, 40, {}}},
-         DfuprogressError{40, std::nullopt}},
+         {{DFUState::uploading, 40, {}, std::nullopt}, {DFUState::failed, 40, {}, std::nullopt}},
+         DfuprogressError{40, std::nullopt, std::nullopt}},
         {"Nordic failure with its reason",
-         {{DFUState::uploading, 40, {}}, {DFUState::failed, 40, {}, DfuFailureReason::bootloader}},
+         {{DFUState::uploading, 40, {}, std::nullopt}, {DFUState::failed, 40, {}, DfuFailureReason::bootloader}},
          DfuprogressError{40, std::nullopt, DfuFailureReason::bootloader}},
         {"OTA failure with its text",
-         {{DFUState::uploading, 40, {}}, {DFUState::failed, 0, QStringLiteral("Exception: OTA DFU service missing")}},
-         DfuprogressError{0, QStringLiteral("Exception: OTA DFU service missing")}},
-        {"an idle report", {{DFUState::idle, 0, {}}}, DfuStandby{}},
+         {{DFUState::uploading, 40, {}, std::nullopt}, {DFUState::failed, 0, QStringLiteral("Exception: OTA DFU service missing"), std::nullopt}},
+         DfuprogressError{0, QStringLiteral("Exception: OTA DFU service missing"), std::nullopt}},
+        {"an idle report", {{DFUState::idle, 0, {}, std::nullopt}}, DfuStandby{}},
     };
     for (const Case& c : cases) {
         Fixture f;
@@ -160,7 +160,7 @@ TEST(DfuBloc, ErrorsBeforeTheUpdateEndItAtZeroWithTheirMessage)
         f.pick();
         f.bloc->add(StartDfuEvent{DeviceKey{QStringLiteral("AA")}});
         spinUntil([&] { return f.bloc->is<DfuprogressError>(); }, 2s);
-        EXPECT_EQ(f.bloc->state(), (DfuState{DfuprogressError{0, c.message}})) << c.name;
+        EXPECT_EQ(f.bloc->state(), (DfuState{DfuprogressError{0, c.message, std::nullopt}})) << c.name;
     }
 }
 
@@ -173,6 +173,6 @@ TEST(DfuBloc, ClosingDuringAnUpdateEndsTheHandlerAndDropsLaterReports)
     spinUntil([&] { return !f.repository->calls.isEmpty(); }, 2s);
     runTask(f.bloc->close(), 5s); // the stream never closes: the handler still ends
     const qsizetype seen = f.states.size();
-    f.repository->channel->publish(DFUProgress{DFUState::uploading, 50, {}});
+    f.repository->channel->publish(DFUProgress{DFUState::uploading, 50, {}, std::nullopt});
     EXPECT_EQ(f.states.size(), seen);
 }

@@ -177,7 +177,7 @@ TEST(DfuRepository, AnOtaUpdateReportsPercentagesThenCompletedAt100OrFailedWithT
             if (p.state == DFUState::uploading) uploading.append(p.percent);
         }
         EXPECT_EQ(uploading, (QList<int>{20, 40, 60, 80, 100}));
-        EXPECT_EQ(reports.list.last(), (DFUProgress{DFUState::completed, 100, std::nullopt}));
+        EXPECT_EQ(reports.list.last(), (DFUProgress{DFUState::completed, 100, std::nullopt, std::nullopt}));
         EXPECT_EQ(radio.targets->ota(QString::fromLatin1(kOtaDeviceId))->receivedImages.at(0), image);
     }
     {

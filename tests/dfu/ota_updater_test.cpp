@@ -36,7 +36,8 @@ OtaRun runOta(DfuTestRadio& radio, const QByteArray& bytes, const QTemporaryDir&
     auto task = [](std::shared_ptr<BleCentral> central, SiliconLabsOtaPackage* package, QString id,
                    QString path) -> QCoro::Task<> {
         // the stack connects only to a device it has heard
-        co_await scanUntilHeard(*central, id, std::chrono::milliseconds(5000));
+        const std::shared_ptr<Clock> clock = systemClock();
+        co_await scanUntilHeard(*central, id, std::chrono::milliseconds(5000), *clock);
         co_await central->connect(id);
         co_await central->discoverServices(id, false);
         const BlePeripheral peripheral{id, {}};
@@ -108,7 +109,7 @@ TEST(BleRepository, ResolvesTheMtuFromTheStreamOrFallsBackTo23)
 {
     auto radio = makeDfuTestRadio({firmwareDevice(kOtaDeviceId, kSilabsOtaProfile, {}, 23)});
     const QString id = QString::fromLatin1(kOtaDeviceId);
-    ASSERT_TRUE(runTask(scanUntilHeard(*radio.central, id, 5s)));
+    ASSERT_TRUE(runTask(scanUntilHeard(*radio.central, id, 5s, *systemClock())));
     runTask(radio.central->connect(id));
     const BleRepository repository(radio.central, 300ms);
 
@@ -269,7 +270,8 @@ TEST(SiliconLabsOtaPackage, AnUnreadableFileFails)
     auto percentages = std::make_shared<PercentageChannel>();
     SiliconLabsOtaPackage package(missing.central, percentages, kFastOta);
     auto task = [](std::shared_ptr<BleCentral> central, SiliconLabsOtaPackage* package, QString id) -> QCoro::Task<> {
-        co_await scanUntilHeard(*central, id, std::chrono::milliseconds(5000));
+        const std::shared_ptr<Clock> clock = systemClock();
+        co_await scanUntilHeard(*central, id, std::chrono::milliseconds(5000), *clock);
         co_await central->connect(id);
         co_await central->discoverServices(id, false);
         // named, not temporaries: g++ 12 destroys brace-made temporaries of a throwing co_await twice

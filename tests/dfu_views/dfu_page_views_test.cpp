@@ -21,6 +21,7 @@
 #include <QColor>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -175,7 +176,10 @@ protected:
         const QString path = writeFile(folder->filePath(name), bytes);
         return PickedFile{path, name, bytes.size()};
     }
-    void screenshot(const QString& name) { harness->screenshot(QStringLiteral("dfu"), name); }
+    void screenshot(const QString& name, std::chrono::milliseconds settleLimit = std::chrono::seconds(5))
+    {
+        harness->screenshot(QStringLiteral("dfu"), name, settleLimit);
+    }
     // the reason shown under a failed bar; empty when none is shown
     QString failureReasonText()
     {
@@ -229,7 +233,7 @@ TEST_F(DfuPageViews, PicksAreCheckedAndARefusedOrCancelledPickKeepsTheEarlierFil
 
 TEST_F(DfuPageViews, AnOtaUpdateShowsItsPercentagesThenGoesHomeWithTheCompletionMessage)
 {
-    for (const QString language : {QStringLiteral("en"), QStringLiteral("ru")}) {
+    for (const QString& language : {QStringLiteral("en"), QStringLiteral("ru")}) {
         SCOPED_TRACE(language.toStdString());
         TearDown();
         SetUp();
@@ -250,7 +254,12 @@ TEST_F(DfuPageViews, AnOtaUpdateShowsItsPercentagesThenGoesHomeWithTheCompletion
         QObject* adapter = findBloc();
         ASSERT_NE(adapter, nullptr);
         // note every percentage the page shows and take one picture mid-way
-        ASSERT_TRUE(harness->click(QStringLiteral("startDfuButton")));
+        // pressed without settling: the progress bar animates all through the update, which the
+        // page is watched for
+        QQuickItem* startButton = harness->find(QStringLiteral("startDfuButton"));
+        ASSERT_NE(startButton, nullptr);
+        QTest::mouseClick(&harness->window(), Qt::LeftButton, Qt::NoModifier,
+                          startButton->mapToScene(QPointF(startButton->width() / 2, startButton->height() / 2)).toPoint());
         const bool done = harness->waitFor(
             [&] {
                 QObject* current = findBloc();
@@ -262,8 +271,9 @@ TEST_F(DfuPageViews, AnOtaUpdateShowsItsPercentagesThenGoesHomeWithTheCompletion
                     const int p = text.section(QLatin1Char(' '), 0, 0).toInt();
                     if (percents.isEmpty() || percents.last() != p) percents.append(p);
                     if (!shotDuring && p >= 20) {
+                        // the bar keeps moving: a picture after a short while, not after the update
                         harness->settle(350ms);
-                        screenshot(QStringLiteral("dfu_page_during_") + language);
+                        screenshot(QStringLiteral("dfu_page_during_") + language, 50ms);
                         shotDuring = true;
                     }
                 }

@@ -144,16 +144,18 @@ protected:
                           Qt::NoScrollPhase, false);
         QGuiApplication::sendEvent(&harness->window(), &wheel);
     }
-    bool longPress(QQuickItem* item)
+    // Presses the item and holds the button down until the press-and-hold has done what `held`
+    // looks for, then releases; false when the item is missing or nothing came of the hold.
+    bool longPress(QQuickItem* item, const std::function<bool()>& held)
     {
         if (!item) {
             return false;
         }
         const QPoint at = item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint();
         QTest::mousePress(&harness->window(), Qt::LeftButton, Qt::NoModifier, at);
-        QTest::qWait(300);
+        const bool done = harness->waitFor(held);
         QTest::mouseRelease(&harness->window(), Qt::LeftButton, Qt::NoModifier, at);
-        return true;
+        return done;
     }
 
     std::unique_ptr<QTemporaryDir> dataFolder;
@@ -390,14 +392,19 @@ TEST_F(HomeViews, CardsOfUnusualDevices)
     EXPECT_EQ(inputValue, QStringLiteral("1"));
     harness->screenshot(QStringLiteral("home"), QStringLiteral("cards_unusual"));
 
-    // the MAC: a long press copies it
-    ASSERT_TRUE(longPress(harness->find(QStringLiteral("macRow"), doorCard)));
-    EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("D4:3A:2C:10:00:99"));
+    // the MAC: a long press copies it (the clipboard is the process's: a run before may have left
+    // the same text there)
+    QGuiApplication::clipboard()->clear();
     QObject* messenger = harness->singletonObject("SnackBarMessenger");
+    ASSERT_TRUE(longPress(harness->find(QStringLiteral("macRow"), doorCard), [&] {
+        return QGuiApplication::clipboard()->text() == QStringLiteral("D4:3A:2C:10:00:99")
+            && !messenger->property("message").toString().isEmpty();
+    }));
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("D4:3A:2C:10:00:99"));
     EXPECT_EQ(messenger->property("message").toString(), QStringLiteral("MAC Adress copied to your clipboard"));
 
     // the QR code: a long press shares a 512 × 512 PNG
-    ASSERT_TRUE(longPress(harness->find(QStringLiteral("macQr"), doorCard)));
+    ASSERT_TRUE(longPress(harness->find(QStringLiteral("macQr"), doorCard), [&] { return !share->shared.isEmpty(); }));
     ASSERT_EQ(share->shared.size(), 1);
     const QImage picture(share->shared.first());
     EXPECT_EQ(picture.size(), QSize(512, 512));

@@ -61,7 +61,7 @@ protected:
                                             .toUtf8()),
             systemClock(), registry);
         // the stack connects only to a device it has heard
-        ASSERT_TRUE(test::runTask(scanUntilHeard(*central, kGateway, std::chrono::seconds(2))));
+        ASSERT_TRUE(test::runTask(scanUntilHeard(*central, kGateway, std::chrono::seconds(2), *systemClock())));
         test::runTask(central->connect(kGateway));
         gateway = gateways->gateway(kGateway);
         ASSERT_NE(gateway, nullptr);

@@ -42,7 +42,7 @@ protected:
                 "profiles": [{"name": "sensor-interval", "intervalS": 42}]}]})").arg(kSensor).toUtf8()));
         auto scanner = std::make_shared<LocalBluetoothScanner>(central);
         // the stack connects only to a device it has heard
-        ASSERT_TRUE(test::runTask(scanUntilHeard(*central, kSensor, std::chrono::seconds(2))));
+        ASSERT_TRUE(test::runTask(scanUntilHeard(*central, kSensor, std::chrono::seconds(2), *systemClock())));
         test::runTask(central->connect(kSensor));
         auto repository = std::make_shared<IntervalDataBusRepository>(DeviceKey{kSensor}, central, scanner, kFastBus);
         bloc = std::make_shared<IntervalDataBusBloc>(repository, kFastBloc);
@@ -63,14 +63,7 @@ protected:
     {
         const auto before = states->size();
         bloc->add(std::move(event));
-        test::runTask(waitForStates(before + 2));
-    }
-
-    QCoro::Task<> waitForStates(qsizetype count)
-    {
-        for (int i = 0; i < 400 && states->size() < count; ++i) {
-            co_await sleepFor(5ms);
-        }
+        test::spinUntil([&] { return states->size() >= before + 2; });
     }
 
     std::shared_ptr<SimulatedBleCentral> central;

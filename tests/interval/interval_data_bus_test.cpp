@@ -35,7 +35,7 @@ protected:
         scanner = std::make_shared<LocalBluetoothScanner>(central);
         repository = std::make_shared<IntervalDataBusRepository>(DeviceKey{kSensor}, central, scanner, kFast);
         // the stack connects only to a device it has heard
-        ASSERT_TRUE(test::runTask(scanUntilHeard(*central, kSensor, std::chrono::seconds(2))));
+        ASSERT_TRUE(test::runTask(scanUntilHeard(*central, kSensor, std::chrono::seconds(2), *systemClock())));
         test::runTask(central->connect(kSensor));
     }
 

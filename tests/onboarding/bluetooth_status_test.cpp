@@ -99,7 +99,7 @@ TEST(BluetoothLocalStatusRepository, StreamsTheAdapterStatusAndItsChanges)
 
     std::vector<BluetoothStatus> dropped;
     localRepository()->streamBluetoothStatus([&](BluetoothStatus status) { dropped.push_back(status); }).cancel();
-    test::spinFor(20ms);
+    test::drainEvents();
     EXPECT_TRUE(dropped.empty()) << "not even the first status";
 }
 
@@ -139,7 +139,7 @@ TEST(BluetoothStatusBloc, StreamForwardsOnlyEnabledAndDisabled)
     auto bloc = std::make_shared<BluetoothStatusBloc>(repository);
     repository->push(BluetoothStatus::unavailable);
     repository->push(BluetoothStatus::unknown);
-    test::spinFor(10ms);
+    test::drainEvents();
     EXPECT_TRUE(bloc->is<BluetoothStatusInitial>()) << "index 2 and 3 on the stream are ignored";
     repository->push(BluetoothStatus::disabled);
     EXPECT_TRUE(test::spinUntil([&] { return bloc->is<BluetoothStatusDisabled>(); }));

@@ -22,7 +22,7 @@ struct LocationFixture : ::testing::Test {
 
 TEST_F(LocationFixture, StaysInitialUntilTheFirstStatusThenFollowsTheService)
 {
-    test::spinFor(10ms);
+    test::drainEvents();
     EXPECT_TRUE(bloc->is<LocationStatusBlocInitial>());
     service->setEnabled(true);
     EXPECT_TRUE(test::spinUntil([&] { return bloc->is<LocationStatusEnabled>(); }));
@@ -42,7 +42,7 @@ TEST_F(LocationFixture, FailingCheckGivesErrorAndOneFailureReportAndTheNextStatu
     service->setQueryError("location service unavailable");
     bloc->add(CheckLocationStatus{});
     ASSERT_TRUE(test::spinUntil([&] { return bloc->is<LocationStatusError>(); }));
-    test::spinFor(10ms);
+    test::drainEvents();
     ASSERT_EQ(failures.types().size(), 1);
     EXPECT_EQ(failures.types().front(), "Failure");
     EXPECT_EQ(failures.messages().front(), "location service unavailable");
@@ -56,7 +56,7 @@ TEST_F(LocationFixture, EnableLocationOpensTheSettingsAndChangesNoState)
 {
     bloc->add(EnableLocation{});
     ASSERT_TRUE(test::spinUntil([&] { return service->settingsOpenedCount() == 1; }));
-    test::spinFor(10ms);
+    test::drainEvents();
     EXPECT_TRUE(bloc->is<LocationStatusBlocInitial>());
 }
 
@@ -64,7 +64,7 @@ TEST_F(LocationFixture, ClosingStopsFollowingTheService)
 {
     test::runTask(bloc->close());
     service->setEnabled(true);
-    test::spinFor(10ms);
+    test::drainEvents();
     EXPECT_TRUE(bloc->is<LocationStatusBlocInitial>());
 }
 

@@ -239,12 +239,16 @@ TEST_F(OnboardingViews, ChoosingRussianTurnsEveryIntroTextRussian)
         for (const QString& text : english) {
             EXPECT_EQ(harness->findText(text), nullptr) << "English text \"" << text.toStdString() << "\" on page " << page;
         }
-        if (page < 4) ASSERT_TRUE(clickNext());
+        if (page < 4) {
+            ASSERT_TRUE(clickNext());
+        }
         if (page == 3) {
             location->setEnabled(true);
             ASSERT_TRUE(harness->waitFor([&] { return harness->root()->property("canProceed").toBool(); }));
         }
-        if (page == 4) ASSERT_TRUE(clickNext());
+        if (page == 4) {
+            ASSERT_TRUE(clickNext());
+        }
     }
     EXPECT_NE(harness->findText("Начать"), nullptr);
 }
@@ -306,7 +310,7 @@ TEST_F(OnboardingViews, FailedWebSiteLaunchLeavesTheAboutDialogOpenAndShowsNothi
 TEST(UrlLauncher, RefusedOrMalformedAddressRaisesCouldNotLaunch)
 {
     RefusingUrlLauncher launcher;
-    for (const QString url : {QStringLiteral("https://example.org/a"), QStringLiteral("no scheme at all")}) {
+    for (const QString& url : {QStringLiteral("https://example.org/a"), QStringLiteral("no scheme at all")}) {
         try {
             launcher.launch(url);
             FAIL() << "expected UrlLaunchError for " << url.toStdString();

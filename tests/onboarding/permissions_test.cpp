@@ -142,13 +142,13 @@ TEST(BluetoothPermissionBloc, FailedRequestGivesErrorAndOneReportButAFailedCheck
     auto bloc = std::make_shared<BluetoothPermissionBloc>(
         std::make_shared<PermissionsRepository>(std::make_shared<FailingDataSource>()));
     bloc->add(CheckBluetoothPermission{});
-    test::spinFor(10ms);
+    test::drainEvents();
     EXPECT_TRUE(bloc->is<BluetoothPermissionBlocInitial>());
     EXPECT_TRUE(failures.types().isEmpty());
 
     bloc->add(RequestBluetoothPermission{});
     ASSERT_TRUE(test::spinUntil([&] { return bloc->is<BluetoothPermissionError>(); }));
-    test::spinFor(10ms);
+    test::drainEvents();
     EXPECT_EQ(failures.types(), QStringList{"BluetoothPermissionFailure"});
     test::runTask(bloc->close());
 }
@@ -189,7 +189,7 @@ TEST(LocationPermissionBloc, ServiceFailureGivesErrorAndOneReport)
         std::make_shared<PermissionsRepository>(std::make_shared<LocalPermissionsDataSource>(service)));
     bloc->add(RequestLocationPermission{});
     ASSERT_TRUE(test::spinUntil([&] { return bloc->is<LocationPermissionError>(); }));
-    test::spinFor(10ms);
+    test::drainEvents();
     EXPECT_EQ(failures.types(), QStringList{"LocationPermissionFailure"});
     EXPECT_EQ(failures.messages(), QStringList{"Failure to request Location permissions"});
     test::runTask(bloc->close());

@@ -60,7 +60,7 @@ TEST(ThemeNotifier, ChoosingTheCurrentModeWritesNothingAndDoesNotNotify)
     QSignalSpy changed(&notifier, &ThemeNotifier::changed);
     runTask(notifier.setThemeMode(ThemeNotifier::Mode::Light));
     notifier.chooseThemeMode(QStringLiteral("light"));
-    spinFor(std::chrono::milliseconds(5));
+    drainEvents();
     EXPECT_EQ(store->writes, 0);
     EXPECT_EQ(changed.count(), 0);
 }
@@ -82,7 +82,7 @@ TEST(ThemeNotifier, UnknownNamesFromViewsAreIgnored)
     auto store = std::make_shared<FakePreferencesStore>();
     ThemeNotifier notifier(cacheOver(store));
     notifier.chooseThemeMode(QStringLiteral("purple"));
-    spinFor(std::chrono::milliseconds(5));
+    drainEvents();
     EXPECT_EQ(notifier.themeMode(), ThemeNotifier::Mode::System);
     EXPECT_EQ(store->writes, 0);
 }
@@ -138,7 +138,7 @@ TEST(LocaleNotifier, ViewsCanChooseOnlySupportedLanguages)
     LocaleNotifier notifier(cacheOver(store));
     notifier.chooseLanguage(QStringLiteral("de"));
     notifier.chooseLanguage(QString());
-    spinFor(std::chrono::milliseconds(5));
+    drainEvents();
     EXPECT_EQ(store->writes, 0);
     notifier.chooseLanguage(QStringLiteral("en"));
     ASSERT_TRUE(spinUntil([&] { return notifier.languageCode() == QLatin1String("en"); }));

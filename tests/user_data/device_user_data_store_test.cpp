@@ -287,5 +287,17 @@ TEST_F(DeviceUserDataStoreTest, TheViewAdapterShowsNamesOnlyWhenLoadedAndKeepsTh
               (DeviceUserData{QStringLiteral("Kitchen"), false, kitchen}));
 }
 
+TEST_F(DeviceUserDataStoreTest, TheViewAdapterClosesTheMachineWhenItGoes)
+{
+    auto s = stack();
+    auto adapter = std::make_unique<DeviceUserDataBlocAdapter>(s.bloc);
+    adapter->load();
+    ASSERT_TRUE(spinUntil([&] { return s.bloc->is<DeviceUserDataUpdated>(); }));
+    adapter.reset();
+    EXPECT_TRUE(s.bloc->isClosed());
+    s.bloc->add(LoadDeviceUserData{}); // ignored
+    EXPECT_TRUE(s.bloc->is<DeviceUserDataUpdated>());
+}
+
 } // namespace
 } // namespace korvane

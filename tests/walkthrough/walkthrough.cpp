@@ -134,6 +134,18 @@ public:
                           Qt::NoScrollPhase, false);
         QCoreApplication::sendEvent(m_window.get(), &wheel);
     }
+    // Ctrl + wheel in `angle`'s direction, again and again as a user would, until the list shows
+    // `stage`: a wheel within the zoom's cooldown is lost, the first one after it takes one step.
+    bool zoomTo(int angle, int stage)
+    {
+        return waitFor([&] {
+            if (this->stage() == stage) {
+                return true;
+            }
+            ctrlWheel(angle);
+            return false;
+        });
+    }
     QString snackText() const
     {
         QQuickItem* text = find(QStringLiteral("snackBarText"));
@@ -279,22 +291,19 @@ TEST_F(Walkthrough, FirstStart)
 
     // zoom: Ctrl + wheel through the four stages
     for (int stage : {1, 0}) {
-        app->ctrlWheel(-120);
-        ASSERT_TRUE(app->waitFor([&] { return app->stage() == stage; })) << "to stage " << stage;
-        app->settle(800ms); // the zoom cooldown and the page animation
+        ASSERT_TRUE(app->zoomTo(-120, stage)) << "to stage " << stage;
+        app->settle(); // the page animation
         app->shoot(QStringLiteral("03_stage_%1").arg(stage));
     }
     for (int stage : {1, 2, 3}) {
-        app->ctrlWheel(120);
-        ASSERT_TRUE(app->waitFor([&] { return app->stage() == stage; })) << "to stage " << stage;
-        app->settle(800ms);
+        ASSERT_TRUE(app->zoomTo(120, stage)) << "to stage " << stage;
+        app->settle();
         if (stage == 3) {
             app->shoot(QStringLiteral("03_stage_3"));
         }
     }
-    app->ctrlWheel(-120);
-    ASSERT_TRUE(app->waitFor([&] { return app->stage() == 2; }));
-    app->settle(800ms);
+    ASSERT_TRUE(app->zoomTo(-120, 2));
+    app->settle();
 
     // a sensor: its card opened, its settings page; a new interval and a name
     ASSERT_NO_FATAL_FAILURE(openSettingsOf(kSensor));

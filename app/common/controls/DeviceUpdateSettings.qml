@@ -15,10 +15,6 @@ SettingsCard {
         device: settings.device
     }
 
-    function tr(english, russian) {
-        return L10n.isRussian ? russian : english
-    }
-
     // "HW: 3 • SW: 12"; without either, the invitation to check for updates
     function versionText() {
         let text = ""
@@ -26,18 +22,18 @@ SettingsCard {
             text += "HW: " + info.hw + " "
         if (info.sw !== undefined)
             text += "• SW: " + info.sw
-        return text !== "" ? text : tr("Check for device firmware updates", "Проверить обновления прошивки")
+        return text !== "" ? text : L10n.current.text("Check for device firmware updates", "Проверить обновления прошивки")
     }
 
     objectName: "deviceUpdateSettings"
     iconName: "system_update"
-    title: tr("Software Update", "Обновление ПО")
+    title: L10n.current.text("Software Update", "Обновление ПО")
     description: versionText()
     trailing: Component {
         Button {
             objectName: "updateButton"
             icon.name: "system_update"
-            text: settings.tr("Update", "Обновить")
+            text: L10n.current.text("Update", "Обновить")
             onClicked: Router.go(Router.locationWith("/deviceSetting/dfu", {"id": settings.info.deviceKey}), settings.device)
         }
     }

@@ -24,7 +24,7 @@ Page {
             Layout.fillWidth: true
             horizontalAlignment: Text.AlignHCenter
             textStyle: Theme.textTheme.titleLarge
-            text: L10n.isRussian ? "Страница не найдена" : "Page not found"
+            text: L10n.current.text("Page not found", "Страница не найдена")
         }
         AppText {
             objectName: "notFoundMessage"
@@ -39,7 +39,7 @@ Page {
             Layout.alignment: Qt.AlignHCenter
             highlighted: true
             icon.name: "home"
-            text: L10n.isRussian ? "На главную" : "Go to the home page"
+            text: L10n.current.text("Go to the home page", "На главную")
             onClicked: Router.go("/")
         }
     }

@@ -1,19 +1,14 @@
 #include "app/common/router/app_state_machines.h"
 
-#include <QMetaMethod>
-
 namespace korvane {
 
 AppStateMachines::AppStateMachines(QObject* parent) : QQmlPropertyMap(this, parent) {}
 
 AppStateMachines::~AppStateMachines()
 {
+    // an adapter closes its state machine when it goes
     for (auto it = m_adapters.rbegin(); it != m_adapters.rend(); ++it) {
-        QObject* adapter = *it;
-        if (adapter->metaObject()->indexOfMethod("close()") >= 0) {
-            QMetaObject::invokeMethod(adapter, "close");
-        }
-        delete adapter;
+        delete *it;
     }
 }
 
@@ -31,7 +26,7 @@ void AppStateMachines::add(const QString& name, const Make& make)
         qWarning("The state machine %s could not be made", qPrintable(name));
         return;
     }
-    adapter->setParent(nullptr); // owned here, closed before deletion
+    adapter->setParent(nullptr); // owned here
     m_adapters.push_back(adapter);
     m_names.append(name);
     insert(name, QVariant::fromValue(adapter));

@@ -11,8 +11,9 @@ namespace korvane {
 
 // The application-wide state machines, made once by the application root and shared by every
 // page (QML singleton `AppBlocs`): `AppBlocs.scanBloc`, `AppBlocs.bluetoothStatusBloc`, …
-// Each is the QML adapter of a state machine obtained from `sl`. They are made in the order added
-// and closed in the reverse order when the root goes away.
+// Each is the QML adapter of a state machine obtained from `sl` (a BlocAdapter<Machine>). They are
+// made in the order added and deleted — which closes their machines — in the reverse order when
+// the root goes away.
 class AppStateMachines : public QQmlPropertyMap {
     Q_OBJECT
 public:
@@ -22,8 +23,7 @@ public:
     ~AppStateMachines() override;
 
     // Makes the adapter now and publishes it under `name` (nothing, with a warning, when making it
-    // throws). The adapter's invokable `close()`, when it
-    // has one, is called at the end.
+    // throws or gives none). It is owned here until the end.
     void add(const QString& name, const Make& make);
 
     QStringList names() const { return m_names; }

@@ -58,13 +58,13 @@ double AppSpacing::getPopUpWidthScale(double windowWidth)
 
 const AppTheme& AppTheme::light()
 {
-    static const AppTheme theme{AppColors::light(), {}, {}, {}, {}, {}};
+    static const AppTheme theme{AppColors::light(), {}, {}, {}, {}, {}, {}};
     return theme;
 }
 
 const AppTheme& AppTheme::dark()
 {
-    static const AppTheme theme{AppColors::dark(), {}, {}, {}, {}, {}};
+    static const AppTheme theme{AppColors::dark(), {}, {}, {}, {}, {}, {}};
     return theme;
 }
 

@@ -121,6 +121,30 @@ public:
     QColor color = QColor::fromRgba(0xFFB4B4B4);
 };
 
+// Colours that stay the same in the light and the dark theme: the start-up screens (shown before
+// the user's theme is read), the QR code's own black on white, the intro's page dots, and none.
+struct AppFixedColors {
+    Q_GADGET
+    Q_PROPERTY(QColor transparent MEMBER transparent CONSTANT)
+    Q_PROPERTY(QColor splashBackground MEMBER splashBackground CONSTANT)
+    Q_PROPERTY(QColor splashText MEMBER splashText CONSTANT)
+    Q_PROPERTY(QColor startupError MEMBER startupError CONSTANT)
+    Q_PROPERTY(QColor onStartupError MEMBER onStartupError CONSTANT)
+    Q_PROPERTY(QColor qrBackground MEMBER qrBackground CONSTANT)
+    Q_PROPERTY(QColor qrForeground MEMBER qrForeground CONSTANT)
+    Q_PROPERTY(QColor pageDot MEMBER pageDot CONSTANT)
+
+public:
+    QColor transparent = QColor(Qt::transparent);
+    QColor splashBackground = QColor::fromRgba(0xFFFFFFFF);
+    QColor splashText = QColor::fromRgba(0xFF1F2937);
+    QColor startupError = QColor::fromRgba(0xFFF44336); // the start-up failure screen's bar
+    QColor onStartupError = QColor::fromRgba(0xFFFFFFFF);
+    QColor qrBackground = QColor::fromRgba(0xFFFFFFFF);
+    QColor qrForeground = QColor::fromRgba(0xFF000000); // the code itself and the shade over it while pressed
+    QColor pageDot = QColor::fromRgba(0xFF9E9E9E);      // a page dot of the intro other than the current one
+};
+
 struct AppIcons {
     Q_GADGET
     QML_ANONYMOUS
@@ -164,6 +188,7 @@ struct AppTheme {
     AppSpacing spacing;
     AppTypography typography;
     AppBorders borders;
+    AppFixedColors fixedColors;
     AppIcons icons;
     AppAnimation animation;
 
@@ -179,5 +204,6 @@ Q_DECLARE_METATYPE(korvane::TextStyle)
 Q_DECLARE_METATYPE(korvane::TextTheme)
 Q_DECLARE_METATYPE(korvane::AppSpacing)
 Q_DECLARE_METATYPE(korvane::AppBorders)
+Q_DECLARE_METATYPE(korvane::AppFixedColors)
 Q_DECLARE_METATYPE(korvane::AppIcons)
 Q_DECLARE_METATYPE(korvane::AppAnimation)

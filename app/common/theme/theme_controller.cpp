@@ -86,6 +86,13 @@ void ThemeController::update()
     Q_EMIT brightnessChanged();
 }
 
+QColor ThemeController::withAlpha(const QColor& colour, double alpha) const
+{
+    QColor result = colour;
+    result.setAlphaF(static_cast<float>(alpha));
+    return result;
+}
+
 double ThemeController::thinBorderWidth() const
 {
     const double ratio = qApp != nullptr ? qApp->devicePixelRatio() : 1.0;

@@ -32,6 +32,7 @@ class ThemeController : public QObject {
     // the thin border as drawn: never narrower than one device pixel (a half-pixel line on a
     // screen of ratio 1 shows on two sides of a rectangle only)
     Q_PROPERTY(double thinBorderWidth READ thinBorderWidth CONSTANT)
+    Q_PROPERTY(korvane::AppFixedColors fixedColors READ fixedColors CONSTANT)
     Q_PROPERTY(korvane::AppIcons icons READ icons CONSTANT)
     Q_PROPERTY(korvane::AppAnimation animation READ animation CONSTANT)
     Q_PROPERTY(QString fontFamily READ fontFamily CONSTANT)
@@ -56,6 +57,7 @@ public:
     AppSpacing spacing() const { return m_theme->spacing; }
     AppBorders borders() const { return m_theme->borders; }
     double thinBorderWidth() const;
+    AppFixedColors fixedColors() const { return m_theme->fixedColors; }
     AppIcons icons() const { return m_theme->icons; }
     AppAnimation animation() const { return m_theme->animation; }
     QString fontFamily() const { return m_theme->typography.fontFamily; }
@@ -64,6 +66,9 @@ public:
     QString themeMode() const;
     const AppTheme& theme() const { return *m_theme; }
     bool isAnimating() const { return m_animation.state() == QAbstractAnimation::Running; }
+
+    // `colour` with the opacity `alpha` (0..1) in place of its own.
+    Q_INVOKABLE QColor withAlpha(const QColor& colour, double alpha) const;
 
     Q_INVOKABLE double getPopUpWidthScale(double windowWidth) const { return AppSpacing::getPopUpWidthScale(windowWidth); }
 

@@ -58,7 +58,7 @@ GlassCard {
                     compact: true
                     iconName: "thermostat"
                     text: visible ? DeviceCardFormat.temperatureText(card.temp) : ""
-                    tint: visible ? DeviceCardFormat.temperatureColor(card.temp) : "transparent"
+                    tint: visible ? DeviceCardFormat.temperatureColor(card.temp) : Theme.fixedColors.transparent
                 }
                 Item { Layout.fillWidth: true }
                 SensorChip {
@@ -66,7 +66,7 @@ GlassCard {
                     compact: true
                     iconName: "signal_cellular_alt"
                     text: visible ? DeviceCardFormat.rssiText(card.rssi) : ""
-                    tint: visible ? DeviceCardFormat.rssiColor(card.rssi) : "transparent"
+                    tint: visible ? DeviceCardFormat.rssiColor(card.rssi) : Theme.fixedColors.transparent
                 }
             }
         }

@@ -77,7 +77,7 @@ Rectangle {
             width: column.width
             highlighted: true
             icon.name: "settings"
-            text: L10n.isRussian ? "Настройки устройства" : "Device settigns"
+            text: L10n.current.text("Device settigns", "Настройки устройства")
             onClicked: Router.go(Router.locationWith("/deviceSetting", {id: body.deviceKey}))
         }
     }

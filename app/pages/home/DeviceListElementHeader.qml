@@ -24,7 +24,7 @@ ColumnLayout {
         horizontalAlignment: Text.AlignHCenter
         elide: Text.ElideRight
         textStyle: Theme.textTheme.titleMedium
-        text: header.deviceName !== "" ? header.deviceName : (L10n.isRussian ? "Неизвестное устройство" : "Unknown")
+        text: header.deviceName !== "" ? header.deviceName : L10n.current.text("Unknown", "Неизвестное устройство")
     }
 
     RowLayout {
@@ -41,7 +41,7 @@ ColumnLayout {
                 Layout.fillWidth: true
                 visible: header.localName !== ""
                 iconName: "label_outline"
-                label: L10n.isRussian ? "Локальное имя" : "Local Name"
+                label: L10n.current.text("Local Name", "Локальное имя")
                 value: header.localName
             }
             DevicesListInfoRow {
@@ -49,7 +49,7 @@ ColumnLayout {
                 Layout.fillWidth: true
                 visible: header.mac !== ""
                 iconName: "nfc"
-                label: L10n.isRussian ? "MAC адрес" : "MAC Adress"
+                label: L10n.current.text("MAC Adress", "MAC адрес")
                 value: header.mac
                 copyLabel: label
             }
@@ -60,19 +60,19 @@ ColumnLayout {
                     visible: header.temp !== undefined
                     iconName: "thermostat"
                     text: visible ? DeviceCardFormat.temperatureText(header.temp) : ""
-                    tint: visible ? DeviceCardFormat.temperatureColor(header.temp) : "transparent"
+                    tint: visible ? DeviceCardFormat.temperatureColor(header.temp) : Theme.fixedColors.transparent
                 }
                 SensorChip {
                     visible: header.rssi !== undefined
                     iconName: "signal_cellular_alt"
                     text: visible ? DeviceCardFormat.rssiText(header.rssi) : ""
-                    tint: visible ? DeviceCardFormat.rssiColor(header.rssi) : "transparent"
+                    tint: visible ? DeviceCardFormat.rssiColor(header.rssi) : Theme.fixedColors.transparent
                 }
                 SensorChip {
                     visible: header.power !== undefined
                     iconName: "battery_full"
                     text: visible ? DeviceCardFormat.batteryText(header.power) : ""
-                    tint: visible ? DeviceCardFormat.batteryColor(header.power) : "transparent"
+                    tint: visible ? DeviceCardFormat.batteryColor(header.power) : Theme.fixedColors.transparent
                 }
                 TimeSinceChip {
                     timeStamp: header.timeStamp

@@ -16,9 +16,9 @@ Page {
     property QtObject locationStatus: AppBlocs.locationStatusBloc ?? null
     property QtObject scanBloc: AppBlocs.scanBloc ?? null
 
-    readonly property string bluetoothState: bluetoothStatus ? bluetoothStatus.state : ""
-    readonly property string locationState: locationStatus ? locationStatus.state : ""
-    readonly property string scanState: scanBloc ? scanBloc.state : ""
+    readonly property bool bluetoothOn: bluetoothStatus ? bluetoothStatus.bluetoothOn : false
+    readonly property bool locationOn: locationStatus ? locationStatus.locationOn : false
+    readonly property bool scanFailed: scanBloc ? scanBloc.failed : false
 
     header: ToolBar {
         RowLayout {
@@ -43,8 +43,7 @@ Page {
             GradientStop { position: 0; color: Theme.colors.surface }
             GradientStop {
                 position: 1
-                color: Qt.rgba(Theme.colors.surfaceContainerHighest.r, Theme.colors.surfaceContainerHighest.g,
-                               Theme.colors.surfaceContainerHighest.b, 0.7)
+                color: Theme.withAlpha(Theme.colors.surfaceContainerHighest, 0.7)
             }
         }
     }
@@ -67,7 +66,7 @@ Page {
     Loader {
         id: bluetoothContent
         anchors.fill: parent
-        sourceComponent: page.bluetoothState === "BluetoothStatusEnabled" ? locationContent : bluetoothDisabled
+        sourceComponent: page.bluetoothOn ? locationContent : bluetoothDisabled
     }
 
     Component {
@@ -82,16 +81,9 @@ Page {
         id: locationContent
         Loader {
             sourceComponent: {
-                switch (page.locationState) {
-                case "LocationStatusEnabled":
-                    return scanContent
-                case "LocationStatusBlocInitial":
-                case "LocationStatusDisabled":
-                case "LocationStatusError":
-                    return locationDisabled
-                default:
+                if (!page.locationStatus)
                     return null
-                }
+                return page.locationOn ? scanContent : locationDisabled
             }
         }
     }
@@ -110,7 +102,7 @@ Page {
             id: content
             objectName: "scanContent"
 
-            readonly property bool showList: page.scanState === "ScanDevicesUpdated" && page.scanBloc.deviceCount > 0
+            readonly property bool showList: page.scanBloc !== null && page.scanBloc.deviceCount > 0
 
             function pullToRefresh() {
                 if (page.scanBloc && !page.scanBloc.refreshing)
@@ -118,8 +110,7 @@ Page {
             }
 
             Component.onCompleted: {
-                if (page.bluetoothState === "BluetoothStatusEnabled" && page.locationState === "LocationStatusEnabled"
-                        && page.scanBloc)
+                if (page.bluetoothOn && page.locationOn && page.scanBloc)
                     page.scanBloc.refresh()
             }
 
@@ -153,11 +144,11 @@ Page {
                         height: frame.height
                         ScanErrorWdiget {
                             anchors.centerIn: parent
-                            visible: page.scanState === "ScanError"
+                            visible: page.scanFailed
                         }
                         Column {
                             anchors.centerIn: parent
-                            visible: page.scanState !== "ScanError"
+                            visible: !page.scanFailed
                             spacing: 12
                             AppProgressIndicator {
                                 anchors.horizontalCenter: parent.horizontalCenter
@@ -165,7 +156,7 @@ Page {
                             AppText {
                                 anchors.horizontalCenter: parent.horizontalCenter
                                 textStyle: Theme.textTheme.titleMedium
-                                text: L10n.isRussian ? "Идет поиск BLE устройств" : "Searching for BLE devices"
+                                text: L10n.current.text("Searching for BLE devices", "Идет поиск BLE устройств")
                             }
                         }
                     }

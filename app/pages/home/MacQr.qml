@@ -12,7 +12,7 @@ Rectangle {
     implicitWidth: 70
     implicitHeight: 70
     radius: 8
-    color: "white" // the code's own background, the same in both themes
+    color: Theme.fixedColors.qrBackground
     border.width: 1
     border.color: DeviceCardFormat.grey(300)
 
@@ -25,7 +25,7 @@ Rectangle {
     Rectangle {
         anchors.fill: parent
         radius: 16
-        color: "black"
+        color: Theme.fixedColors.qrForeground
         opacity: shareArea.pressed ? 0.08 : 0
     }
 
@@ -34,7 +34,7 @@ Rectangle {
         anchors.fill: parent
         onPressAndHold: {
             if (MacQrShare.share(box.mac) === "")
-                SnackBarMessenger.show(L10n.isRussian ? "Не удалось поделиться QR-кодом" : "Could not share the QR code")
+                SnackBarMessenger.show(L10n.current.text("Could not share the QR code", "Не удалось поделиться QR-кодом"))
         }
     }
 }

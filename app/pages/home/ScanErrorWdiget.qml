@@ -15,6 +15,6 @@ Column {
     AppText {
         anchors.horizontalCenter: parent.horizontalCenter
         textStyle: Theme.textTheme.titleMedium
-        text: L10n.isRussian ? "Ошибка сканирования" : "Failed to scan devices"
+        text: L10n.current.text("Failed to scan devices", "Ошибка сканирования")
     }
 }

@@ -14,9 +14,9 @@ Rectangle {
     implicitWidth: row.implicitWidth + (compact ? 8 : 16)
     implicitHeight: row.implicitHeight + (compact ? 4 : 8)
     radius: compact ? 8 : 16
-    color: Qt.rgba(tint.r, tint.g, tint.b, 75 / 255)
+    color: Theme.withAlpha(tint, 75 / 255)
     border.width: 0.5
-    border.color: Qt.rgba(tint.r, tint.g, tint.b, 50 / 255)
+    border.color: Theme.withAlpha(tint, 50 / 255)
 
     Row {
         id: row

@@ -3,47 +3,29 @@
 namespace korvane {
 
 ScanBlocAdapter::ScanBlocAdapter(std::shared_ptr<ScanBloc> bloc, ScanRefreshTimings timings, QObject* parent)
-    : QObject(parent)
-    , m_bloc(std::move(bloc))
+    : BlocAdapter(std::move(bloc), parent)
     , m_timings(timings)
-    , m_states(m_bloc->listen([this](const ScanState& state) {
-        if (m_refreshing && (std::holds_alternative<ScanDevicesUpdated>(state) || std::holds_alternative<ScanError>(state))) {
-            setRefreshing(false);
-        }
-        Q_EMIT stateChanged();
-    }))
 {
     m_refreshLimit.setSingleShot(true);
     connect(&m_refreshLimit, &QTimer::timeout, this, [this] { setRefreshing(false); });
 }
 
-QString ScanBlocAdapter::state() const
+void ScanBlocAdapter::onState(const ScanState& state)
 {
-    return std::visit(
-        [](const auto& state) -> QString {
-            using T = std::decay_t<decltype(state)>;
-            if constexpr (std::is_same_v<T, ScanStopped>) {
-                return QStringLiteral("ScanStopped");
-            } else if constexpr (std::is_same_v<T, ScanLoading>) {
-                return QStringLiteral("ScanLoading");
-            } else if constexpr (std::is_same_v<T, ScanDevicesUpdated>) {
-                return QStringLiteral("ScanDevicesUpdated");
-            } else {
-                return QStringLiteral("ScanError");
-            }
-        },
-        m_bloc->state());
+    if (m_refreshing && (std::holds_alternative<ScanDevicesUpdated>(state) || std::holds_alternative<ScanError>(state))) {
+        setRefreshing(false);
+    }
 }
 
 int ScanBlocAdapter::deviceCount() const
 {
-    const auto* updated = std::get_if<ScanDevicesUpdated>(&m_bloc->state());
+    const auto* updated = std::get_if<ScanDevicesUpdated>(&current());
     return updated ? int(updated->devices.size()) : 0;
 }
 
 QList<Device> ScanBlocAdapter::devices() const
 {
-    const auto* updated = std::get_if<ScanDevicesUpdated>(&m_bloc->state());
+    const auto* updated = std::get_if<ScanDevicesUpdated>(&current());
     return updated ? updated->devices : QList<Device>();
 }
 
@@ -52,7 +34,7 @@ void ScanBlocAdapter::pullToRefresh()
     // waiting first: the refresh may publish its states at once
     setRefreshing(true);
     m_refreshLimit.start(m_timings.refreshWait);
-    m_bloc->add(ScanRefresh{});
+    bloc()->add(ScanRefresh{});
 }
 
 void ScanBlocAdapter::setRefreshing(bool refreshing)
@@ -70,8 +52,7 @@ void ScanBlocAdapter::setRefreshing(bool refreshing)
 void ScanBlocAdapter::close()
 {
     m_refreshLimit.stop();
-    m_states.cancel();
-    m_bloc->close();
+    BlocAdapter::close();
 }
 
 } // namespace korvane

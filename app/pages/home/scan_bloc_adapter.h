@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/common/bloc/bloc_adapter.h"
 #include "app/features/device/presentation/scan/scan_bloc.h"
 
 #include <QObject>
@@ -17,46 +18,44 @@ struct ScanRefreshTimings {
     std::chrono::milliseconds refreshWait{std::chrono::seconds(8)};
 };
 
-// The ScanBloc as views see it: the state's type name, the number of devices of the current list,
-// `refreshing` while a pull-to-refresh waits, and one invokable per event. The device list itself
-// reaches views through DeviceListModel.
-class ScanBlocAdapter : public QObject {
+// The ScanBloc as views see it: the number of devices of the current list, whether the scan
+// failed, `refreshing` while a pull-to-refresh waits, and one invokable per event. The device list
+// itself reaches views through DeviceListModel.
+class ScanBlocAdapter : public BlocAdapter<ScanBloc> {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("Read AppBlocs.scanBloc")
-    Q_PROPERTY(QString state READ state NOTIFY stateChanged)
+    // the devices of the current list (ScanDevicesUpdated); zero in every other state
     Q_PROPERTY(int deviceCount READ deviceCount NOTIFY stateChanged)
+    // the scan failed (ScanError)
+    Q_PROPERTY(bool failed READ failed NOTIFY stateChanged)
     Q_PROPERTY(bool refreshing READ refreshing NOTIFY refreshingChanged)
 public:
     explicit ScanBlocAdapter(std::shared_ptr<ScanBloc> bloc, ScanRefreshTimings timings = {}, QObject* parent = nullptr);
 
-    QString state() const;
     int deviceCount() const;
+    bool failed() const { return std::holds_alternative<ScanError>(current()); }
     bool refreshing() const { return m_refreshing; }
     // the devices of the current ScanDevicesUpdated state; empty in every other state
     QList<Device> devices() const;
-    const std::shared_ptr<ScanBloc>& bloc() const { return m_bloc; }
     void setTimings(ScanRefreshTimings timings) { m_timings = timings; }
 
-    Q_INVOKABLE void request() { m_bloc->add(ScanRequest{}); }
-    Q_INVOKABLE void stop() { m_bloc->add(ScanStop{}); }
-    Q_INVOKABLE void refresh() { m_bloc->add(ScanRefresh{}); }
+    Q_INVOKABLE void request() { bloc()->add(ScanRequest{}); }
+    Q_INVOKABLE void stop() { bloc()->add(ScanStop{}); }
+    Q_INVOKABLE void refresh() { bloc()->add(ScanRefresh{}); }
     // Pull-to-refresh: ScanRefresh, then `refreshing` until the next device list or scan error,
     // or until the wait's limit passes (silently).
     Q_INVOKABLE void pullToRefresh();
-    // Called by the application root at the end of the run.
-    Q_INVOKABLE void close();
+    void close() override;
 
 Q_SIGNALS:
-    void stateChanged();
     void refreshingChanged();
 
 private:
+    void onState(const ScanState& state) override;
     void setRefreshing(bool refreshing);
 
-    std::shared_ptr<ScanBloc> m_bloc;
     ScanRefreshTimings m_timings;
-    Subscription m_states;
     QTimer m_refreshLimit;
     bool m_refreshing = false;
 };

@@ -21,22 +21,19 @@ Page {
 
     property int currentIndex: 0
     readonly property int pageCount: 6
-    readonly property string bluetoothState: bluetoothStatusBloc ? bluetoothStatusBloc.state : "BluetoothStatusInitial"
-    readonly property string locationState: locationStatusBloc ? locationStatusBloc.state : "LocationStatusBlocInitial"
-    readonly property string permissionState: bluetoothPermissionBloc ? bluetoothPermissionBloc.state
-                                                                      : "BluetoothPermissionBlocInitial"
-    readonly property bool canProceed: bluetoothState === "BluetoothStatusEnabled"
-                                       && locationState === "LocationStatusEnabled"
-                                       && permissionState === "BluetoothPermissionGranted"
-
-    function tr(english, russian) {
-        return L10n.isRussian ? russian : english
-    }
+    // without a state machine each status reads as not asked yet
+    readonly property bool bluetoothOn: bluetoothStatusBloc ? bluetoothStatusBloc.bluetoothOn : false
+    readonly property bool bluetoothUnchecked: bluetoothStatusBloc ? bluetoothStatusBloc.unchecked : true
+    readonly property bool locationOn: locationStatusBloc ? locationStatusBloc.locationOn : false
+    readonly property bool permissionGranted: bluetoothPermissionBloc ? bluetoothPermissionBloc.granted : false
+    readonly property bool permissionPermanentlyDenied: bluetoothPermissionBloc ? bluetoothPermissionBloc.permanentlyDenied : false
+    readonly property bool permissionFailed: bluetoothPermissionBloc ? bluetoothPermissionBloc.failed : false
+    readonly property bool canProceed: bluetoothOn && locationOn && permissionGranted
 
     function goToNextPage() {
         if (currentIndex === 4 && !canProceed) {
-            SnackBarMessenger.show(tr("Please enable all required services to proceed",
-                                      "Включите все необходимые службы для продолжения"))
+            SnackBarMessenger.show(L10n.current.text("Please enable all required services to proceed",
+                                                     "Включите все необходимые службы для продолжения"))
             return
         }
         const left = currentIndex
@@ -76,8 +73,8 @@ Page {
             IntroContentPage {
                 anchors.fill: parent
                 iconName: "language"
-                title: intro.tr("Choose language", "Выберите язык")
-                body: intro.tr("Select the language for the application.", "Выберите язык приложения.")
+                title: L10n.current.text("Choose language", "Выберите язык")
+                body: L10n.current.text("Select the language for the application.", "Выберите язык приложения.")
 
                 GlassCard {
                     anchors.horizontalCenter: parent.horizontalCenter
@@ -99,7 +96,7 @@ Page {
                             objectName: "introRussianRow"
                             width: parent.width
                             iconName: "language"
-                            label: intro.tr("Russian", "Русский")
+                            label: L10n.current.text("Russian", "Русский")
                             checked: LocaleNotifier.languageCode === "ru"
                             onChosen: LocaleNotifier.chooseLanguage("ru")
                         }
@@ -116,9 +113,9 @@ Page {
             IntroContentPage {
                 anchors.fill: parent
                 iconName: "wifi_tethering"
-                title: intro.tr("Welcome to KORVANE", "Добро пожаловать в KORVANE")
-                body: intro.tr("Connect and manage your IoT devices with ease.",
-                               "Подключайте и управляйте своими IoT-устройствами с легкостью.")
+                title: L10n.current.text("Welcome to KORVANE", "Добро пожаловать в KORVANE")
+                body: L10n.current.text("Connect and manage your IoT devices with ease.",
+                                        "Подключайте и управляйте своими IoT-устройствами с легкостью.")
             }
         }
 
@@ -143,21 +140,21 @@ Page {
             IntroContentPage {
                 anchors.fill: parent
                 iconName: "shield"
-                title: intro.tr("App Permissions", "Разрешения")
-                body: intro.tr("We need permissions to scan for and connect to your devices.",
-                               "Нам нужны разрешения для сканирования и подключения к вашим устройствам.")
+                title: L10n.current.text("App Permissions", "Разрешения")
+                body: L10n.current.text("We need permissions to scan for and connect to your devices.",
+                                        "Нам нужны разрешения для сканирования и подключения к вашим устройствам.")
 
                 StatusCardWithAction {
                     objectName: "permissionsStatus"
                     anchors.horizontalCenter: parent.horizontalCenter
-                    visible: intro.permissionState !== "BluetoothPermissionError"
-                    ok: intro.permissionState === "BluetoothPermissionGranted"
-                    actionDisabled: intro.permissionState === "BluetoothPermissionPermanentlyDenied"
-                    title: intro.permissionState === "BluetoothPermissionPermanentlyDenied"
-                           ? intro.tr("You have permanently denied Bluetooth permission. Go to settings and allow there.",
+                    visible: !intro.permissionFailed
+                    ok: intro.permissionGranted
+                    actionDisabled: intro.permissionPermanentlyDenied
+                    title: intro.permissionPermanentlyDenied
+                           ? L10n.current.text("You have permanently denied Bluetooth permission. Go to settings and allow there.",
                                       "Вы навсегда запретили включение Bluetooth. Перейдите в настройки и разрешите там.")
-                           : intro.tr("Bluetooth permissions", "Разрешения Bluetooth")
-                    actionLabel: intro.tr("Grant Permissions", "Разрешить")
+                           : L10n.current.text("Bluetooth permissions", "Разрешения Bluetooth")
+                    actionLabel: L10n.current.text("Grant Permissions", "Разрешить")
                     action: function () {
                         if (intro.bluetoothPermissionBloc) intro.bluetoothPermissionBloc.requestBluetoothPermission()
                     }
@@ -173,16 +170,16 @@ Page {
             IntroContentPage {
                 anchors.fill: parent
                 iconName: "location_on"
-                title: intro.tr("Location Services", "Службы определения местоположения")
-                body: intro.tr("We need location services to scan for and connect to your devices.",
-                               "Нам нужны службы определения местоположения для сканирования и подключения к вашим устройствам.")
+                title: L10n.current.text("Location Services", "Службы определения местоположения")
+                body: L10n.current.text("We need location services to scan for and connect to your devices.",
+                                        "Нам нужны службы определения местоположения для сканирования и подключения к вашим устройствам.")
 
                 StatusCardWithAction {
                     objectName: "locationStatus"
                     anchors.horizontalCenter: parent.horizontalCenter
-                    ok: intro.locationState === "LocationStatusEnabled"
-                    title: intro.tr("Location Services", "Службы определения местоположения")
-                    actionLabel: intro.tr("Open settings", "Настройки")
+                    ok: intro.locationOn
+                    title: L10n.current.text("Location Services", "Службы определения местоположения")
+                    actionLabel: L10n.current.text("Open settings", "Настройки")
                     action: function () {
                         if (intro.locationStatusBloc) intro.locationStatusBloc.enableLocation()
                     }
@@ -199,15 +196,15 @@ Page {
                 anchors.fill: parent
                 iconName: "bluetooth"
                 title: "Bluetooth"
-                body: intro.tr("KORVANE needs Bluetooth to connect to your devices.",
-                               "KORVANE нужен Bluetooth для подключения к вашим устройствам.")
+                body: L10n.current.text("KORVANE needs Bluetooth to connect to your devices.",
+                                        "KORVANE нужен Bluetooth для подключения к вашим устройствам.")
 
                 StatusCardWithAction {
                     objectName: "bluetoothStatus"
                     anchors.horizontalCenter: parent.horizontalCenter
-                    ok: intro.bluetoothState === "BluetoothStatusInitial" || intro.bluetoothState === "BluetoothStatusEnabled"
+                    ok: intro.bluetoothUnchecked || intro.bluetoothOn
                     title: "Bluetooth"
-                    actionLabel: intro.tr("Enable Bluetooth", "Включить Bluetooth")
+                    actionLabel: L10n.current.text("Enable Bluetooth", "Включить Bluetooth")
                     action: function () {
                         if (intro.bluetoothStatusBloc) intro.bluetoothStatusBloc.enableBluetooth()
                     }
@@ -224,8 +221,8 @@ Page {
                 anchors.fill: parent
                 iconName: "check_circle"
                 iconColor: Theme.colors.success
-                title: intro.tr("Setup Complete!", "Настройка завершена!")
-                body: intro.tr("You're all set to start using KORVANE.", "Всё готово к использованию KORVANE.")
+                title: L10n.current.text("Setup Complete!", "Настройка завершена!")
+                body: L10n.current.text("You're all set to start using KORVANE.", "Всё готово к использованию KORVANE.")
             }
         }
     }
@@ -250,7 +247,7 @@ Page {
                     width: 10
                     height: 10
                     radius: 5
-                    color: dot.index === intro.currentIndex ? Theme.colors.primary : "#9E9E9E"
+                    color: dot.index === intro.currentIndex ? Theme.colors.primary : Theme.fixedColors.pageDot
                 }
             }
         }
@@ -276,7 +273,7 @@ Page {
             anchors.left: parent.left
             visible: intro.currentIndex > 0
             flat: true
-            text: intro.tr("Back", "Назад")
+            text: L10n.current.text("Back", "Назад")
             onClicked: intro.goToPreviousPage()
         }
         Button {
@@ -284,7 +281,7 @@ Page {
             objectName: "introNextButton"
             anchors.right: parent.right
             visible: intro.currentIndex < 5
-            text: intro.tr("Next", "Далее")
+            text: L10n.current.text("Next", "Далее")
             onClicked: intro.goToNextPage()
         }
         Button {
@@ -292,7 +289,7 @@ Page {
             anchors.right: parent.right
             visible: intro.currentIndex === 5
             enabled: intro.canProceed
-            text: intro.tr("Get Started", "Начать")
+            text: L10n.current.text("Get Started", "Начать")
             onClicked: intro.complete()
         }
     }

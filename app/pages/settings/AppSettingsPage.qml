@@ -1,6 +1,5 @@
 import QtQuick
 import QtQuick.Controls
-import QtQuick.Layouts
 import Korvane.Common
 
 // The application settings: language and theme (each choice takes effect at once and is kept
@@ -9,32 +8,17 @@ Page {
     id: page
     objectName: "AppSettingsPage"
 
-    function tr(english, russian) {
-        return L10n.isRussian ? russian : english
-    }
-
     function showAboutDialog() {
         about.open()
     }
 
-    header: ToolBar {
-        RowLayout {
-            anchors.fill: parent
-            ToolButton {
-                objectName: "backButton"
-                icon.name: "arrow_back"
-                onClicked: Router.pop()
-            }
-            AppText {
-                Layout.fillWidth: true
-                textStyle: Theme.textTheme.titleLarge
-                text: page.tr("Settings", "Настройки")
-            }
-            ToolButton {
-                objectName: "aboutButton"
-                icon.name: "info"
-                onClicked: page.showAboutDialog()
-            }
+    header: AppBar {
+        title: L10n.current.text("Settings", "Настройки")
+        onBackClicked: Router.pop()
+        ToolButton {
+            objectName: "aboutButton"
+            icon.name: "info"
+            onClicked: page.showAboutDialog()
         }
     }
 
@@ -54,7 +38,7 @@ Page {
             AppText {
                 bottomPadding: Theme.spacing.sm
                 textStyle: Theme.textTheme.titleLarge
-                text: page.tr("Language", "Язык")
+                text: L10n.current.text("Language", "Язык")
             }
             GlassCard {
                 objectName: "languageCard"
@@ -76,7 +60,7 @@ Page {
                         objectName: "russianRow"
                         width: parent.width
                         iconName: "language"
-                        label: page.tr("Russian", "Русский")
+                        label: L10n.current.text("Russian", "Русский")
                         checked: LocaleNotifier.languageCode === "ru"
                         onChosen: LocaleNotifier.chooseLanguage("ru")
                     }
@@ -89,7 +73,7 @@ Page {
             AppText {
                 bottomPadding: Theme.spacing.sm
                 textStyle: Theme.textTheme.titleLarge
-                text: page.tr("Theme", "Тема")
+                text: L10n.current.text("Theme", "Тема")
             }
             GlassCard {
                 objectName: "themeCard"
@@ -102,7 +86,7 @@ Page {
                         objectName: "lightRow"
                         width: parent.width
                         iconName: "light_mode"
-                        label: page.tr("Light", "Светлая")
+                        label: L10n.current.text("Light", "Светлая")
                         checked: ThemeNotifier.themeModeName === "light"
                         onChosen: ThemeNotifier.chooseThemeMode("light")
                     }
@@ -111,7 +95,7 @@ Page {
                         objectName: "darkRow"
                         width: parent.width
                         iconName: "dark_mode"
-                        label: page.tr("Dark", "Тёмная")
+                        label: L10n.current.text("Dark", "Тёмная")
                         checked: ThemeNotifier.themeModeName === "dark"
                         onChosen: ThemeNotifier.chooseThemeMode("dark")
                     }
@@ -120,7 +104,7 @@ Page {
                         objectName: "systemRow"
                         width: parent.width
                         iconName: "brightness_auto"
-                        label: page.tr("System", "Как в системе")
+                        label: L10n.current.text("System", "Как в системе")
                         checked: ThemeNotifier.themeModeName === "system"
                         onChosen: ThemeNotifier.chooseThemeMode("system")
                     }

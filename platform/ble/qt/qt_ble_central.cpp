@@ -4,7 +4,6 @@
 #include "base/async/signal_wait.h"
 
 #include <QBluetoothAddress>
-#include <QDeadlineTimer>
 #include <QLoggingCategory>
 #include <QTimer>
 
@@ -95,9 +94,10 @@ QCoro::Task<std::optional<BluezObjects>> askBluezObjects(std::chrono::millisecon
 }
 #endif
 
-std::chrono::milliseconds remaining(const QDeadlineTimer& deadline)
+// What is left until `deadline` by `clock`, at least a millisecond.
+std::chrono::milliseconds remaining(const Clock& clock, std::chrono::microseconds deadline)
 {
-    return std::chrono::milliseconds(std::max<qint64>(1, deadline.remainingTime()));
+    return std::max(std::chrono::duration_cast<std::chrono::milliseconds>(deadline - clock.now()), std::chrono::milliseconds(1));
 }
 
 } // namespace
@@ -461,7 +461,8 @@ QCoro::Task<QList<BleService>> QtBleCentral::discoverServices(const QString& rem
     QPointer<QtBleCentral> self(this);
     const QString operation = QStringLiteral("discoverServices");
     QPointer<QLowEnergyController> controller = connectedController(operation, id);
-    const QDeadlineTimer deadline(timeout);
+    const std::shared_ptr<Clock> clock = m_clock;
+    const auto deadline = clock->now() + timeout;
     if (controller->state() != QLowEnergyController::DiscoveredState) {
         auto waiter = std::make_shared<OperationWaiter>();
         OperationWaiter* w = waiter.get();
@@ -471,7 +472,7 @@ QCoro::Task<QList<BleService>> QtBleCentral::discoverServices(const QString& rem
         });
         QObject::connect(controller, &QLowEnergyController::disconnected, w, [w] { w->fail(kLinkLost, QStringLiteral("the link dropped")); });
         controller->discoverServices();
-        co_await waitSettled(waiter, remaining(deadline));
+        co_await waitSettled(waiter, remaining(*clock, deadline));
         if (!waiter->isDone()) throw BleTimeoutError(operation + u' ' + id);
         if (waiter->failed()) throw error(operation, waiter->code(), waiter->text());
     }
@@ -504,7 +505,7 @@ QCoro::Task<QList<BleService>> QtBleCentral::discoverServices(const QString& rem
             });
             QObject::connect(service, &QObject::destroyed, w, [w] { w->fail(kLinkLost, QStringLiteral("the link dropped")); });
             service->discoverDetails(QLowEnergyService::SkipValueDiscovery);
-            co_await waitSettled(waiter, std::min(remaining(deadline), m_timing.serviceDetailsLimit));
+            co_await waitSettled(waiter, std::min(remaining(*clock, deadline), m_timing.serviceDetailsLimit));
             if (!waiter->isDone()) throw BleTimeoutError(operation + u' ' + id);
             if (waiter->failed()) throw error(operation, waiter->code(), waiter->text());
             if (!self || !service) throw error(operation, kLinkLost, QStringLiteral("the link dropped"));

@@ -2,7 +2,6 @@
 
 #include "base/async/timeout.h"
 
-#include <QDeadlineTimer>
 #include <QDebug>
 #include <QPointer>
 #include <QTimer>
@@ -33,13 +32,15 @@ BleError radioError(const QString& operation, int code, const QString& text)
     return BleError(operation, code, SimulatedBleCentral::kPlatform, text);
 }
 
-// Keeps the caller of an operation on a silenced device waiting for kSilence. As with a real
-// radio, the wait ends early when the radio is closed, the device goes away or (for an operation
-// over a link) the link drops, so that no operation outlives what it was started on.
-QCoro::Task<> waitInSilence(QPointer<SimulatedBleCentral> radio, QPointer<SimulatedPeripheral> device, bool overLink)
+// Keeps the caller of an operation on a silenced device waiting for kSilence by the radio's
+// `clock`. As with a real radio, the wait ends early when the radio is closed, the device goes away
+// or (for an operation over a link) the link drops, so that no operation outlives what it was
+// started on.
+QCoro::Task<> waitInSilence(QPointer<SimulatedBleCentral> radio, QPointer<SimulatedPeripheral> device, bool overLink,
+                            std::shared_ptr<Clock> clock)
 {
-    const QDeadlineTimer end(kSilence);
-    while (radio && device && (!overLink || device->isLinkUp()) && !end.hasExpired()) {
+    const auto end = clock->now() + kSilence;
+    while (radio && device && (!overLink || device->isLinkUp()) && clock->now() < end) {
         co_await sleepFor(kSilenceCheck);
     }
 }
@@ -64,7 +65,7 @@ SimulatedBleCentral::SimulatedBleCentral(SimulatedScenario scenario, std::shared
     , m_profiles(std::move(profiles))
     , m_adapterPoweredOn(scenario.adapterPoweredOn)
 {
-    m_started.start();
+    m_startedMicros = m_clock->nowMicros();
     for (SimulatedDeviceConfig& device : scenario.devices) {
         addPeripheral(std::move(device));
     }
@@ -119,7 +120,7 @@ SimulatedPeripheral* SimulatedBleCentral::addPeripheral(SimulatedDeviceConfig co
 
 std::int64_t SimulatedBleCentral::elapsedScenarioMs() const
 {
-    return std::int64_t(double(m_started.elapsed()) / m_timeScale);
+    return std::int64_t(double((m_clock->nowMicros() - m_startedMicros) / 1000) / m_timeScale);
 }
 
 void SimulatedBleCentral::setDebugLogging(bool on)
@@ -264,7 +265,7 @@ QCoro::Task<> SimulatedBleCentral::connectNow(QString remoteId)
     SimulatedFaults& faults = device->faults();
     if (faults.silentConnects > 0) {
         --faults.silentConnects;
-        co_await waitInSilence(self, device, false);
+        co_await waitInSilence(self, device, false, m_clock);
         throw silenceError(operation, self, device, false);
     }
     co_await sleepFor(device->scaled(device->config().latency.connectMs));
@@ -296,7 +297,7 @@ QCoro::Task<> SimulatedBleCentral::connectNow(QString remoteId)
     });
 }
 
-QCoro::Task<> SimulatedBleCentral::disconnect(const QString& remoteId, bool queued)
+QCoro::Task<> SimulatedBleCentral::disconnect(const QString& remoteId, bool /*queued*/)
 {
     QPointer<SimulatedPeripheral> device = peripheral(remoteId);
     if (!device || !device->isLinkUp()) {
@@ -367,7 +368,7 @@ QCoro::Task<QByteArray> SimulatedBleCentral::readNow(QString remoteId, BleUuid s
     }
     if (device->faults().silentReads) {
         const QPointer<SimulatedBleCentral> self(this);
-        co_await waitInSilence(self, device, true);
+        co_await waitInSilence(self, device, true, m_clock);
         throw silenceError(operation, self, device, true);
     }
     co_await sleepFor(device->scaled(device->config().latency.gattMs + device->faults().responseDelayMs));
@@ -403,7 +404,7 @@ QCoro::Task<> SimulatedBleCentral::writeNow(QString remoteId, BleUuid service, B
     }
     if (device->faults().silentWrites) {
         const QPointer<SimulatedBleCentral> self(this);
-        co_await waitInSilence(self, device, true);
+        co_await waitInSilence(self, device, true, m_clock);
         throw silenceError(operation, self, device, true);
     }
     if (withResponse) {

@@ -6,7 +6,6 @@
 #include "platform/ble/simulated/simulated_profile.h"
 #include "platform/ble/simulated/simulated_scenario.h"
 
-#include <QElapsedTimer>
 #include <QHash>
 #include <QPointer>
 #include <QSet>
@@ -85,7 +84,8 @@ private:
     std::uint32_t m_seed;
     std::shared_ptr<Clock> m_clock;
     std::shared_ptr<SimulatedProfileRegistry> m_profiles;
-    QElapsedTimer m_started;
+    // when the scenario started, by m_clock
+    std::int64_t m_startedMicros = 0;
     QHash<QString, QPointer<SimulatedPeripheral>> m_peripherals;
     QStringList m_order;
     QHash<QString, QTimer*> m_advertisingTimers;

@@ -8,10 +8,20 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace korvane {
 
 namespace {
+// A whole-number reading of the scenario as an int: any value the file holds, however large, is
+// saturated (the frame encoder then clamps it to its field); a reading that is not a number
+// (a triangle wave over an infinite span) is 0.
+int wholeReading(double value)
+{
+    if (std::isnan(value)) return 0;
+    return int(std::clamp(value, double(std::numeric_limits<int>::min()), double(std::numeric_limits<int>::max())));
+}
+
 QString characteristicKey(const BleUuid& service, const BleUuid& characteristic)
 {
     return service.toString() + u'/' + characteristic.toString();
@@ -73,19 +83,19 @@ QByteArray SimulatedPeripheral::payloadBytes(const SimulatedPayload& payload, do
         return reading == payload.readings.constEnd() ? 0.0 : reading->valueAt(elapsedSeconds);
     };
     KorvaneFrame frame;
-    frame.hw = int(value("hw"));
-    frame.sw = int(value("sw"));
-    frame.lifetimeSeconds = std::int64_t(value("lifetime") + elapsedSeconds);
+    frame.hw = wholeReading(std::trunc(value("hw")));
+    frame.sw = wholeReading(std::trunc(value("sw")));
+    frame.lifetimeSeconds = wholeReading(std::trunc(value("lifetime") + elapsedSeconds));
     frame.power = value("power");
-    frame.status = int(value("status"));
+    frame.status = wholeReading(std::trunc(value("status")));
     frame.accelerationX = value("accelerationX");
     frame.accelerationY = value("accelerationY");
     frame.accelerationZ = value("accelerationZ");
-    frame.hall = int(std::lround(value("hall")));
-    frame.lux = int(std::lround(value("lux")));
+    frame.hall = wholeReading(std::round(value("hall")));
+    frame.lux = wholeReading(std::round(value("lux")));
     frame.humidity = value("humidity");
     frame.temp = value("temp");
-    frame.co2 = int(std::lround(value("co2")));
+    frame.co2 = wholeReading(std::round(value("co2")));
     return encodeKorvaneFrame(frame);
 }
 

@@ -21,8 +21,8 @@ public:
     // Adds the profile's services, characteristics and handlers to the device's GATT model.
     virtual void install(SimulatedPeripheral& device) = 0;
     // Called when the link comes up and when it goes down (also when it drops).
-    virtual void linkUp(SimulatedPeripheral& device) {}
-    virtual void linkDown(SimulatedPeripheral& device) {}
+    virtual void linkUp(SimulatedPeripheral& /*device*/) {}
+    virtual void linkDown(SimulatedPeripheral& /*device*/) {}
 };
 
 // Makes a profile from the options written beside its name in the scenario.

@@ -1,10 +1,13 @@
 #include "tests/support/quick/window_driver.h"
 
+#include "tests/support/spin.h"
+
 #include <QCoreApplication>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QImage>
 #include <QKeyEvent>
+#include <QQmlProperty>
+#include <QSet>
 #include <QTest>
 
 #include <algorithm>
@@ -131,27 +134,90 @@ void WindowDriver::press(Qt::Key key, Qt::KeyboardModifiers modifiers)
 
 bool WindowDriver::waitFor(const std::function<bool()>& condition, std::chrono::milliseconds limit)
 {
-    if (condition()) {
+    return spinUntil(condition, limit);
+}
+
+namespace {
+
+// Whether this object is in the middle of moving something: a page stack switching pages, a
+// transition or a finite animation running, or a behavior whose property has not reached the
+// value it animates to. Endless animations (busy indicators) never end and do not count.
+bool animating(const QObject* object)
+{
+    if (object->inherits("QQuickStackView")) {
+        return object->property("busy").toBool();
+    }
+    if (object->inherits("QQuickTransition")) {
+        return object->property("running").toBool();
+    }
+    if (object->inherits("QQuickAbstractAnimation")) {
+        const int loops = object->property("loops").toInt();
+        return object->property("running").toBool() && !object->property("paused").toBool() && loops > 0;
+    }
+    if (object->inherits("QQuickBehavior")) {
+        // the value the behavior animates to (none before its first change), in the property's type
+        const QQmlProperty target = object->property("targetProperty").value<QQmlProperty>();
+        QVariant goal = object->property("targetValue");
+        if (!object->property("enabled").toBool() || !target.isValid() || !goal.isValid()
+            || !goal.convert(target.propertyMetaType())) {
+            return false;
+        }
+        return target.read() != goal;
+    }
+    return false;
+}
+
+// Whether anything in the object's tree animates: its QObject children and, for an item, its child
+// items (items a view made need not be QObject children of it).
+bool anyAnimating(QObject* object, QSet<QObject*>& seen)
+{
+    if (object == nullptr || seen.contains(object)) {
+        return false;
+    }
+    seen.insert(object);
+    if (animating(object)) {
         return true;
     }
-    QElapsedTimer elapsed;
-    elapsed.start();
-    while (elapsed.elapsed() < limit.count()) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        QTest::qWait(2);
-        if (condition()) {
+    for (QObject* child : object->children()) {
+        if (anyAnimating(child, seen)) {
             return true;
         }
     }
-    return condition();
+    if (auto* item = qobject_cast<QQuickItem*>(object)) {
+        for (QQuickItem* child : item->childItems()) {
+            if (anyAnimating(child, seen)) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+} // namespace
+
+bool WindowDriver::animating() const
+{
+    QSet<QObject*> seen;
+    return anyAnimating(m_driven, seen) || anyAnimating(m_driven->contentItem(), seen);
 }
 
 void WindowDriver::settle(std::chrono::milliseconds limit)
 {
-    QTest::qWait(int(limit.count()));
+    // what the last input queued, then every page switch, transition and animation it started
+    drainEvents();
+    spinUntil([this] { return !animating(); }, limit);
+    // and a frame with what they left, so that the items' geometry is polished
+    if (m_driven->isExposed()) {
+        bool rendered = false;
+        QObject waiting;
+        QObject::connect(m_driven, &QQuickWindow::frameSwapped, &waiting, [&rendered] { rendered = true; });
+        m_driven->update();
+        spinUntil([&rendered] { return rendered; }, limit);
+    }
+    drainEvents();
 }
 
-QString WindowDriver::screenshot(const QString& suite, const QString& name)
+QString WindowDriver::screenshot(const QString& suite, const QString& name, std::chrono::milliseconds settleLimit)
 {
     QString folder = qEnvironmentVariable("KORVANE_TEST_ARTIFACTS");
     if (folder.isEmpty()) {
@@ -165,7 +231,7 @@ QString WindowDriver::screenshot(const QString& suite, const QString& name)
     if (!QDir().mkpath(dir.path())) {
         return {};
     }
-    settle();
+    settle(settleLimit);
     const QImage image = m_driven->grabWindow();
     if (image.isNull()) {
         return {};

@@ -43,12 +43,18 @@ public:
 
     // Runs the event loop until the condition holds (true) or the limit passes (false).
     bool waitFor(const std::function<bool()>& condition, std::chrono::milliseconds limit = std::chrono::seconds(5));
-    // Lets queued work and running animations finish (at most `limit`).
-    void settle(std::chrono::milliseconds limit = std::chrono::milliseconds(50));
+    // Lets queued work, page switches, transitions and finite animations of the window finish
+    // (waiting at most `limit` for them), then lets the window render a frame of the result.
+    void settle(std::chrono::milliseconds limit = std::chrono::seconds(5));
+    // Whether a page stack of the window switches pages, or a transition, a finite animation or
+    // a behavior's animation runs.
+    bool animating() const;
 
     // Renders the window to $KORVANE_TEST_ARTIFACTS/<suite>/<name>.png (or <build>/artifacts when the
-    // variable is unset); gives the file's path, empty when nothing could be grabbed.
-    QString screenshot(const QString& suite, const QString& name);
+    // variable is unset), once it has settled (at most `settleLimit`); gives the file's path, empty
+    // when nothing could be grabbed.
+    QString screenshot(const QString& suite, const QString& name,
+                       std::chrono::milliseconds settleLimit = std::chrono::seconds(5));
 
 protected:
     void drive(QQuickWindow* window) { m_driven = window; }

@@ -73,8 +73,8 @@ T.Button {
         Rectangle {
             anchors.fill: parent
             radius: Theme.borders.smallRadius
-            color: !control.enabled ? (control.flat ? "transparent" : Theme.colors.disabled)
-                 : control.flat ? "transparent"
+            color: !control.enabled ? (control.flat ? Theme.fixedColors.transparent : Theme.colors.disabled)
+                 : control.flat ? Theme.fixedColors.transparent
                  : control.filled ? Theme.colors.primary : Theme.colors.surface
         }
         // pressed and hovered states

@@ -43,7 +43,7 @@ T.ComboBox {
             elide: Text.ElideRight
         }
         background: Rectangle {
-            color: entry.highlighted ? Theme.colors.secondaryContainer : "transparent"
+            color: entry.highlighted ? Theme.colors.secondaryContainer : Theme.fixedColors.transparent
         }
     }
 

@@ -37,6 +37,6 @@ T.Dialog {
         color: Theme.colors.scrim
     }
     T.Overlay.modeless: Rectangle {
-        color: "transparent"
+        color: Theme.fixedColors.transparent
     }
 }

@@ -2,7 +2,7 @@
 
 namespace korvane {
 
-// Positions for the domain. Nothing asks for a position yet: the scan only needs the location
+// Positions for the domain. Nothing asks for a position: the scan only needs the location
 // service to be on (see ILocationStatusRepository).
 class ILocationRepository {
 public:

@@ -26,7 +26,7 @@ using LocationServiceState = std::variant<LocationServiceInitial, LocationServic
 
 QString stateName(const LocationServiceState& state);
 
-// Whether positions can be obtained from the location facility. No view drives it yet.
+// Whether positions can be obtained from the location facility. No view drives it.
 class LocationServiceBloc final : public Bloc<LocationServiceEvent, LocationServiceState> {
 public:
     explicit LocationServiceBloc(std::shared_ptr<LocationService> location);

@@ -13,7 +13,9 @@ Item {
     // run by "Retry"
     property var action: function () {}
 
-    readonly property string blocState: bloc ? bloc.state : "BluetoothStatusInitial"
+    // without a state machine the status is not known yet
+    readonly property bool busy: bloc ? bloc.busy : true
+    readonly property bool bluetoothOff: bloc ? bloc.bluetoothOff : false
 
     Column {
         anchors.centerIn: parent
@@ -32,12 +34,12 @@ Item {
         }
         AppProgressIndicator {
             anchors.horizontalCenter: parent.horizontalCenter
-            visible: panel.blocState === "BluetoothStatusInitial" || panel.blocState === "BluetoothStatusLoading"
+            visible: panel.busy
         }
         Button {
             objectName: "bluetoothRetryButton"
             anchors.horizontalCenter: parent.horizontalCenter
-            visible: panel.blocState === "BluetoothStatusDisabled"
+            visible: panel.bluetoothOff
             flat: true
             text: "Retry"
             onClicked: panel.action.call(panel)

@@ -1,15 +1,29 @@
 #pragma once
 
-#include "base/bloc/bloc_adapter.h"
+#include "app/common/bloc/bloc_adapter.h"
 #include "app/features/bluetooth_status/presentation/bluetooth_status_bloc.h"
 
 namespace korvane {
 
-// The BluetoothStatusBloc as views see it: the state's type name and one invokable per event.
+// The BluetoothStatusBloc as views see it: what the adapter's state means for a page and one
+// invokable per event.
 class BluetoothStatusBlocAdapter : public BlocAdapter<BluetoothStatusBloc> {
     Q_OBJECT
+    // the adapter is on (BluetoothStatusEnabled)
+    Q_PROPERTY(bool bluetoothOn READ bluetoothOn NOTIFY stateChanged)
+    // the adapter is off or missing (BluetoothStatusDisabled): "Retry" is offered
+    Q_PROPERTY(bool bluetoothOff READ bluetoothOff NOTIFY stateChanged)
+    // not known yet (BluetoothStatusInitial, BluetoothStatusLoading)
+    Q_PROPERTY(bool busy READ busy NOTIFY stateChanged)
+    // nothing asked yet (BluetoothStatusInitial)
+    Q_PROPERTY(bool unchecked READ unchecked NOTIFY stateChanged)
 public:
     using BlocAdapter::BlocAdapter;
+
+    bool bluetoothOn() const { return std::holds_alternative<BluetoothStatusEnabled>(current()); }
+    bool bluetoothOff() const { return std::holds_alternative<BluetoothStatusDisabled>(current()); }
+    bool busy() const { return unchecked() || std::holds_alternative<BluetoothStatusLoading>(current()); }
+    bool unchecked() const { return std::holds_alternative<BluetoothStatusInitial>(current()); }
 
     Q_INVOKABLE void checkBluetoothStatus() { bloc()->add(CheckBluetoothStatus{}); }
     Q_INVOKABLE void enableBluetooth() { bloc()->add(EnableBluetooth{}); }

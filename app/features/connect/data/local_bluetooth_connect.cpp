@@ -45,8 +45,8 @@ QString LocalBluetoothConnect::kWholeConnectTimeoutText()
 }
 
 LocalBluetoothConnect::LocalBluetoothConnect(std::shared_ptr<BleCentral> central, std::shared_ptr<DeviceScanner> scanner,
-                                             LocalBluetoothConnectTiming timing)
-    : m_central(std::move(central)), m_scanner(std::move(scanner)), m_timing(timing)
+                                             LocalBluetoothConnectTiming timing, std::shared_ptr<Clock> clock)
+    : m_central(std::move(central)), m_scanner(std::move(scanner)), m_timing(timing), m_clock(std::move(clock))
 {
 }
 
@@ -130,7 +130,7 @@ QCoro::Task<bool> LocalBluetoothConnect::attemptSequence(std::shared_ptr<LocalBl
             // one not heard since the program started, is refused at once): scan on until it is.
             // A device still not heard is tried anyway; the radio's refusal becomes the reason
             // line, and later attempts rely on their priming scan (an absent device fails sooner).
-            co_await scanUntilHeard(*self->m_central, remoteId, self->m_timing.hearDevice);
+            co_await scanUntilHeard(*self->m_central, remoteId, self->m_timing.hearDevice, *self->m_clock);
         }
         if (co_await tryGattConnect(self, remoteId, attempt, token, reasons)) {
             co_return true;
@@ -158,9 +158,10 @@ QCoro::Task<> LocalBluetoothConnect::prime(std::shared_ptr<LocalBluetoothConnect
         co_return;
     }
     qCDebug(lcConnect).noquote() << "Priming connect mode for 2s";
-    const auto deadline = steady_clock::now() + timing.primeDwell;
-    while (steady_clock::now() < deadline && !self->stopRequested(token)) {
-        const auto left = duration_cast<ms>(deadline - steady_clock::now());
+    const Clock& clock = *self->m_clock;
+    const auto deadline = clock.now() + timing.primeDwell;
+    while (clock.now() < deadline && !self->stopRequested(token)) {
+        const auto left = duration_cast<ms>(deadline - clock.now());
         co_await sleepFor(std::min(timing.primePoll, std::max(left, ms(1))));
     }
 }
@@ -226,8 +227,9 @@ QCoro::Task<> LocalBluetoothConnect::hardDisconnect(std::shared_ptr<LocalBluetoo
     } catch (const std::exception& error) {
         qCDebug(lcConnect).noquote() << "hardDisconnect: " + errorTextOf(error);
     }
-    const auto deadline = steady_clock::now() + timing.linkDropWait;
-    while (steady_clock::now() < deadline && self->m_central->isConnected(remoteId)) {
+    const Clock& clock = *self->m_clock;
+    const auto deadline = clock.now() + timing.linkDropWait;
+    while (clock.now() < deadline && self->m_central->isConnected(remoteId)) {
         co_await sleepFor(timing.linkDropPoll);
     }
     co_await sleepFor(timing.settleAfterDisconnect);

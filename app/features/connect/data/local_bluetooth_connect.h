@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/async/clock.h"
 #include "base/async/timeout.h"
 #include "app/features/connect/data/connect_data_source.h"
 #include "app/features/device/data/scanner/device_scanner.h"
@@ -42,11 +43,12 @@ struct LocalBluetoothConnectTiming {
 
 // The connection manager: tears down old links, primes the radio with a short scan, pauses the
 // scanner during the GATT connect, verifies the link and retries, collecting one reason line per
-// failed step. Scanning is resumed whenever no link remains.
+// failed step. Scanning is resumed whenever no link remains. Its dwells and link-drop waits end by
+// `clock`, polled every `...Poll` of the timing.
 class LocalBluetoothConnect final : public ConnectDataSource, public std::enable_shared_from_this<LocalBluetoothConnect> {
 public:
     LocalBluetoothConnect(std::shared_ptr<BleCentral> central, std::shared_ptr<DeviceScanner> scanner,
-                          LocalBluetoothConnectTiming timing = {});
+                          LocalBluetoothConnectTiming timing = {}, std::shared_ptr<Clock> clock = systemClock());
 
     QCoro::Task<> connect(QString remoteId) override;
     void interruptConnection() override;
@@ -79,6 +81,7 @@ private:
     std::shared_ptr<BleCentral> m_central;
     std::shared_ptr<DeviceScanner> m_scanner;
     LocalBluetoothConnectTiming m_timing;
+    std::shared_ptr<Clock> m_clock;
     bool m_connecting = false;
     bool m_interrupt = false;
     Token m_lastToken = 0;

@@ -1,6 +1,5 @@
 import QtQuick
 import QtQuick.Controls
-import QtQuick.Layouts
 import Korvane.Common
 
 // A connect that failed, with its reason. The texts are Russian in both languages.
@@ -10,20 +9,9 @@ Page {
 
     property string message
 
-    header: ToolBar {
-        RowLayout {
-            anchors.fill: parent
-            ToolButton {
-                objectName: "backButton"
-                icon.name: "arrow_back"
-                onClicked: Router.pop()
-            }
-            AppText {
-                Layout.fillWidth: true
-                textStyle: Theme.textTheme.titleLarge
-                text: "Ошибка подключения"
-            }
-        }
+    header: AppBar {
+        title: "Ошибка подключения"
+        onBackClicked: Router.pop()
     }
 
     FailureReasonView {

@@ -14,7 +14,7 @@ Page {
     // the MAC text of the route's "id"
     property string deviceKey
 
-    // the gateway settings page, once that feature is part of the application
+    // the gateway settings page
     readonly property url hostSettingsPage: Qt.resolvedUrl("../HostSettings/HostDeviceSettingsPage.qml")
 
     ConnectBlocAdapter {
@@ -27,17 +27,14 @@ Page {
         objectName: "connectContent"
         anchors.fill: parent
         sourceComponent: {
-            switch (connectBlocAdapter.state) {
-            case "ConnectStandBy":
-            case "Connection":
+            switch (connectBlocAdapter.view) {
+            case ConnectBlocAdapter.Connecting:
                 return inProgress
-            case "ConnectSuccessful":
-                if (connectBlocAdapter.deviceKind === "sensor")
-                    return sensorSettings
-                if (connectBlocAdapter.deviceKind === "host")
-                    return connectBlocAdapter.pageExists(page.hostSettingsPage) ? hostSettings : hostPlaceholder
-                return errorPage
-            case "ConnectError":
+            case ConnectBlocAdapter.SensorSettings:
+                return sensorSettings
+            case ConnectBlocAdapter.HostSettings:
+                return hostSettings
+            case ConnectBlocAdapter.Failed:
                 return connectError
             default:
                 return errorPage
@@ -77,13 +74,6 @@ Page {
                 "lastDevices": connectBlocAdapter.lastDevices,
                 "connectBloc": connectBlocAdapter
             })
-        }
-    }
-    Component {
-        id: hostPlaceholder
-        PlaceholderPage {
-            objectName: "hostSettingsPlaceholder"
-            pageName: L10n.isRussian ? "Настройки шлюза" : "Gateway settings"
         }
     }
 }

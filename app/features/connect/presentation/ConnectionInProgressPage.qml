@@ -17,7 +17,7 @@ Page {
             objectName: "connectionInProgressText"
             Layout.alignment: Qt.AlignHCenter
             textStyle: Theme.textTheme.bodyLarge
-            text: L10n.isRussian ? "Подключение..." : "Connection in progress..."
+            text: L10n.current.text("Connection in progress...", "Подключение...")
         }
     }
 }

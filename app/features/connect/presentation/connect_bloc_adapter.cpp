@@ -3,7 +3,6 @@
 #include "app/di/service_locator.h"
 #include "app/features/connect/presentation/device_info.h"
 
-#include <QFile>
 #include <QLoggingCategory>
 
 Q_DECLARE_LOGGING_CATEGORY(lcConnectBloc)
@@ -25,15 +24,12 @@ QCoro::Task<> releaseLink(std::shared_ptr<IConnectRepository> repository, Device
 
 } // namespace
 
-ConnectBlocAdapter::ConnectBlocAdapter(QObject* parent) : QObject(parent) {}
+ConnectBlocAdapter::ConnectBlocAdapter(QObject* parent) : PageBlocAdapter(parent) {}
 
 ConnectBlocAdapter::~ConnectBlocAdapter()
 {
-    m_states.cancel();
-    if (m_bloc) {
-        // no more states; a running connect ends on its own once interrupted below
-        m_bloc->close();
-    }
+    // no more states; a running connect ends on its own once interrupted below
+    close();
     if (m_repository) {
         releaseLink(m_repository, m_key);
     }
@@ -41,7 +37,7 @@ ConnectBlocAdapter::~ConnectBlocAdapter()
 
 void ConnectBlocAdapter::setDeviceKey(const QString& key)
 {
-    if (m_bloc) {
+    if (bloc()) {
         qWarning("ConnectBlocAdapter: the device of a connect page cannot change");
         return;
     }
@@ -51,17 +47,18 @@ void ConnectBlocAdapter::setDeviceKey(const QString& key)
     }
 }
 
-void ConnectBlocAdapter::componentComplete()
+std::shared_ptr<ConnectBloc> ConnectBlocAdapter::makeBloc()
 {
     if (!sl().isRegistered<IConnectRepository>()) {
-        qWarning("ConnectBlocAdapter: no connect repository is registered");
-        onState(ConnectError{QStringLiteral("No connect repository is registered")});
-        return;
+        throw BlocUnavailable("No connect repository is registered");
     }
     m_repository = sl().get<IConnectRepository>();
-    m_bloc = std::make_shared<ConnectBloc>(m_repository);
-    m_states = m_bloc->listen([this](const ConnectState& state) { onState(state); });
-    m_bloc->add(ConnectRequest{m_key});
+    return std::make_shared<ConnectBloc>(m_repository);
+}
+
+void ConnectBlocAdapter::started()
+{
+    bloc()->add(ConnectRequest{m_key});
 }
 
 void ConnectBlocAdapter::onState(const ConnectState& state)
@@ -78,26 +75,31 @@ void ConnectBlocAdapter::onState(const ConnectState& state)
             }
         }
     }
-    if (!m_bloc) {
-        m_failure = std::get<ConnectError>(state).message;
-    }
-    Q_EMIT stateChanged();
 }
 
-QString ConnectBlocAdapter::state() const
+ConnectBlocAdapter::View ConnectBlocAdapter::view() const
 {
-    if (!m_bloc) {
-        return m_failure.isNull() ? stateName(ConnectStandBy{}) : stateName(ConnectError{});
-    }
-    return stateName(m_bloc->state());
+    return std::visit(
+        [this](const auto& state) {
+            using S = std::decay_t<decltype(state)>;
+            if constexpr (std::is_same_v<S, ConnectSuccessful>) {
+                const QString kind = deviceKind();
+                if (kind == QLatin1String("sensor")) {
+                    return SensorSettings;
+                }
+                return kind == QLatin1String("host") ? HostSettings : NoSettings;
+            } else if constexpr (std::is_same_v<S, ConnectError>) {
+                return Failed;
+            } else {
+                return Connecting;
+            }
+        },
+        current());
 }
 
 QString ConnectBlocAdapter::message() const
 {
-    if (!m_bloc) {
-        return m_failure;
-    }
-    const auto* error = std::get_if<ConnectError>(&m_bloc->state());
+    const auto* error = std::get_if<ConnectError>(&current());
     return error ? error->message : QString();
 }
 
@@ -111,18 +113,10 @@ QString ConnectBlocAdapter::deviceKind() const
     return m_device ? m_device->kindTag() : QString();
 }
 
-bool ConnectBlocAdapter::pageExists(const QUrl& page)
-{
-    if (page.scheme() == QLatin1String("qrc")) {
-        return QFile::exists(QLatin1Char(':') + page.path());
-    }
-    return page.isLocalFile() && QFile::exists(page.toLocalFile());
-}
-
 void ConnectBlocAdapter::disconnect()
 {
-    if (m_bloc) {
-        m_bloc->add(Disconnect{m_key});
+    if (bloc()) {
+        bloc()->add(Disconnect{m_key});
     }
 }
 

@@ -3,15 +3,15 @@
 namespace korvane {
 
 DeviceUserDataBlocAdapter::DeviceUserDataBlocAdapter(std::shared_ptr<DeviceUserDataBloc> bloc, QObject* parent)
-    : QObject(parent)
-    , m_bloc(std::move(bloc))
-    , m_states(m_bloc->listen([this](const DeviceUserDataState& state) {
-        Q_EMIT stateChanged();
-        if (const auto* done = std::get_if<DeviceUserDataUpdated>(&state)) {
-            Q_EMIT devicesChanged(done->changedKeys);
-        }
-    }))
+    : BlocAdapter(std::move(bloc), parent)
 {
+}
+
+void DeviceUserDataBlocAdapter::afterState(const DeviceUserDataState& state)
+{
+    if (const auto* done = std::get_if<DeviceUserDataUpdated>(&state)) {
+        Q_EMIT devicesChanged(done->changedKeys);
+    }
 }
 
 QVariantMap DeviceUserDataBlocAdapter::localDeviceNames() const
@@ -56,7 +56,7 @@ void DeviceUserDataBlocAdapter::update(const QString& deviceKey, const QVariant&
     if (const auto* done = updated(); done && done->userData.contains(deviceKey)) {
         data = done->userData.value(deviceKey);
     }
-    m_bloc->add(UpdateDeviceUserData{data.copyWith(name)});
+    bloc()->add(UpdateDeviceUserData{data.copyWith(name)});
 }
 
 } // namespace korvane

@@ -6,15 +6,16 @@ namespace korvane {
 
 QCoro::Task<DfuType> DfuTypeDataSource::fetchDfuType(BlePeripheral peripheral)
 {
-    return detect(m_central, m_timings, peripheral.remoteId);
+    return detect(m_central, m_timings, m_clock, peripheral.remoteId);
 }
 
-QCoro::Task<DfuType> DfuTypeDataSource::detect(std::shared_ptr<BleCentral> central, DfuTypeTimings timings, QString remoteId)
+QCoro::Task<DfuType> DfuTypeDataSource::detect(std::shared_ptr<BleCentral> central, DfuTypeTimings timings,
+                                                std::shared_ptr<Clock> clock, QString remoteId)
 {
     if (!central->isConnected(remoteId)) {
         // the stack connects only to a device it has heard (when it was not heard in time, the
         // connect reports the device as not found)
-        co_await scanUntilHeard(*central, remoteId, timings.scanTimeout);
+        co_await scanUntilHeard(*central, remoteId, timings.scanTimeout, *clock);
         co_await central->connect(remoteId, timings.connectTimeout);
     }
     const QList<BleService> services = co_await central->discoverServices(remoteId, false, timings.discoverTimeout);

@@ -29,10 +29,6 @@ MultiModuleDependencyProvider {
 
         property var device
 
-        function tr(english, russian) {
-            return L10n.isRussian ? russian : english
-        }
-
         objectName: "dfuScaffold"
 
         DfuBlocAdapter {
@@ -43,53 +39,36 @@ MultiModuleDependencyProvider {
             device: scaffold.device
         }
 
-        // only these three states call for a reaction
+        // only these three outcomes call for a reaction
         Connections {
             target: dfuBloc
-            function onStateChanged() {
-                switch (dfuBloc.state) {
-                case "DfuSuccess": {
-                    dfuBloc.releaseConnection(info.deviceKey)
-                    const completed = scaffold.tr("Update completed", "Обновление завершено")
-                    // after this handler: going home removes this page
-                    Qt.callLater(() => {
-                        Router.go("/")
-                        SnackBarMessenger.show(completed)
-                    })
-                    break
-                }
-                case "DfuprogressError":
-                    if (dfuBloc.message !== undefined)
-                        SnackBarMessenger.show(dfuBloc.message)
-                    break
-                case "DfuFileSelectionFailed":
-                    SnackBarMessenger.show(dfuBloc.selectionFailure === "unreadable"
-                        ? scaffold.tr("Could not read the selected file. Try choosing it from another folder.",
-                                      "Не удалось прочитать выбранный файл. Попробуйте выбрать его из другой папки")
-                        : scaffold.tr("Only .zip and .gbl firmware files can be selected.",
-                                      "Можно выбрать только файл прошивки .zip или .gbl"))
-                    break
-                }
+            function onUpdateSucceeded() {
+                dfuBloc.releaseConnection(info.deviceKey)
+                const completed = L10n.current.text("Update completed", "Обновление завершено")
+                // after this handler: going home removes this page
+                Qt.callLater(() => {
+                    Router.go("/")
+                    SnackBarMessenger.show(completed)
+                })
+            }
+            function onUpdateFailed() {
+                if (dfuBloc.message !== undefined)
+                    SnackBarMessenger.show(dfuBloc.message)
+            }
+            function onFileRejected() {
+                SnackBarMessenger.show(dfuBloc.selectionFailure === "unreadable"
+                    ? L10n.current.text("Could not read the selected file. Try choosing it from another folder.",
+                                  "Не удалось прочитать выбранный файл. Попробуйте выбрать его из другой папки")
+                    : L10n.current.text("Only .zip and .gbl firmware files can be selected.",
+                                  "Можно выбрать только файл прошивки .zip или .gbl"))
             }
         }
 
-        header: ToolBar {
-            RowLayout {
-                anchors.fill: parent
-                ToolButton {
-                    objectName: "backButton"
-                    icon.name: "arrow_back"
-                    enabled: Router.canPop
-                    onClicked: Router.pop()
-                }
-                AppText {
-                    objectName: "dfuTitle"
-                    Layout.fillWidth: true
-                    textStyle: Theme.textTheme.titleLarge
-                    elide: Text.ElideRight
-                    text: scaffold.tr("Device Firmware Update (DFU)", "Обновление прошивки (DFU)")
-                }
-            }
+        header: AppBar {
+            titleObjectName: "dfuTitle"
+            title: L10n.current.text("Device Firmware Update (DFU)", "Обновление прошивки (DFU)")
+            backEnabled: Router.canPop
+            onBackClicked: Router.pop()
         }
 
         Flickable {
@@ -110,7 +89,7 @@ MultiModuleDependencyProvider {
 
                 DfuIcon {
                     Layout.alignment: Qt.AlignHCenter
-                    dfuState: dfuBloc.state
+                    lit: dfuBloc.running || dfuBloc.succeeded
                 }
                 Item { implicitHeight: 24 }
                 AppText {
@@ -119,7 +98,7 @@ MultiModuleDependencyProvider {
                     horizontalAlignment: Text.AlignHCenter
                     wrapMode: Text.WordWrap
                     textStyle: Theme.textTheme.headlineSmall
-                    text: scaffold.tr("Update Device Firmware", "Обновление прошивки")
+                    text: L10n.current.text("Update Device Firmware", "Обновление прошивки")
                 }
                 Item { implicitHeight: 12 }
                 AppText {
@@ -128,7 +107,7 @@ MultiModuleDependencyProvider {
                     horizontalAlignment: Text.AlignHCenter
                     wrapMode: Text.WordWrap
                     textStyle: Theme.textTheme.bodyMedium
-                    text: scaffold.tr("Select the firmware file to update your device.", "Выберите файл прошивки для обновления")
+                    text: L10n.current.text("Select the firmware file to update your device.", "Выберите файл прошивки для обновления")
                 }
                 Item { implicitHeight: 32 }
                 FileSelectionSection {
@@ -155,15 +134,16 @@ MultiModuleDependencyProvider {
     component DfuIcon: AppIcon {
         id: icon
 
-        property string dfuState
+        // an update runs or has succeeded
+        property bool lit: false
         property bool active: false
 
         objectName: "dfuIcon"
         name: "system_update"
         size: 100
         color: active ? Theme.colors.primary : Theme.colors.secondary
-        onDfuStateChanged: {
-            if (dfuState === "DfuProgresChanged" || dfuState === "DfuSuccess")
+        onLitChanged: {
+            if (lit)
                 active = true
         }
         Behavior on color {
@@ -176,12 +156,7 @@ MultiModuleDependencyProvider {
         id: section
 
         property DfuBlocAdapter bloc
-        readonly property bool hasFile: bloc.state === "DfuFileSelected" || bloc.state === "DfuProgresChanged"
-                                        || bloc.state === "DfuSuccess"
-
-        function tr(english, russian) {
-            return L10n.isRussian ? russian : english
-        }
+        readonly property bool hasFile: bloc.hasFile
 
         objectName: "fileSelectionSection"
         implicitHeight: row.implicitHeight + 24
@@ -214,7 +189,7 @@ MultiModuleDependencyProvider {
                 lineHeight: 1
                 // (qmllint of Qt 6.4 knows no qint64, the type of fileSize)
                 text: section.hasFile ? section.bloc.fileName + " (" + section.bloc.fileSize + " B)" // qmllint disable
-                                      : section.tr("No file selected", "Файл не выбран")
+                                      : L10n.current.text("No file selected", "Файл не выбран")
                 font.italic: !section.hasFile
                 color: section.hasFile ? Theme.colors.primary : Theme.colors.secondary
 
@@ -225,8 +200,8 @@ MultiModuleDependencyProvider {
             Button {
                 objectName: "selectFileButton"
                 icon.name: "folder_open"
-                text: section.tr("Select file", "Выбрать файл")
-                enabled: section.bloc.state !== "DfuProgresChanged"
+                text: L10n.current.text("Select file", "Выбрать файл")
+                enabled: !section.bloc.running
                 onClicked: section.bloc.selectFile()
             }
         }
@@ -238,35 +213,29 @@ MultiModuleDependencyProvider {
     component ProgressSection: Item {
         id: section
 
-        function tr(english, russian) {
-            return L10n.isRussian ? russian : english
-        }
         // the failure's reason in words; empty when the failure did not tell it
         function reasonText(reason) {
             switch (reason) {
-            case "package": return tr("The file is not a usable firmware package.", "Файл не является пакетом прошивки.")
-            case "connection": return tr("The device could not be reached or the connection was lost.",
-                                         "Не удалось связаться с устройством или связь прервалась.")
-            case "bootloader": return tr("The device did not enter its bootloader.", "Устройство не перешло в режим загрузчика.")
-            case "timeout": return tr("The device stopped responding.", "Устройство перестало отвечать.")
-            case "refused": return tr("The device refused the firmware.", "Устройство отклонило прошивку.")
-            case "checksum": return tr("The firmware arrived damaged. Try again.", "Прошивка передана с ошибками. Попробуйте ещё раз.")
-            case "protocol": return tr("The device answered in an unexpected way.", "Устройство ответило непредусмотренным образом.")
-            case "aborted": return tr("The update was stopped.", "Обновление остановлено.")
-            case "other": return tr("The update failed.", "Обновление не удалось.")
+            case "package": return L10n.current.text("The file is not a usable firmware package.", "Файл не является пакетом прошивки.")
+            case "connection": return L10n.current.text("The device could not be reached or the connection was lost.",
+                                                        "Не удалось связаться с устройством или связь прервалась.")
+            case "bootloader": return L10n.current.text("The device did not enter its bootloader.", "Устройство не перешло в режим загрузчика.")
+            case "timeout": return L10n.current.text("The device stopped responding.", "Устройство перестало отвечать.")
+            case "refused": return L10n.current.text("The device refused the firmware.", "Устройство отклонило прошивку.")
+            case "checksum": return L10n.current.text("The firmware arrived damaged. Try again.", "Прошивка передана с ошибками. Попробуйте ещё раз.")
+            case "protocol": return L10n.current.text("The device answered in an unexpected way.", "Устройство ответило непредусмотренным образом.")
+            case "aborted": return L10n.current.text("The update was stopped.", "Обновление остановлено.")
+            case "other": return L10n.current.text("The update failed.", "Обновление не удалось.")
             default: return ""
             }
         }
 
         property DfuBlocAdapter bloc
-        readonly property bool shown: bloc.state === "DfuProgresChanged" || bloc.state === "DfuSuccess"
-                                      || bloc.state === "DfuprogressError"
+        readonly property bool shown: bloc.progressShown
         readonly property color stateColor: {
-            switch (bloc.state) {
-            case "DfuSuccess": return Theme.colors.success
-            case "DfuprogressError": return Theme.colors.error
-            default: return Theme.colors.primary
-            }
+            if (bloc.succeeded) return Theme.colors.success
+            if (bloc.failed) return Theme.colors.error
+            return Theme.colors.primary
         }
         // what the bar shows: the current state's while shown, then the last shown
         // (no initial value beside the Binding: 0 and "" are the defaults)
@@ -286,7 +255,7 @@ MultiModuleDependencyProvider {
         }
         Binding on shownReason {
             when: section.shown
-            value: section.bloc.state === "DfuprogressError" ? section.reasonText(section.bloc.failureReason) : ""
+            value: section.bloc.failed ? section.reasonText(section.bloc.failureReason) : ""
             restoreMode: Binding.RestoreNone
         }
 
@@ -343,8 +312,8 @@ MultiModuleDependencyProvider {
         // the outlined style draws icons in the surface colour, which would hide this one
         // (contentColor is the Korvane.Style button's, which qmllint does not read)
         icon.color: contentColor // qmllint disable
-        text: L10n.isRussian ? "Начать обновление" : "Start update"
-        enabled: bloc.state === "DfuFileSelected" || bloc.state === "DfuSuccess"
+        text: L10n.current.text("Start update", "Начать обновление")
+        enabled: bloc.canStart
         opacity: enabled ? 1 : 0.5
         onClicked: bloc.start(deviceKey)
 

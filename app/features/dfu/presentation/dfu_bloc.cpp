@@ -24,6 +24,7 @@ QString extensionOf(const QString& name)
 
 QString stateName(const DfuState& state)
 {
+    // the spellings of "DfuProgresChanged" and "DfuprogressError" are kept on purpose (logs, tests)
     static const char* const names[] = {"DfuStandby",  "DfuFileSelected",  "DfuFileSelectionFailed", "DfuProgresChanged",
                                         "DfuSuccess",  "DfuprogressError", "DfuFileNotFound"};
     return QString::fromLatin1(names[state.index()]);

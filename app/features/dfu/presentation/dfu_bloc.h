@@ -37,6 +37,7 @@ struct DfuFileSelectionFailed {
     DfuFileSelectionFailure failure = DfuFileSelectionFailure::unsupported;
     bool operator==(const DfuFileSelectionFailed&) const = default;
 };
+// "Progres" is the name the logs and the tests know this state by: kept on purpose
 struct DfuProgresChanged {
     int percent = 0;
     QString fileName;
@@ -48,6 +49,7 @@ struct DfuSuccess {
     qint64 size = 0;
     bool operator==(const DfuSuccess&) const = default;
 };
+// the lower-case "progress" is the name the logs and the tests know this state by: kept on purpose
 struct DfuprogressError {
     int percent = 0;
     std::optional<QString> message;

@@ -11,11 +11,6 @@ namespace korvane {
 
 namespace {
 
-QCoro::Task<> closeDetached(std::shared_ptr<DfuBloc> bloc)
-{
-    co_await bloc->close();
-}
-
 QCoro::Task<> disconnectDetached(DeviceKey key)
 {
     try {
@@ -32,34 +27,33 @@ QCoro::Task<> disconnectDetached(DeviceKey key)
 
 } // namespace
 
-DfuBlocAdapter::DfuBlocAdapter(QObject* parent) : QObject(parent) {}
+DfuBlocAdapter::DfuBlocAdapter(QObject* parent) : PageBlocAdapter(parent) {}
 
-DfuBlocAdapter::~DfuBlocAdapter()
+std::shared_ptr<DfuBloc> DfuBlocAdapter::makeBloc()
 {
-    m_states = {};
-    if (m_bloc) {
-        closeDetached(m_bloc);
+    // the page shown outside its module: it stays in DfuStandby, not ready
+    return fromSl("The update page is shown without its module: no DfuBloc is registered");
+}
+
+void DfuBlocAdapter::afterState(const DfuState& state)
+{
+    if (std::holds_alternative<DfuSuccess>(state)) {
+        Q_EMIT updateSucceeded();
+    } else if (std::holds_alternative<DfuprogressError>(state)) {
+        Q_EMIT updateFailed();
+    } else if (std::holds_alternative<DfuFileSelectionFailed>(state)) {
+        Q_EMIT fileRejected();
     }
 }
 
-void DfuBlocAdapter::componentComplete()
+bool DfuBlocAdapter::hasFile() const
 {
-    if (!sl().isRegistered<DfuBloc>()) {
-        qWarning("The update page is shown without its module: no DfuBloc is registered");
-        return;
-    }
-    try {
-        m_bloc = sl().get<DfuBloc>();
-    } catch (const std::exception& error) {
-        qWarning("The update page's state machine cannot be made: %s", error.what());
-        return;
-    }
-    m_state = m_bloc->state();
-    m_states = m_bloc->listen([this](const DfuState& state) {
-        m_state = state;
-        Q_EMIT stateChanged();
-    });
-    Q_EMIT stateChanged();
+    return std::holds_alternative<DfuFileSelected>(current()) || running() || succeeded();
+}
+
+bool DfuBlocAdapter::canStart() const
+{
+    return std::holds_alternative<DfuFileSelected>(current()) || succeeded();
 }
 
 QString DfuBlocAdapter::fileName() const
@@ -72,7 +66,7 @@ QString DfuBlocAdapter::fileName() const
                 return {};
             }
         },
-        m_state);
+        current());
 }
 
 qint64 DfuBlocAdapter::fileSize() const
@@ -85,20 +79,20 @@ qint64 DfuBlocAdapter::fileSize() const
                 return 0;
             }
         },
-        m_state);
+        current());
 }
 
 int DfuBlocAdapter::percent() const
 {
-    if (const auto* progress = std::get_if<DfuProgresChanged>(&m_state)) return progress->percent;
-    if (const auto* error = std::get_if<DfuprogressError>(&m_state)) return error->percent;
-    if (std::holds_alternative<DfuSuccess>(m_state)) return 100;
+    if (const auto* progress = std::get_if<DfuProgresChanged>(&current())) return progress->percent;
+    if (const auto* error = std::get_if<DfuprogressError>(&current())) return error->percent;
+    if (std::holds_alternative<DfuSuccess>(current())) return 100;
     return 0;
 }
 
 QVariant DfuBlocAdapter::message() const
 {
-    if (const auto* error = std::get_if<DfuprogressError>(&m_state); error != nullptr && error->message) {
+    if (const auto* error = std::get_if<DfuprogressError>(&current()); error != nullptr && error->message) {
         return *error->message;
     }
     return {};
@@ -106,7 +100,7 @@ QVariant DfuBlocAdapter::message() const
 
 QString DfuBlocAdapter::failureReason() const
 {
-    if (const auto* error = std::get_if<DfuprogressError>(&m_state); error != nullptr && error->reason) {
+    if (const auto* error = std::get_if<DfuprogressError>(&current()); error != nullptr && error->reason) {
         return failureReasonKey(*error->reason);
     }
     return {};
@@ -114,7 +108,7 @@ QString DfuBlocAdapter::failureReason() const
 
 QString DfuBlocAdapter::selectionFailure() const
 {
-    if (const auto* failed = std::get_if<DfuFileSelectionFailed>(&m_state)) {
+    if (const auto* failed = std::get_if<DfuFileSelectionFailed>(&current())) {
         return failed->failure == DfuFileSelectionFailure::unreadable ? QStringLiteral("unreadable")
                                                                       : QStringLiteral("unsupported");
     }
@@ -123,12 +117,12 @@ QString DfuBlocAdapter::selectionFailure() const
 
 void DfuBlocAdapter::selectFile()
 {
-    if (m_bloc) m_bloc->add(SelectDfuFile{});
+    if (bloc()) bloc()->add(SelectDfuFile{});
 }
 
 void DfuBlocAdapter::start(const QString& deviceKey)
 {
-    if (m_bloc) m_bloc->add(StartDfuEvent{DeviceKey{deviceKey}});
+    if (bloc()) bloc()->add(StartDfuEvent{DeviceKey{deviceKey}});
 }
 
 void DfuBlocAdapter::releaseConnection(const QString& deviceKey)

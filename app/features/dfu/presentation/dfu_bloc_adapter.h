@@ -1,9 +1,9 @@
 #pragma once
 
+#include "app/common/bloc/page_bloc_adapter.h"
 #include "app/features/dfu/presentation/dfu_bloc.h"
 
 #include <QObject>
-#include <QQmlParserStatus>
 #include <QVariant>
 #include <QtQml/qqmlregistration.h>
 
@@ -15,11 +15,22 @@ namespace korvane {
 // page's module provider. Once made it takes the state machine from sl; when it goes away (the
 // page is left) it closes it. Properties are those of the current state; a state without a field
 // gives its empty value.
-class DfuBlocAdapter : public QObject, public QQmlParserStatus {
+class DfuBlocAdapter : public PageBlocAdapter<DfuBloc> {
     Q_OBJECT
     QML_ELEMENT
     Q_INTERFACES(QQmlParserStatus)
-    Q_PROPERTY(QString state READ state NOTIFY stateChanged)
+    // a file is chosen and usable (DfuFileSelected, DfuProgresChanged, DfuSuccess)
+    Q_PROPERTY(bool hasFile READ hasFile NOTIFY stateChanged)
+    // an update runs (DfuProgresChanged): no other file can be picked
+    Q_PROPERTY(bool running READ running NOTIFY stateChanged)
+    // the update can be started (DfuFileSelected, or again after DfuSuccess)
+    Q_PROPERTY(bool canStart READ canStart NOTIFY stateChanged)
+    // the last update succeeded (DfuSuccess)
+    Q_PROPERTY(bool succeeded READ succeeded NOTIFY stateChanged)
+    // the last update failed (DfuprogressError)
+    Q_PROPERTY(bool failed READ failed NOTIFY stateChanged)
+    // the progress of an update is shown: running, succeeded or failed
+    Q_PROPERTY(bool progressShown READ progressShown NOTIFY stateChanged)
     Q_PROPERTY(QString fileName READ fileName NOTIFY stateChanged)
     Q_PROPERTY(qint64 fileSize READ fileSize NOTIFY stateChanged)
     Q_PROPERTY(int percent READ percent NOTIFY stateChanged)
@@ -34,17 +45,20 @@ class DfuBlocAdapter : public QObject, public QQmlParserStatus {
     Q_PROPERTY(bool ready READ ready NOTIFY stateChanged)
 public:
     explicit DfuBlocAdapter(QObject* parent = nullptr);
-    ~DfuBlocAdapter() override;
 
-    QString state() const { return stateName(m_state); }
+    bool hasFile() const;
+    bool running() const { return std::holds_alternative<DfuProgresChanged>(current()); }
+    bool canStart() const;
+    bool succeeded() const { return std::holds_alternative<DfuSuccess>(current()); }
+    bool failed() const { return std::holds_alternative<DfuprogressError>(current()); }
+    bool progressShown() const { return running() || succeeded() || failed(); }
     QString fileName() const;
     qint64 fileSize() const;
     int percent() const;
     QVariant message() const;
     QString failureReason() const;
     QString selectionFailure() const;
-    bool ready() const { return m_bloc != nullptr; }
-    const std::shared_ptr<DfuBloc>& bloc() const { return m_bloc; }
+    bool ready() const { return bloc() != nullptr; }
 
     Q_INVOKABLE void selectFile();
     Q_INVOKABLE void start(const QString& deviceKey);
@@ -52,18 +66,17 @@ public:
     // errors are ignored.
     Q_INVOKABLE static void releaseConnection(const QString& deviceKey);
 
-    void classBegin() override {}
-    void componentComplete() override;
-
 Q_SIGNALS:
-    // raised once per published state, also for states that follow at once
-    void stateChanged();
+    // after DfuSuccess
+    void updateSucceeded();
+    // after DfuprogressError
+    void updateFailed();
+    // after DfuFileSelectionFailed (selectionFailure tells why)
+    void fileRejected();
 
 private:
-    std::shared_ptr<DfuBloc> m_bloc;
-    Subscription m_states;
-    // the state last published, as it was when published
-    DfuState m_state = DfuStandby{};
+    std::shared_ptr<DfuBloc> makeBloc() override;
+    void afterState(const DfuState& state) override;
 };
 
 } // namespace korvane

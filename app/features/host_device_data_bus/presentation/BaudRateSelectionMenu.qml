@@ -31,7 +31,7 @@ ColumnLayout {
     AppText {
         textStyle: Theme.textTheme.labelMedium
         color: Theme.colors.onSurfaceVariant
-        text: L10n.isRussian ? "Скорость передачи" : "Baud Rate"
+        text: L10n.current.text("Baud Rate", "Скорость передачи")
     }
     ComboBox {
         objectName: "baudRateComboBox"

@@ -20,7 +20,7 @@ ColumnLayout {
     AppText {
         textStyle: Theme.textTheme.labelMedium
         color: Theme.colors.onSurfaceVariant
-        text: L10n.isRussian ? "Метод" : "Type"
+        text: L10n.current.text("Type", "Метод")
     }
     ComboBox {
         objectName: "modeComboBox"

@@ -36,7 +36,7 @@ Dialog {
             objectName: "cancelButton"
             flat: true
             Layout.bottomMargin: Theme.spacing.lg
-            text: L10n.isRussian ? "Отмена" : "Cancel"
+            text: L10n.current.text("Cancel", "Отмена")
             onClicked: dialog.close()
         }
         DialogActionButton {

@@ -17,32 +17,20 @@ ColumnLayout {
 
     spacing: Theme.spacing.sm
 
-    function tr(english, russian) {
-        return L10n.isRussian ? russian : english
-    }
-
     // "Show 1 more device" / "Show k more devices" and the Russian one, two and other forms
     function moreText(k) {
-        if (L10n.isRussian) {
-            if (k === 0)
-                return "Больше нет устройств"
-            if (k === 1)
-                return "Показать еще 1 устройство"
-            if (k === 2)
-                return "Показать еще 2 устройства"
-            return "Показать еще " + k + " устройств"
-        }
         if (k === 0)
-            return "No more devices"
+            return L10n.current.text("No more devices", "Больше нет устройств")
         if (k === 1)
-            return "Show 1 more device"
-        return "Show " + k + " more devices"
+            return L10n.current.text("Show 1 more device", "Показать еще 1 устройство")
+        return L10n.current.text("Show " + k + " more devices",
+                                 k === 2 ? "Показать еще 2 устройства" : "Показать еще " + k + " устройств")
     }
 
     AppText {
         objectName: "boundedDevicesHeading"
         textStyle: Theme.textTheme.titleSmall
-        text: preview.tr("Bounded Devices", "Привязанные Устройства")
+        text: L10n.current.text("Bounded Devices", "Привязанные Устройства")
     }
     AppText {
         objectName: "boundedDevicesCount"
@@ -59,7 +47,7 @@ ColumnLayout {
         font.pixelSize: Theme.textTheme.bodyMedium.font.pixelSize
         font.italic: true
         color: Theme.colors.onSurfaceVariant
-        text: preview.tr("No devices connected", "Нет подключенных устройств")
+        text: L10n.current.text("No devices connected", "Нет подключенных устройств")
     }
 
     Repeater {
@@ -106,7 +94,7 @@ ColumnLayout {
         objectName: "manageDevicesButton"
         Layout.fillWidth: true
         icon.name: "edit"
-        text: preview.tr("Manage Devices", "Управление Устройствами")
+        text: L10n.current.text("Manage Devices", "Управление Устройствами")
         onClicked: preview.manageRequested()
     }
 }

@@ -18,10 +18,6 @@ Dialog {
 
     signal selectionChanged(var macs)
 
-    function tr(english, russian) {
-        return L10n.isRussian ? russian : english
-    }
-
     parent: Overlay.overlay
     anchors.centerIn: parent
     modal: true
@@ -45,14 +41,14 @@ Dialog {
             objectName: "selectionCancelButton"
             flat: true
             Layout.bottomMargin: Theme.spacing.md
-            text: dialog.tr("Cancel", "Отмена")
+            text: L10n.current.text("Cancel", "Отмена")
             onClicked: dialog.close()
         }
         DialogActionButton {
             objectName: "selectionSaveButton"
             Layout.rightMargin: Theme.spacing.md
             Layout.bottomMargin: Theme.spacing.md
-            text: dialog.tr("Save", "Сохранить")
+            text: L10n.current.text("Save", "Сохранить")
             onClicked: dialog.close()
         }
     }

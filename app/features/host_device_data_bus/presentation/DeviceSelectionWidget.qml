@@ -27,13 +27,9 @@ Item {
     // the two list sections (list 0, list 1), for finding the drop position
     property var sections: []
 
-    function tr(english, russian) {
-        return L10n.isRussian ? russian : english
-    }
-
     DeviceSelectionLists {
         id: lists
-        unknownName: widget.tr("Unknown", "Неизвестное устройство")
+        unknownName: L10n.current.text("Unknown", "Неизвестное устройство")
         onSelectionChanged: macs => widget.selectionChanged(macs)
     }
 
@@ -122,8 +118,8 @@ Item {
                         font.pixelSize: Theme.textTheme.titleMedium.font.pixelSize
                         font.bold: true
                         color: Theme.textTheme.titleMedium.color
-                        text: section.listIndex === 0 ? widget.tr("Connected Devices", "Подключенные Устройства")
-                                                      : widget.tr("Available Devices", "Доступные Устройства")
+                        text: section.listIndex === 0 ? L10n.current.text("Connected Devices", "Подключенные Устройства")
+                                                      : L10n.current.text("Available Devices", "Доступные Устройства")
                     }
                     Rectangle {
                         width: section.width
@@ -178,8 +174,8 @@ Item {
                         font.pixelSize: Theme.textTheme.bodyMedium.font.pixelSize
                         font.italic: true
                         color: Theme.colors.disabled
-                        text: section.listIndex === 0 ? widget.tr("No connected devices", "Нет подключенных устройств")
-                                                      : widget.tr("No available devices", "Нет доступных устройств")
+                        text: section.listIndex === 0 ? L10n.current.text("No connected devices", "Нет подключенных устройств")
+                                                      : L10n.current.text("No available devices", "Нет доступных устройств")
                     }
                     // the last drop position of the list
                     Rectangle {
@@ -187,7 +183,7 @@ Item {
                         width: section.width
                         height: 40
                         radius: Theme.borders.smallRadius
-                        color: "transparent"
+                        color: Theme.fixedColors.transparent
                         border.width: 1
                         border.color: Theme.colors.outlineVariant
                         AppIcon {

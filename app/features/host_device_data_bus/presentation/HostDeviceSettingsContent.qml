@@ -13,14 +13,10 @@ Item {
     property string deviceKey
     property var device
     property var lastDevices: []
-    property var connectBloc
+    property QtObject connectBloc
     property int saveDelay: 500
     // the candidates for binding: the last seen devices without the gateway, taken once
     property var filteredDevices: []
-
-    function tr(english, russian) {
-        return L10n.isRussian ? russian : english
-    }
 
     // Leaves the gateway's settings (the connect page's flow, which releases the link).
     function leave() {
@@ -31,20 +27,18 @@ Item {
 
     HostDeviceDataBusBlocAdapter {
         id: hostBlocAdapter
-        onSaveConfirmed: SnackBarMessenger.show(content.tr("Settings saved successfully", "Настройки успешно сохранены"))
-        onSaveFailed: SnackBarMessenger.show(content.tr("Settings were not saved", "Настройки не сохранены"))
+        onSaveConfirmed: SnackBarMessenger.show(L10n.current.text("Settings saved successfully", "Настройки успешно сохранены"))
+        onSaveFailed: SnackBarMessenger.show(L10n.current.text("Settings were not saved", "Настройки не сохранены"))
         // every state read from the gateway gets a new form (unsaved edits are dropped)
-        onStateChanged: {
-            if (hostBlocAdapter.state === "HostDeviceStateFetched") {
-                body.active = false
-                body.active = true
-            }
+        onStateRead: {
+            body.active = false
+            body.active = true
         }
     }
 
     Component.onCompleted: {
         filteredDevices = hostBlocAdapter.candidates(lastDevices, deviceKey)
-        if (hostBlocAdapter.state === "HostDeviceDataBusInitial")
+        if (hostBlocAdapter.view === HostDeviceDataBusBlocAdapter.Blank)
             hostBlocAdapter.fetch()
     }
 
@@ -52,14 +46,14 @@ Item {
         id: body
         anchors.fill: parent
         sourceComponent: {
-            switch (hostBlocAdapter.state) {
-            case "HostDeviceDataBusInitial":
+            switch (hostBlocAdapter.view) {
+            case HostDeviceDataBusBlocAdapter.Blank:
                 return emptyPage
-            case "FetchingHostDeviceState":
+            case HostDeviceDataBusBlocAdapter.Progress:
                 return progressPage
-            case "HostDeviceStateFetched":
+            case HostDeviceDataBusBlocAdapter.Settings:
                 return settingsForm
-            case "HostDeviceDataBusErrorState":
+            case HostDeviceDataBusBlocAdapter.Error:
                 return errorView
             default:
                 return unexpectedState
@@ -101,13 +95,9 @@ Item {
         id: errorView
         Page {
             objectName: "hostSettingsError"
-            header: ToolBar {
-                ToolButton {
-                    objectName: "errorBackButton"
-                    anchors.verticalCenter: parent.verticalCenter
-                    icon.name: "arrow_back"
-                    onClicked: content.leave()
-                }
+            header: AppBar {
+                backObjectName: "errorBackButton"
+                onBackClicked: content.leave()
             }
             FailureReasonView {
                 anchors.fill: parent
@@ -115,12 +105,12 @@ Item {
                 centred: true
                 iconName: "error"
                 iconSize: Theme.icons.xl
-                title: content.tr("Failed to read the gateway", "Не удалось прочитать настройки шлюза")
+                title: L10n.current.text("Failed to read the gateway", "Не удалось прочитать настройки шлюза")
                 message: hostBlocAdapter.message
-                defaultReason: content.tr("The gateway did not answer as expected.", "Шлюз ответил не так, как ожидалось.")
+                defaultReason: L10n.current.text("The gateway did not answer as expected.", "Шлюз ответил не так, как ожидалось.")
                 actionObjectName: "readAgainButton"
                 actionIcon: "refresh"
-                actionText: content.tr("Read again", "Прочитать снова")
+                actionText: L10n.current.text("Read again", "Прочитать снова")
                 onActionClicked: hostBlocAdapter.fetch()
             }
         }
@@ -137,7 +127,7 @@ Item {
                 horizontalAlignment: Text.AlignHCenter
                 textStyle: Theme.textTheme.bodyLarge
                 color: Theme.colors.error
-                text: "Unexpected state: " + hostBlocAdapter.state
+                text: hostBlocAdapter.unexpectedText
             }
         }
     }

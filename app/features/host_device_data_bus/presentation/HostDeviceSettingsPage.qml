@@ -17,7 +17,7 @@ Page {
     // the devices the scanner saw last (Device values); the candidates for binding come from them
     property var lastDevices: []
     // the connect page's state machine (ConnectBlocAdapter); leaving the page disconnects through it
-    property var connectBloc
+    property QtObject connectBloc
     // the pause between the Save action and the write (ms)
     property int saveDelay: 500
 

@@ -10,7 +10,7 @@ Page {
     objectName: "hostSettingsForm"
 
     // the page's state machine (HostDeviceDataBusBlocAdapter)
-    property var hostBloc
+    property QtObject hostBloc
     // the candidates for binding (Device values, without the gateway)
     property var candidates: []
     // the gateway (a Device value)
@@ -38,10 +38,6 @@ Page {
     readonly property int previewCount: 3
 
     signal leaveRequested()
-
-    function tr(english, russian) {
-        return L10n.isRussian ? russian : english
-    }
 
     Component.onCompleted: {
         currentBaudRate = fetchedBaudRate
@@ -95,38 +91,26 @@ Page {
         dialog.open()
     }
 
-    header: ToolBar {
-        RowLayout {
-            anchors.fill: parent
-            ToolButton {
-                objectName: "backButton"
-                icon.name: "arrow_back"
-                onClicked: form.leaveRequested()
-            }
-            AppText {
-                Layout.fillWidth: true
-                textStyle: Theme.textTheme.titleLarge
-                text: form.tr("DeviceSettings", "Настройки Устройства")
-                elide: Text.ElideRight
-            }
-            ToolButton {
-                objectName: "saveButton"
-                visible: form.hasChanges
-                icon.name: form.saving ? "" : "save"
-                text: form.saving ? form.tr("Saving...", "Сохранение...") : form.tr("Save", "Сохранить")
-                display: AbstractButton.TextBesideIcon
-                // room for the progress indicator in place of the icon
-                leftPadding: form.saving ? 32 : undefined
-                onClicked: form.saveState()
-                BusyIndicator {
-                    visible: form.saving
-                    running: visible
-                    width: 16
-                    height: 16
-                    anchors.left: parent.left
-                    anchors.leftMargin: 8
-                    anchors.verticalCenter: parent.verticalCenter
-                }
+    header: AppBar {
+        title: L10n.current.text("DeviceSettings", "Настройки Устройства")
+        onBackClicked: form.leaveRequested()
+        ToolButton {
+            objectName: "saveButton"
+            visible: form.hasChanges
+            icon.name: form.saving ? "" : "save"
+            text: form.saving ? L10n.current.text("Saving...", "Сохранение...") : L10n.current.text("Save", "Сохранить")
+            display: AbstractButton.TextBesideIcon
+            // room for the progress indicator in place of the icon
+            leftPadding: form.saving ? 32 : undefined
+            onClicked: form.saveState()
+            BusyIndicator {
+                visible: form.saving
+                running: visible
+                width: 16
+                height: 16
+                anchors.left: parent.left
+                anchors.leftMargin: 8
+                anchors.verticalCenter: parent.verticalCenter
             }
         }
     }
@@ -152,7 +136,7 @@ Page {
                 objectName: "connectedDevicesCard"
                 Layout.fillWidth: true
                 iconName: "devices"
-                title: form.tr("Connected Devices", "Подключенные Устройства")
+                title: L10n.current.text("Connected Devices", "Подключенные Устройства")
                 content: Component {
                     ConnectedDevicesPreview {
                         devices: form.displayedDevices
@@ -166,7 +150,7 @@ Page {
                 objectName: "communicationModeCard"
                 Layout.fillWidth: true
                 iconName: "settings_input_component"
-                title: form.tr("Communication Mode", "Метод связи")
+                title: L10n.current.text("Communication Mode", "Метод связи")
                 content: Component {
                     RowLayout {
                         spacing: Theme.spacing.md

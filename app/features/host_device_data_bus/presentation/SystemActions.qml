@@ -11,12 +11,8 @@ SettingsCard {
     signal clearConfirmed()
     signal rebootConfirmed()
 
-    function tr(english, russian) {
-        return L10n.isRussian ? russian : english
-    }
-
     iconName: "admin_panel_settings"
-    title: tr("System Actions", "Системные действия")
+    title: L10n.current.text("System Actions", "Системные действия")
     content: Component {
         RowLayout {
             spacing: Theme.spacing.md
@@ -25,7 +21,7 @@ SettingsCard {
                 Layout.fillWidth: true
                 Layout.preferredWidth: 1
                 icon.name: "delete"
-                text: actions.tr("Clear All Devices", "Очистить привязанные устройства")
+                text: L10n.current.text("Clear All Devices", "Очистить привязанные устройства")
                 onClicked: clearDialog.open()
             }
             Button {
@@ -33,7 +29,7 @@ SettingsCard {
                 Layout.fillWidth: true
                 Layout.preferredWidth: 1
                 icon.name: "refresh"
-                text: actions.tr("Reboot Device", "Перезагрузить устройство")
+                text: L10n.current.text("Reboot Device", "Перезагрузить устройство")
                 onClicked: rebootDialog.open()
             }
         }
@@ -42,10 +38,10 @@ SettingsCard {
     ConfirmationDialog {
         id: clearDialog
         objectName: "clearDevicesDialog"
-        title: actions.tr("Clear All Devices?", "Очистить все устройства?")
-        body: actions.tr("Are you sure you want to clear all devices? This action cannot be undone.",
-                         "Это действие удалит все привязанные устройства из памяти устройства. Вы уверены?")
-        confirmText: actions.tr("Clear", "Очистить")
+        title: L10n.current.text("Clear All Devices?", "Очистить все устройства?")
+        body: L10n.current.text("Are you sure you want to clear all devices? This action cannot be undone.",
+                                "Это действие удалит все привязанные устройства из памяти устройства. Вы уверены?")
+        confirmText: L10n.current.text("Clear", "Очистить")
         confirmObjectName: "confirmClearButton"
         confirmFillColor: Theme.colors.error
         confirmTextColor: Theme.colors.onError
@@ -55,10 +51,10 @@ SettingsCard {
     ConfirmationDialog {
         id: rebootDialog
         objectName: "rebootDialog"
-        title: actions.tr("Reboot Device?", "Перезагрузить устройство?")
-        body: actions.tr("This will restart the device. Any unsaved changes will be lost.",
-                         "Это действие перезагрузит устройство. Все изменения будут потеряны.")
-        confirmText: actions.tr("Reboot", "Перезагрузить")
+        title: L10n.current.text("Reboot Device?", "Перезагрузить устройство?")
+        body: L10n.current.text("This will restart the device. Any unsaved changes will be lost.",
+                                "Это действие перезагрузит устройство. Все изменения будут потеряны.")
+        confirmText: L10n.current.text("Reboot", "Перезагрузить")
         confirmObjectName: "confirmRebootButton"
         // the tertiary colours
         confirmFillColor: Theme.colors.success

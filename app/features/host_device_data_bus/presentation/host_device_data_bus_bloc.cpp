@@ -52,6 +52,7 @@ QCoro::Task<HostDeviceStateFetched> resetState(std::shared_ptr<IHostDeviceDataBu
 
 QString stateName(const HostDeviceDataBusState& state)
 {
+    // "HostDeviceImcorrectResponseState" is spelt so on purpose (logs, tests)
     static const char* const names[] = {"HostDeviceDataBusInitial",         "FetchingHostDeviceState",
                                         "HostDeviceStateFetched",           "HostDeviceWriteErrorState",
                                         "HostDeviceImcorrectResponseState", "IncorrectHostDeviceState",

@@ -34,7 +34,8 @@ struct HostDeviceStateFetched {
 };
 // an exchange failed (WriteFailure)
 struct HostDeviceWriteErrorState {};
-// the gateway answered with an empty frame (IncorrectResponse)
+// the gateway answered with an empty frame (IncorrectResponse); "Imcorrect" is the name the logs
+// and the tests know this state by: kept on purpose
 struct HostDeviceImcorrectResponseState {};
 // the gateway could not be reached (IncorrectHostDevice)
 struct IncorrectHostDeviceState {};

@@ -6,49 +6,31 @@
 
 namespace korvane {
 
-HostDeviceDataBusBlocAdapter::HostDeviceDataBusBlocAdapter(QObject* parent) : QObject(parent) {}
+HostDeviceDataBusBlocAdapter::HostDeviceDataBusBlocAdapter(QObject* parent) : PageBlocAdapter(parent) {}
 
-HostDeviceDataBusBlocAdapter::~HostDeviceDataBusBlocAdapter()
+std::shared_ptr<HostDeviceDataBusBloc> HostDeviceDataBusBlocAdapter::makeBloc()
 {
-    m_states.cancel();
-    if (m_bloc) {
-        // a sequence still running ends on its own; its states are dropped
-        m_bloc->close();
-    }
+    return fromSl("The gateway's services are not registered");
 }
 
-void HostDeviceDataBusBlocAdapter::componentComplete()
+void HostDeviceDataBusBlocAdapter::started()
 {
-    m_complete = true;
-    if (!sl().isRegistered<HostDeviceDataBusBloc>()) {
-        m_failure = QStringLiteral("The gateway's services are not registered");
-        qWarning("HostDeviceDataBusBlocAdapter: %s", qPrintable(m_failure));
-        Q_EMIT stateChanged();
-        return;
-    }
-    try {
-        m_bloc = sl().get<HostDeviceDataBusBloc>();
-    } catch (const std::exception& error) {
-        m_failure = QString::fromUtf8(error.what());
-        qWarning("HostDeviceDataBusBlocAdapter: %s", qPrintable(m_failure));
-        Q_EMIT stateChanged();
-        return;
-    }
-    m_states = m_bloc->listen([this](const HostDeviceDataBusState& state) { onState(state); });
-    Q_EMIT stateChanged();
     if (m_fetchRequested) {
         m_fetchRequested = false;
         fetch();
     }
 }
 
-void HostDeviceDataBusBlocAdapter::onState(const HostDeviceDataBusState& state)
+void HostDeviceDataBusBlocAdapter::afterState(const HostDeviceDataBusState& state)
 {
-    Q_EMIT stateChanged();
+    const auto* fetched = std::get_if<HostDeviceStateFetched>(&state);
+    if (fetched) {
+        Q_EMIT stateRead();
+    }
     if (!m_savePending) {
         return;
     }
-    if (const auto* fetched = std::get_if<HostDeviceStateFetched>(&state)) {
+    if (fetched) {
         if (!fetched->saved) {
             return; // not the read-back of the save
         }
@@ -73,27 +55,40 @@ void HostDeviceDataBusBlocAdapter::setSavePending(bool pending)
     }
 }
 
-QString HostDeviceDataBusBlocAdapter::state() const
+HostDeviceDataBusBlocAdapter::View HostDeviceDataBusBlocAdapter::view() const
 {
-    if (!m_bloc) {
-        return m_failure.isEmpty() ? stateName(HostDeviceDataBusInitial{})
-                                   : stateName(HostDeviceDataBusErrorState{});
-    }
-    return stateName(m_bloc->state());
+    return std::visit(
+        [](const auto& state) {
+            using S = std::decay_t<decltype(state)>;
+            if constexpr (std::is_same_v<S, HostDeviceDataBusInitial>) {
+                return Blank;
+            } else if constexpr (std::is_same_v<S, FetchingHostDeviceState>) {
+                return Progress;
+            } else if constexpr (std::is_same_v<S, HostDeviceStateFetched>) {
+                return Settings;
+            } else if constexpr (std::is_same_v<S, HostDeviceDataBusErrorState>) {
+                return Error;
+            } else {
+                return Unexpected;
+            }
+        },
+        current());
+}
+
+QString HostDeviceDataBusBlocAdapter::unexpectedText() const
+{
+    return view() == Unexpected ? QStringLiteral("Unexpected state: ") + stateName(current()) : QString();
 }
 
 QString HostDeviceDataBusBlocAdapter::message() const
 {
-    if (!m_bloc) {
-        return m_failure;
-    }
-    const auto* error = std::get_if<HostDeviceDataBusErrorState>(&m_bloc->state());
+    const auto* error = std::get_if<HostDeviceDataBusErrorState>(&current());
     return error ? error->message : QString();
 }
 
 const HostDeviceState* HostDeviceDataBusBlocAdapter::fetched() const
 {
-    const auto* fetched = m_bloc ? std::get_if<HostDeviceStateFetched>(&m_bloc->state()) : nullptr;
+    const auto* fetched = std::get_if<HostDeviceStateFetched>(&current());
     return fetched ? &fetched->state : nullptr;
 }
 
@@ -125,9 +120,9 @@ QStringList HostDeviceDataBusBlocAdapter::boundedDevices() const
 
 void HostDeviceDataBusBlocAdapter::fetch()
 {
-    if (m_bloc) {
-        m_bloc->add(FetchHostDeviceState{});
-    } else if (!m_complete) {
+    if (bloc()) {
+        bloc()->add(FetchHostDeviceState{});
+    } else if (!isComplete()) {
         // asked before the view finished making this object: read once it has
         m_fetchRequested = true;
     }
@@ -136,8 +131,8 @@ void HostDeviceDataBusBlocAdapter::fetch()
 void HostDeviceDataBusBlocAdapter::change(int baudRate, const QString& mode, int slaveId,
                                           const QStringList& boundedDevices)
 {
-    if (!m_bloc) {
-        Q_EMIT saveFailed(m_failure);
+    if (!bloc()) {
+        Q_EMIT saveFailed(failure());
         return;
     }
     const std::optional<HostDeviceMode> hostMode = hostDeviceModeFromName(mode);
@@ -158,20 +153,20 @@ void HostDeviceDataBusBlocAdapter::change(int baudRate, const QString& mode, int
         return;
     }
     setSavePending(true);
-    m_bloc->add(ChangeHostDeviceState{HostDeviceState(HostDeviceSettings{baudRate, *hostMode, slaveId}, devices)});
+    bloc()->add(ChangeHostDeviceState{HostDeviceState(HostDeviceSettings{baudRate, *hostMode, slaveId}, devices)});
 }
 
 void HostDeviceDataBusBlocAdapter::reboot()
 {
-    if (m_bloc) {
-        m_bloc->add(RebootHostDevice{});
+    if (bloc()) {
+        bloc()->add(RebootHostDevice{});
     }
 }
 
 void HostDeviceDataBusBlocAdapter::reset()
 {
-    if (m_bloc) {
-        m_bloc->add(ResetHostBoundedDevices{});
+    if (bloc()) {
+        bloc()->add(ResetHostBoundedDevices{});
     }
 }
 

@@ -1,9 +1,9 @@
 #pragma once
 
+#include "app/common/bloc/page_bloc_adapter.h"
 #include "app/features/host_device_data_bus/presentation/host_device_data_bus_bloc.h"
 
 #include <QObject>
-#include <QQmlParserStatus>
 #include <QStringList>
 #include <QVariantList>
 #include <QtQml/qqmlregistration.h>
@@ -19,11 +19,14 @@ namespace korvane {
 // sequence has ended: saveConfirmed() when the gateway's state read back after it holds what was
 // asked, saveFailed() when it does not (the page then shows the state read back), when the
 // sequence ended with an error, or when it could not start.
-class HostDeviceDataBusBlocAdapter : public QObject, public QQmlParserStatus {
+class HostDeviceDataBusBlocAdapter : public PageBlocAdapter<HostDeviceDataBusBloc> {
     Q_OBJECT
     QML_ELEMENT
     Q_INTERFACES(QQmlParserStatus)
-    Q_PROPERTY(QString state READ state NOTIFY stateChanged)
+    // what the page shows
+    Q_PROPERTY(View view READ view NOTIFY stateChanged)
+    // under View.Unexpected: the line that names the state the page has no view for
+    Q_PROPERTY(QString unexpectedText READ unexpectedText NOTIFY stateChanged)
     // the error text of HostDeviceDataBusErrorState (or why no state machine could be had)
     Q_PROPERTY(QString message READ message NOTIFY stateChanged)
     // the fetched state (HostDeviceStateFetched); zero, "lls" and empty before the first read
@@ -35,17 +38,30 @@ class HostDeviceDataBusBlocAdapter : public QObject, public QQmlParserStatus {
     // a save sent and not yet ended
     Q_PROPERTY(bool savePending READ savePending NOTIFY savePendingChanged)
 public:
-    explicit HostDeviceDataBusBlocAdapter(QObject* parent = nullptr);
-    ~HostDeviceDataBusBlocAdapter() override;
+    enum View {
+        // HostDeviceDataBusInitial: nothing read yet
+        Blank,
+        // FetchingHostDeviceState
+        Progress,
+        // HostDeviceStateFetched: the form of the state read
+        Settings,
+        // HostDeviceDataBusErrorState (also when no state machine could be had)
+        Error,
+        // the gateway's own failures, which have no view of their own
+        Unexpected,
+    };
+    Q_ENUM(View)
 
-    QString state() const;
+    explicit HostDeviceDataBusBlocAdapter(QObject* parent = nullptr);
+
+    View view() const;
+    QString unexpectedText() const;
     QString message() const;
     int baudRate() const;
     QString mode() const;
     int slaveId() const;
     QStringList boundedDevices() const;
     bool savePending() const { return m_savePending; }
-    const std::shared_ptr<HostDeviceDataBusBloc>& bloc() const { return m_bloc; }
 
     // FetchHostDeviceState (sent once the object is complete when asked earlier)
     Q_INVOKABLE void fetch();
@@ -62,27 +78,23 @@ public:
     // compared as MAC texts, without regard to letter case and surrounding spaces.
     Q_INVOKABLE static QVariantList candidates(const QVariantList& devices, const QString& hostKey);
 
-    void classBegin() override {}
-    void componentComplete() override;
-
 Q_SIGNALS:
-    void stateChanged();
+    // after every HostDeviceStateFetched: a state was read from the gateway
+    void stateRead();
     void savePendingChanged();
     void saveConfirmed();
     void saveFailed(const QString& message);
 
 private:
-    void onState(const HostDeviceDataBusState& state);
+    std::shared_ptr<HostDeviceDataBusBloc> makeBloc() override;
+    HostDeviceDataBusState unavailable(const QString& why) override { return HostDeviceDataBusErrorState{why}; }
+    void started() override;
+    void afterState(const HostDeviceDataBusState& state) override;
     void setSavePending(bool pending);
     const HostDeviceState* fetched() const;
 
-    std::shared_ptr<HostDeviceDataBusBloc> m_bloc;
-    Subscription m_states;
     bool m_savePending = false;
-    bool m_complete = false;
     bool m_fetchRequested = false;
-    // why no state machine could be had
-    QString m_failure;
 };
 
 } // namespace korvane

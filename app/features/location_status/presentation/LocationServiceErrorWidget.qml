@@ -23,13 +23,13 @@ Item {
         AppText {
             anchors.horizontalCenter: parent.horizontalCenter
             textStyle: Theme.textTheme.titleMedium
-            text: L10n.isRussian ? "Определения местоположение отключено" : "Location service is disabled"
+            text: L10n.current.text("Location service is disabled", "Определения местоположение отключено")
         }
         Button {
             objectName: "openLocationSettingsButton"
             anchors.horizontalCenter: parent.horizontalCenter
             flat: true
-            text: L10n.isRussian ? "Настройки" : "Open settings"
+            text: L10n.current.text("Open settings", "Настройки")
             onClicked: panel.action.call(panel)
         }
     }

@@ -37,13 +37,13 @@ Page {
         AppText {
             anchors.horizontalCenter: parent.horizontalCenter
             textStyle: Theme.textTheme.titleMedium
-            text: L10n.isRussian ? "Разрешения не предоставлены" : "Permissions are not granted"
+            text: L10n.current.text("Permissions are not granted", "Разрешения не предоставлены")
         }
         Button {
             objectName: "permissionsRetryButton"
             anchors.horizontalCenter: parent.horizontalCenter
             flat: true
-            text: L10n.isRussian ? "Повторить" : "Retry"
+            text: L10n.current.text("Retry", "Повторить")
             onClicked: page.runAction()
         }
     }

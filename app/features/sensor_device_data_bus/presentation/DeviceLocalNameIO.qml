@@ -16,10 +16,6 @@ RowLayout {
 
     spacing: Theme.spacing.md
 
-    function tr(english, russian) {
-        return L10n.isRussian ? russian : english
-    }
-
     function save() {
         const name = field.text
         const names = AppBlocs.deviceUserDataBloc
@@ -28,8 +24,8 @@ RowLayout {
         else
             console.warn("No device names store: the name of " + io.deviceKey + " is not saved")
         io.saved(name === "" ? null : name)
-        SnackBarMessenger.show(name === "" ? tr("Device name removed", "Имя устройства удалено")
-                                           : tr("Device name changed to: ", "Имя устройства изменено на: ") + name)
+        SnackBarMessenger.show(name === "" ? L10n.current.text("Device name removed", "Имя устройства удалено")
+                                           : L10n.current.text("Device name changed to: ", "Имя устройства изменено на: ") + name)
     }
 
     TextField {
@@ -37,13 +33,13 @@ RowLayout {
         objectName: "nameField"
         Layout.fillWidth: true
         text: io.localName !== null && io.localName !== undefined ? io.localName : ""
-        placeholderText: io.tr("Enter device name", "Введите имя устройства")
+        placeholderText: L10n.current.text("Enter device name", "Введите имя устройства")
         onAccepted: io.save()
     }
     Button {
         objectName: "saveNameButton"
         highlighted: true
-        text: io.tr("Save", "Сохранить")
+        text: L10n.current.text("Save", "Сохранить")
         onClicked: io.save()
     }
 }

@@ -21,20 +21,16 @@ ColumnLayout {
 
     spacing: Theme.spacing.xs
 
-    function tr(english, russian) {
-        return L10n.isRussian ? russian : english
-    }
-
     // The message for an entry, empty when it is valid: empty first, then too large, then not a number.
     function validate(text) {
         if (text === "")
-            return tr("Value cannot be empty", "Значение не может быть пустым")
+            return L10n.current.text("Value cannot be empty", "Значение не может быть пустым")
         // a whole number a 64-bit integer can hold (larger ones are not numbers to the device)
         const integer = /^\s*[+-]?\d+\s*$/.test(text) && Math.abs(Number(text.trim())) < 9.2e18
         if (integer && Number(text.trim()) > 255)
-            return tr("Max 255 seconds", "Не более 255 секунд")
+            return L10n.current.text("Max 255 seconds", "Не более 255 секунд")
         if (!integer)
-            return tr("Must be a number", "Должно быть число")
+            return L10n.current.text("Must be a number", "Должно быть число")
         return ""
     }
 
@@ -44,7 +40,7 @@ ColumnLayout {
             return
         const value = Number(field.text.trim())
         io.applied(value)
-        SnackBarMessenger.show(tr("Update interval set to " + value + " seconds", "Интервал обновления: " + value + " сек"))
+        SnackBarMessenger.show(L10n.current.text("Update interval set to " + value + " seconds", "Интервал обновления: " + value + " сек"))
     }
 
     AppText {
@@ -52,7 +48,7 @@ ColumnLayout {
         visible: !io.loaded
         textStyle: Theme.textTheme.bodyMedium
         color: Theme.colors.error
-        text: io.tr("Error loading interval settings", "Ошибка загрузки настроек интервала")
+        text: L10n.current.text("Error loading interval settings", "Ошибка загрузки настроек интервала")
     }
     RowLayout {
         visible: io.loaded
@@ -65,7 +61,7 @@ ColumnLayout {
             Layout.fillWidth: true
             text: String(io.interval)
             inputMethodHints: Qt.ImhFormattedNumbersOnly
-            placeholderText: io.tr("Enter interval (seconds)", "Введите интервал (сек)")
+            placeholderText: L10n.current.text("Enter interval (seconds)", "Введите интервал (сек)")
             rightPadding: suffix.implicitWidth + 24
             onAccepted: io.apply()
 
@@ -76,13 +72,13 @@ ColumnLayout {
                 anchors.verticalCenter: parent.verticalCenter
                 textStyle: Theme.textTheme.bodyLarge
                 color: Theme.colors.onSurfaceVariant
-                text: io.tr("sec", "сек")
+                text: L10n.current.text("sec", "сек")
             }
         }
         Button {
             objectName: "applyIntervalButton"
             highlighted: true
-            text: io.tr("Apply", "Применить")
+            text: L10n.current.text("Apply", "Применить")
             onClicked: io.apply()
         }
     }

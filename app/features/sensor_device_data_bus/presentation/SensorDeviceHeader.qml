@@ -16,10 +16,6 @@ ColumnLayout {
 
     spacing: Theme.spacing.xs
 
-    function tr(english, russian) {
-        return L10n.isRussian ? russian : english
-    }
-
     Text {
         objectName: "headerMac"
         Layout.fillWidth: true
@@ -47,8 +43,8 @@ ColumnLayout {
         Repeater {
             model: {
                 const metrics = [
-                    {"key": "hw", "icon": "memory", "label": header.tr("Hardware", "Аппаратная версия"), "value": header.hw},
-                    {"key": "sw", "icon": "code", "label": header.tr("Firmware", "Прошивка"), "value": header.sw}
+                    {"key": "hw", "icon": "memory", "label": L10n.current.text("Hardware", "Аппаратная версия"), "value": header.hw},
+                    {"key": "sw", "icon": "code", "label": L10n.current.text("Firmware", "Прошивка"), "value": header.sw}
                 ]
                 if (header.minor !== undefined && header.minor !== null)
                     metrics.push({"key": "minor", "icon": "tag", "label": "Minor", "value": header.minor})

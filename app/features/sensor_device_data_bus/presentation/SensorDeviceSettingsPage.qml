@@ -15,11 +15,7 @@ Page {
     // the sensor (a Device value)
     property var device
     // the connect page's state machine (ConnectBlocAdapter)
-    property var connectBloc
-
-    function tr(english, russian) {
-        return L10n.isRussian ? russian : english
-    }
+    property QtObject connectBloc
 
     DeviceInfo {
         id: info
@@ -32,23 +28,12 @@ Page {
         deviceKey: info.deviceKey
     }
 
-    header: ToolBar {
-        RowLayout {
-            anchors.fill: parent
-            ToolButton {
-                objectName: "backButton"
-                icon.name: "arrow_back"
-                onClicked: {
-                    if (page.connectBloc)
-                        page.connectBloc.disconnect()
-                    Router.pop()
-                }
-            }
-            AppText {
-                Layout.fillWidth: true
-                textStyle: Theme.textTheme.titleLarge
-                text: page.tr("DeviceSettings", "Настройки Устройства")
-            }
+    header: AppBar {
+        title: L10n.current.text("DeviceSettings", "Настройки Устройства")
+        onBackClicked: {
+            if (page.connectBloc)
+                page.connectBloc.disconnect()
+            Router.pop()
         }
     }
 
@@ -78,14 +63,9 @@ Page {
             anchors.leftMargin: Theme.spacing.lg
             anchors.rightMargin: Theme.spacing.lg
             sourceComponent: {
-                switch (intervalBloc.state) {
-                case "IntervalDataBusLoaded":
+                if (intervalBloc.loaded)
                     return settingsContent
-                case "IntervalDataBusError":
-                    return errorView
-                default:
-                    return loadingView
-                }
+                return intervalBloc.failed ? errorView : loadingView
             }
         }
 
@@ -140,18 +120,18 @@ Page {
                     }
 
                     SectionHeading {
-                        text: page.tr("CONFIGURATION", "НАСТРОЙКИ")
+                        text: L10n.current.text("CONFIGURATION", "НАСТРОЙКИ")
                     }
                     SettingsCard {
                         objectName: "intervalCard"
                         Layout.fillWidth: true
                         iconName: "timer"
-                        title: page.tr("Update Interval", "Интервал обновления")
-                        description: page.tr("How often the device sends data", "Как часто устройство отправляет данные")
+                        title: L10n.current.text("Update Interval", "Интервал обновления")
+                        description: L10n.current.text("How often the device sends data", "Как часто устройство отправляет данные")
                         content: Component {
                             IntervalCharacteristicsIO {
                                 interval: intervalBloc.interval
-                                loaded: intervalBloc.state === "IntervalDataBusLoaded"
+                                loaded: intervalBloc.loaded
                                 onApplied: value => intervalBloc.write(value)
                             }
                         }
@@ -160,9 +140,9 @@ Page {
                         objectName: "nameCard"
                         Layout.fillWidth: true
                         iconName: "edit"
-                        title: page.tr("Device Name", "Имя устройства")
-                        description: page.tr("Customize how this device appears in your app",
-                                             "Как устройство отображается в приложении")
+                        title: L10n.current.text("Device Name", "Имя устройства")
+                        description: L10n.current.text("Customize how this device appears in your app",
+                                                       "Как устройство отображается в приложении")
                         content: Component {
                             DeviceLocalNameIO {
                                 deviceKey: info.deviceKey
@@ -173,7 +153,7 @@ Page {
                     }
 
                     SectionHeading {
-                        text: page.tr("SYSTEM", "СИСТЕМА")
+                        text: L10n.current.text("SYSTEM", "СИСТЕМА")
                     }
                     DeviceUpdateSettings {
                         Layout.fillWidth: true

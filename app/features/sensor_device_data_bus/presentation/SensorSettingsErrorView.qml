@@ -6,17 +6,13 @@ import Korvane.Connect
 FailureReasonView {
     objectName: "sensorSettingsError"
 
-    function tr(english, russian) {
-        return L10n.isRussian ? russian : english
-    }
-
     centred: true
     iconName: "error"
     iconSize: Theme.icons.xl
-    title: tr("Failed to load device settings", "Не удалось загрузить настройки")
-    defaultReason: tr("Unable to connect to your device. Please check your connection and try again.",
-                      "Не удалось подключиться к устройству. Проверьте подключение и попробуйте снова.")
+    title: L10n.current.text("Failed to load device settings", "Не удалось загрузить настройки")
+    defaultReason: L10n.current.text("Unable to connect to your device. Please check your connection and try again.",
+                                     "Не удалось подключиться к устройству. Проверьте подключение и попробуйте снова.")
     actionObjectName: "retryButton"
     actionIcon: "refresh"
-    actionText: tr("Retry Connection", "Повторить подключение")
+    actionText: L10n.current.text("Retry Connection", "Повторить подключение")
 }

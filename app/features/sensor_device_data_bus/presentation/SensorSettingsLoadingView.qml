@@ -13,6 +13,6 @@ ColumnLayout {
     AppText {
         Layout.alignment: Qt.AlignHCenter
         textStyle: Theme.textTheme.bodyLarge
-        text: L10n.isRussian ? "Загрузка настроек устройства..." : "Loading device settings..."
+        text: L10n.current.text("Loading device settings...", "Загрузка настроек устройства...")
     }
 }

@@ -20,20 +20,11 @@ Timing timingFromSl()
 
 } // namespace
 
-IntervalDataBusBlocAdapter::IntervalDataBusBlocAdapter(QObject* parent) : QObject(parent) {}
-
-IntervalDataBusBlocAdapter::~IntervalDataBusBlocAdapter()
-{
-    m_states.cancel();
-    if (m_bloc) {
-        // a read or write still running ends on its own; its state is dropped
-        m_bloc->close();
-    }
-}
+IntervalDataBusBlocAdapter::IntervalDataBusBlocAdapter(QObject* parent) : PageBlocAdapter(parent) {}
 
 void IntervalDataBusBlocAdapter::setDeviceKey(const QString& key)
 {
-    if (m_bloc) {
+    if (bloc()) {
         qWarning("IntervalDataBusBlocAdapter: the device of a settings page cannot change");
         return;
     }
@@ -43,59 +34,44 @@ void IntervalDataBusBlocAdapter::setDeviceKey(const QString& key)
     }
 }
 
-void IntervalDataBusBlocAdapter::componentComplete()
+std::shared_ptr<IntervalDataBusBloc> IntervalDataBusBlocAdapter::makeBloc()
 {
     if (!sl().isRegistered<BleCentral>() || !sl().isRegistered<DeviceScanner>()) {
-        m_failure = QStringLiteral("No radio is registered");
-        qWarning("IntervalDataBusBlocAdapter: %s", qPrintable(m_failure));
-        Q_EMIT stateChanged();
-        return;
+        throw BlocUnavailable("No radio is registered");
     }
     auto repository = std::make_shared<IntervalDataBusRepository>(DeviceKey{m_key}, sl().get<BleCentral>(),
                                                                   sl().get<DeviceScanner>(),
                                                                   timingFromSl<IntervalDataBusTiming>());
-    m_bloc = std::make_shared<IntervalDataBusBloc>(std::move(repository), timingFromSl<IntervalDataBusBlocTiming>());
-    m_states = m_bloc->listen([this](const IntervalDataBusState&) { Q_EMIT stateChanged(); });
-}
-
-QString IntervalDataBusBlocAdapter::state() const
-{
-    if (!m_bloc) {
-        return m_failure.isEmpty() ? stateName(IntervalDataBusInitialState{}) : stateName(IntervalDataBusError{});
-    }
-    return stateName(m_bloc->state());
+    return std::make_shared<IntervalDataBusBloc>(std::move(repository), timingFromSl<IntervalDataBusBlocTiming>());
 }
 
 int IntervalDataBusBlocAdapter::interval() const
 {
-    const auto* loaded = m_bloc ? std::get_if<IntervalDataBusLoaded>(&m_bloc->state()) : nullptr;
+    const auto* loaded = std::get_if<IntervalDataBusLoaded>(&current());
     return loaded ? loaded->interval : 0;
 }
 
 QString IntervalDataBusBlocAdapter::message() const
 {
-    if (!m_bloc) {
-        return m_failure;
-    }
-    const auto* error = std::get_if<IntervalDataBusError>(&m_bloc->state());
+    const auto* error = std::get_if<IntervalDataBusError>(&current());
     return error ? error->message : QString();
 }
 
 void IntervalDataBusBlocAdapter::read()
 {
-    if (m_bloc) {
-        m_bloc->add(ReadIntervalEvent{});
+    if (bloc()) {
+        bloc()->add(ReadIntervalEvent{});
     }
 }
 
 void IntervalDataBusBlocAdapter::write(double interval)
 {
-    if (!m_bloc) {
+    if (!bloc()) {
         return;
     }
     const auto whole = static_cast<qint64>(interval);
     const bool fits = whole >= std::numeric_limits<int>::min() && whole <= std::numeric_limits<int>::max();
-    m_bloc->add(WriteIntervalEvent{fits ? int(whole) : int(whole & 0xFF)});
+    bloc()->add(WriteIntervalEvent{fits ? int(whole) : int(whole & 0xFF)});
 }
 
 } // namespace korvane

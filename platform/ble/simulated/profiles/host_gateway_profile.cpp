@@ -7,6 +7,7 @@
 #include <QJsonArray>
 
 #include <algorithm>
+#include <cmath>
 
 namespace korvane {
 
@@ -45,6 +46,14 @@ void warnAboutUnknownKeys(const QJsonObject& object, const QStringList& known, c
     }
 }
 
+// True when `number` is a whole number within [low, high]. The range is checked before anything
+// converts the number, so a value of the file beyond what an integer holds is refused, not
+// converted.
+bool isWholeWithin(double number, qint64 low, qint64 high)
+{
+    return number >= double(low) && number <= double(high) && number == std::trunc(number);
+}
+
 // an option that must be a whole number within [low, high]; a warning and the default otherwise
 qint64 wholeOption(const QJsonObject& object, const QString& key, qint64 fallback, qint64 low, qint64 high)
 {
@@ -53,7 +62,7 @@ qint64 wholeOption(const QJsonObject& object, const QString& key, qint64 fallbac
         return fallback;
     }
     const double number = value.toDouble(double(low) - 1.0);
-    if (!value.isDouble() || number != double(qint64(number)) || number < double(low) || number > double(high)) {
+    if (!value.isDouble() || !isWholeWithin(number, low, high)) {
         qWarning().noquote() << QStringLiteral("demo radio: host gateway option \"%1\" must be a whole number from %2 "
                                                "to %3; %4 is used")
                                     .arg(key)
@@ -143,7 +152,7 @@ SimulatedHostGateway::SimulatedHostGateway(const QJsonObject& options)
         QList<qint64> accepted;
         for (const QJsonValue rate : rates.toArray()) {
             const double number = rate.toDouble(-1.0);
-            if (rate.isDouble() && number == double(qint64(number)) && number >= 1.0 && number <= double(0xffffffffLL)) {
+            if (rate.isDouble() && isWholeWithin(number, 1, 0xffffffffLL)) {
                 accepted.append(qint64(number));
             }
         }

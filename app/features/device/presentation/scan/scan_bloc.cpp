@@ -4,6 +4,12 @@
 
 namespace korvane {
 
+QString stateName(const ScanState& state)
+{
+    static const char* const names[] = {"ScanStopped", "ScanLoading", "ScanDevicesUpdated", "ScanError"};
+    return QString::fromLatin1(names[state.index()]);
+}
+
 ScanBloc::ScanBloc(std::shared_ptr<IScanRepository> repository, std::shared_ptr<Clock> clock, ScanBlocTimings timings)
     : Bloc(ScanStopped{}), m_repository(std::move(repository)), m_clock(std::move(clock)), m_timings(timings)
 {

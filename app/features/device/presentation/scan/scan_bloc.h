@@ -41,6 +41,9 @@ struct ScanError {};
 
 using ScanState = std::variant<ScanStopped, ScanLoading, ScanDevicesUpdated, ScanError>;
 
+// the state's type name, for logs and tests
+QString stateName(const ScanState& state);
+
 struct ScanBlocTimings {
     // spacing of scan starts through ScanRequest
     std::chrono::microseconds minimumRestartInterval{std::chrono::seconds(5)};
