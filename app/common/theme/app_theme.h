@@ -125,6 +125,7 @@ public:
 // the user's theme is read), the QR code's own black on white, the intro's page dots, and none.
 struct AppFixedColors {
     Q_GADGET
+    QML_ANONYMOUS
     Q_PROPERTY(QColor transparent MEMBER transparent CONSTANT)
     Q_PROPERTY(QColor splashBackground MEMBER splashBackground CONSTANT)
     Q_PROPERTY(QColor splashText MEMBER splashText CONSTANT)
