@@ -1,6 +1,5 @@
 import QtQuick
-import Korvane.Native
-import Korvane
+import Korvane.Common
 
 // The application's root view: makes the application-wide state machines once (AppBlocs, in the
 // order of the composition), keeps the Bluetooth status machine listened to, and hosts the shell.

@@ -19,7 +19,7 @@ extern "C" bool korvane_app_run(QQuickWindow* window, const QStringList* argumen
         return false;
     }
     registerPlatformServices(arguments != nullptr ? *arguments : QStringList());
-    registerQmlTypes();
+    prepareViews();
     auto* startUp = new ApplicationStartUp(window, registrationStages());
     startUp->start();
     return startUp->rootItem() != nullptr;

@@ -15,6 +15,8 @@ namespace korvane {
 
 namespace {
 
+// A view of an area's QML module, "<Module>/<File>.qml": "Pages/HomePage.qml" is the file
+// HomePage.qml of Korvane.Pages.
 QUrl page(const char* path)
 {
     return QUrl(QStringLiteral("qrc:/qt/qml/Korvane/") + QString::fromLatin1(path));
@@ -67,10 +69,10 @@ RouterConfig buildRouterConfig()
     config.initialLocation = QStringLiteral("/intro");
     config.redirectLimit = 5;
     config.redirect = firstLaunchRedirect;
-    config.notFoundPage = page("common/pages/NotFoundPage.qml");
-    config.errorPage = page("common/pages/ErrorPage.qml");
+    config.notFoundPage = page("Common/NotFoundPage.qml");
+    config.errorPage = page("Common/ErrorPage.qml");
 
-    Route deviceSetting{QStringLiteral("deviceSetting"), page("features/connect/presentation/ConnectPage.qml"), nullptr,
+    Route deviceSetting{QStringLiteral("deviceSetting"), page("Connect/ConnectPage.qml"), nullptr,
                         nullptr, {}};
     deviceSetting.inputs = [](const RouteState& state, Router&) {
         return QVariantMap{{QStringLiteral("deviceKey"), state.queryParameter(QStringLiteral("id")).value_or(QString())}};
@@ -83,7 +85,7 @@ RouterConfig buildRouterConfig()
         return std::nullopt;
     };
 
-    Route dfu{QStringLiteral("dfu"), page("features/dfu/presentation/DfuPage.qml"), nullptr, nullptr, {}};
+    Route dfu{QStringLiteral("dfu"), page("Dfu/DfuPage.qml"), nullptr, nullptr, {}};
     dfu.inputs = [](const RouteState& state, Router&) {
         if (!state.extra.isValid() || state.extra.isNull()) {
             throw RouteInputError("the update page needs the device as the navigation's extra value");
@@ -92,12 +94,12 @@ RouterConfig buildRouterConfig()
     };
     deviceSetting.routes.push_back(std::move(dfu));
 
-    Route home{QStringLiteral("/"), page("pages/home/HomePage.qml"), nullptr, nullptr, {}};
+    Route home{QStringLiteral("/"), page("Pages/HomePage.qml"), nullptr, nullptr, {}};
     home.routes.push_back(std::move(deviceSetting));
-    home.routes.push_back(Route{QStringLiteral("appSettings"), page("pages/settings/AppSettingsPage.qml"), nullptr, nullptr, {}});
-    home.routes.push_back(Route{QStringLiteral("error"), page("common/pages/ErrorPage.qml"), nullptr, nullptr, {}});
+    home.routes.push_back(Route{QStringLiteral("appSettings"), page("Pages/AppSettingsPage.qml"), nullptr, nullptr, {}});
+    home.routes.push_back(Route{QStringLiteral("error"), page("Common/ErrorPage.qml"), nullptr, nullptr, {}});
 
-    Route intro{QStringLiteral("/intro"), page("pages/intro/IntroScreen.qml"), nullptr, nullptr, {}};
+    Route intro{QStringLiteral("/intro"), page("Pages/IntroScreen.qml"), nullptr, nullptr, {}};
     intro.inputs = [](const RouteState&, Router& router) {
         RouteAction* complete = router.action(QStringLiteral("completeIntro"), [&router] { completeIntro(router); });
         return QVariantMap{{QStringLiteral("pageName"), QStringLiteral("IntroScreen")},
@@ -108,7 +110,7 @@ RouterConfig buildRouterConfig()
     config.routes.push_back(std::move(intro));
     // the page's "Retry" asks the application's BluetoothPermissionBloc for the permissions again
     config.routes.push_back(Route{QStringLiteral("/bluetoothPermissionsBlocked"),
-                                  page("features/permissions/presentation/PermissionsDeniedPage.qml"), nullptr, nullptr, {}});
+                                  page("Permissions/PermissionsDeniedPage.qml"), nullptr, nullptr, {}});
     return config;
 }
 

@@ -16,7 +16,7 @@ RouterConfig buildRouterConfig();
 // The application-wide state machines the root makes once, in this order.
 void addAppStateMachines(AppStateMachines& machines);
 
-// Both, for registerShellQmlTypes.
+// Both, for prepareShell.
 ShellComposition appShellComposition();
 
 } // namespace korvane

@@ -1,7 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
-import Korvane.Native
+import Korvane.Common
 
 // Shown for the rest of the run when start-up fails. Its own shell in the theme's fixed colours,
 // independent of the user's theme and language.
@@ -11,7 +11,8 @@ Page {
     property string errorText
     property string stackTrace
 
-    locale: Qt.locale("en_US")
+    // (qmllint of Qt 6.4 knows no type for a control's locale)
+    locale: Qt.locale("en_US") // qmllint disable
 
     header: ToolBar {
         background: Rectangle { color: Theme.fixedColors.startupError }

@@ -41,7 +41,7 @@ class DependencyProviderTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        registerQmlTypes();
+        prepareViews();
         addApplicationImportPaths(m_engine);
         m_journal = std::make_shared<Journal>();
         auto journal = m_journal;
@@ -67,7 +67,7 @@ protected:
     std::unique_ptr<DependencyProvider> create(const QByteArray& element)
     {
         QQmlComponent component(&m_engine);
-        component.setData("import QtQuick\nimport Korvane.Native\n" + element, QUrl(QStringLiteral("qrc:/test/View.qml")));
+        component.setData("import QtQuick\nimport Korvane.Providers\n" + element, QUrl(QStringLiteral("qrc:/test/View.qml")));
         auto* provider = qobject_cast<DependencyProvider*>(component.create());
         EXPECT_NE(provider, nullptr) << component.errorString().toStdString();
         return std::unique_ptr<DependencyProvider>(provider);

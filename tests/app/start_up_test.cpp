@@ -43,7 +43,7 @@ protected:
         ASSERT_TRUE(m_dataDir.isValid());
         qputenv(appdirs::dataDirVariable, m_dataDir.path().toUtf8());
         sl().reset();
-        registerQmlTypes();
+        prepareViews();
         m_window = std::make_unique<QQuickWindow>();
         m_window->resize(640, 480);
     }
@@ -186,7 +186,7 @@ TEST_F(StartUpTest, TheEndOfTheRunClosesEveryApplicationWideStateMachine)
     ASSERT_TRUE(spinUntil([&] { return startUp->phase() != ApplicationStartUp::Phase::SplashHeld; }));
     ASSERT_EQ(startUp->phase(), ApplicationStartUp::Phase::Running) << startUp->error().text.toStdString();
     auto* machines = startUp->engine()->singletonInstance<AppStateMachines*>(
-        qmlTypeId("Korvane.Native", 1, 0, "AppBlocs"));
+        qmlTypeId("Korvane.Common", 1, 0, "AppBlocs"));
     ASSERT_NE(machines, nullptr);
 
     struct Case {

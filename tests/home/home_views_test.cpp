@@ -92,7 +92,7 @@ protected:
 
     QQuickItem* loadHome()
     {
-        QQuickItem* page = harness->load(QuickHarness::appQml("pages/home/HomePage.qml"));
+        QQuickItem* page = harness->load(QuickHarness::appQml("Pages/HomePage.qml"));
         if (page) {
             harness->window().requestActivate();
         }
@@ -279,7 +279,7 @@ TEST_F(HomeViews, SnapshotsUpdateCardsInPlace)
 {
     // tall enough for four full cards: none leaves the views' reach when one arrives in front
     makeHarness(QStringLiteral("light"), QStringLiteral("en"), QSize(1280, 1600));
-    ASSERT_NE(harness->load(QuickHarness::appQml("pages/home/DevicesList.qml"),
+    ASSERT_NE(harness->load(QuickHarness::appQml("Pages/DevicesList.qml"),
                             {{QStringLiteral("scanBloc"), QVariant::fromValue<QObject*>(nullptr)}}),
               nullptr)
         << harness->errors().toStdString();
@@ -356,7 +356,7 @@ TEST_F(HomeViews, SnapshotsUpdateCardsInPlace)
 // Lists fed straight to the model: devices the scan would never show in this form.
 TEST_F(HomeViews, CardsOfUnusualDevices)
 {
-    QQuickItem* list = harness->load(QuickHarness::appQml("pages/home/DevicesList.qml"),
+    QQuickItem* list = harness->load(QuickHarness::appQml("Pages/DevicesList.qml"),
                                      {{QStringLiteral("scanBloc"), QVariant::fromValue<QObject*>(nullptr)}});
     ASSERT_NE(list, nullptr) << harness->errors().toStdString();
     SensorData collisionOnly;

@@ -107,7 +107,7 @@ protected:
                              commandsAtMessage << gateway->commands();
                          });
         ASSERT_NE(ui->load(test::QuickHarness::appQml(
-                               QStringLiteral("features/host_device_data_bus/presentation/HostDeviceSettingsPage.qml")),
+                               QStringLiteral("HostSettings/HostDeviceSettingsPage.qml")),
                            {{"deviceKey", kGateway}, {"device", gatewayValue()}, {"lastDevices", lastDevices()},
                             {"saveDelay", 10}}),
                   nullptr)

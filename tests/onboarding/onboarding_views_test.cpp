@@ -92,7 +92,7 @@ protected:
 
     QQuickItem* loadIntro()
     {
-        return harness->load(QuickHarness::appQml("pages/intro/IntroScreen.qml"),
+        return harness->load(QuickHarness::appQml("Pages/IntroScreen.qml"),
                              {{QStringLiteral("completeAction"), QVariant::fromValue<QObject*>(&completion)}});
     }
     int introIndex() { return harness->root()->property("currentIndex").toInt(); }
@@ -255,7 +255,7 @@ TEST_F(OnboardingViews, ChoosingRussianTurnsEveryIntroTextRussian)
 
 TEST_F(OnboardingViews, SettingsRowsFollowTheHoldersAndTheCheckedRowWritesNothing)
 {
-    ASSERT_NE(harness->load(QuickHarness::appQml("pages/settings/AppSettingsPage.qml")), nullptr)
+    ASSERT_NE(harness->load(QuickHarness::appQml("Pages/AppSettingsPage.qml")), nullptr)
         << harness->errors().toStdString();
     EXPECT_TRUE(checkedRow("russianRow")) << "Russian by default";
     EXPECT_TRUE(checkedRow("systemRow")) << "the system theme by default";
@@ -288,7 +288,7 @@ TEST_F(OnboardingViews, SettingsRowsFollowTheHoldersAndTheCheckedRowWritesNothin
 
 TEST_F(OnboardingViews, FailedWebSiteLaunchLeavesTheAboutDialogOpenAndShowsNothing)
 {
-    ASSERT_NE(harness->load(QuickHarness::appQml("pages/settings/AppSettingsPage.qml")), nullptr)
+    ASSERT_NE(harness->load(QuickHarness::appQml("Pages/AppSettingsPage.qml")), nullptr)
         << harness->errors().toStdString();
     ASSERT_TRUE(harness->click(QStringLiteral("aboutButton")));
     QQuickItem* link = nullptr;
@@ -324,7 +324,7 @@ TEST_F(OnboardingViews, HomePanelsFollowTheirStateMachines)
 {
     test::FailureRecorder failures;
     location->setQueryError("status unavailable");
-    QQuickItem* panel = harness->load(QuickHarness::appQml("features/location_status/presentation/LocationServiceErrorWidget.qml"));
+    QQuickItem* panel = harness->load(QuickHarness::appQml("LocationStatus/LocationServiceErrorWidget.qml"));
     ASSERT_NE(panel, nullptr) << harness->errors().toStdString();
     locationStatus()->checkLocationStatus();
     ASSERT_TRUE(harness->waitFor([&] { return locationStatus()->state() == "LocationStatusError"; }));
@@ -337,7 +337,7 @@ TEST_F(OnboardingViews, HomePanelsFollowTheirStateMachines)
         << "switching the test back end on leads to LocationStatusEnabled";
 
     QQuickItem* bluetooth =
-        harness->load(QuickHarness::appQml("features/bluetooth_status/presentation/BluetoothDisabledWidget.qml"));
+        harness->load(QuickHarness::appQml("BluetoothStatus/BluetoothDisabledWidget.qml"));
     ASSERT_NE(bluetooth, nullptr) << harness->errors().toStdString();
     bluetoothStatus()->bloc()->add(BluetoothStatusChanged{BluetoothStatus::disabled});
     ASSERT_TRUE(harness->waitFor([&] { return harness->find(QStringLiteral("bluetoothRetryButton")) != nullptr; }));
@@ -369,7 +369,7 @@ TEST_F(OnboardingViews, ScreenshotsOfTheIntroAndTheSettingsPage)
                 harness->settle(400ms);
                 EXPECT_FALSE(harness->screenshot("onboarding", QStringLiteral("intro_page%1").arg(page) + suffix).isEmpty());
             }
-            ASSERT_NE(harness->load(QuickHarness::appQml("pages/settings/AppSettingsPage.qml")), nullptr)
+            ASSERT_NE(harness->load(QuickHarness::appQml("Pages/AppSettingsPage.qml")), nullptr)
                 << harness->errors().toStdString();
             harness->settle(100ms);
             EXPECT_FALSE(harness->screenshot("onboarding", "settings" + suffix).isEmpty());

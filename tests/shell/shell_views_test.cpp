@@ -170,8 +170,7 @@ const QByteArray glassCardPage = R"(
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
-import Korvane.Native
-import Korvane
+import Korvane.Common
 
 Page {
     header: ToolBar {

@@ -1,7 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
-import Korvane.Native
+import Korvane.Common
 
 // The app bar of a page one can go back from: the back arrow, the page's title and the page's own
 // buttons after the title (the children of the bar).

@@ -1,5 +1,5 @@
 import QtQuick
-import Korvane.Native
+import Korvane.Common
 
 // A small label on the surface colour: padding 10 × 3, corner radius 16, optional icon.
 Rectangle {

@@ -1,5 +1,5 @@
 import QtQuick
-import Korvane.Native
+import Korvane.Common
 
 // A thin line between rows: the outline-variant colour, 1 thick.
 Rectangle {

@@ -1,5 +1,5 @@
 import QtQuick
-import Korvane.Native
+import Korvane.Common
 
 // An icon of the embedded icon font, named by its glyph name ("settings", "error", "bluetooth").
 // Size 16 and the accent colour unless told otherwise.

@@ -1,5 +1,5 @@
 import QtQuick
-import Korvane.Native
+import Korvane.Common
 
 // Text in one of the theme's 15 styles: `AppText { textStyle: Theme.textTheme.titleMedium }`.
 Text {

@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
-import Korvane.Native
+import Korvane.Common
+import Korvane.Connect
 
 // The firmware update card of a settings page: what the device runs now and the button to the
 // update page, which receives the device itself.

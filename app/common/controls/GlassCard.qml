@@ -1,6 +1,6 @@
 import QtQuick
 import Qt5Compat.GraphicalEffects
-import Korvane.Native
+import Korvane.Common
 
 // The frosted card surface. From outside in: the optional margin; the card, clipped to its
 // corner radius, with the background behind it blurred (sigma 12), filled with the card colour,

@@ -1,7 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
-import Korvane.Native
+import Korvane.Common
 
 // One setting on a frosted card: the icon (accent colour) and the title in the first line, the
 // optional description and content under them, the optional trailing button at the right end.

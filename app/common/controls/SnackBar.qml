@@ -1,5 +1,5 @@
 import QtQuick
-import Korvane.Native
+import Korvane.Common
 
 // The transient message at the bottom of the window: shows each SnackBarMessenger message for
 // `timeout` ms, floating above the page on the surface colour with corner radius 16.

@@ -1,6 +1,5 @@
 #include "app/common/controls/shell_qml_types.h"
 
-#include "app/common/controls/snack_bar_messenger.h"
 #include "app/common/router/app_state_machines.h"
 #include "app/common/theme/system_color_scheme.h"
 #include "app/common/theme/theme_controller.h"
@@ -32,8 +31,6 @@ std::shared_ptr<T> optionalService()
     return sl().isRegistered<T>() ? sl().get<T>() : nullptr;
 }
 
-constexpr const char* nativeUri = "Korvane.Native";
-
 } // namespace
 
 void loadAppFonts()
@@ -60,60 +57,59 @@ void loadAppFonts()
     }
 }
 
-void registerShellQmlTypes(ShellComposition value)
+void prepareShell(ShellComposition value)
 {
     composition() = std::move(value);
     loadAppFonts();
     QQuickStyle::setStyle(QStringLiteral("Korvane.Style"));
+}
 
-    static bool registered = false;
-    if (registered) {
-        return;
+ThemeController* ThemeForeign::create(QQmlEngine*, QJSEngine*)
+{
+    auto* theme = new ThemeController(optionalService<ThemeNotifier>(), std::make_shared<PlatformColorScheme>());
+    theme->setNotifierLookup(optionalService<ThemeNotifier>);
+    return theme;
+}
+
+Localizations* L10nForeign::create(QQmlEngine*, QJSEngine*)
+{
+    auto* localizations = new Localizations(optionalService<LocaleNotifier>());
+    localizations->setNotifierLookup(optionalService<LocaleNotifier>);
+    return localizations;
+}
+
+Router* RouterForeign::create(QQmlEngine*, QJSEngine*)
+{
+    return new Router(composition().routerConfig ? composition().routerConfig() : RouterConfig{});
+}
+
+AppStateMachines* AppBlocsForeign::create(QQmlEngine*, QJSEngine*)
+{
+    auto* machines = new AppStateMachines;
+    if (composition().stateMachines) {
+        composition().stateMachines(*machines);
     }
-    registered = true;
+    return machines;
+}
 
-    qmlRegisterUncreatableType<AppLocalizations>(nativeUri, 1, 0, "AppLocalizations", QStringLiteral("Read L10n.current"));
-    qmlRegisterUncreatableType<RouteAction>(nativeUri, 1, 0, "RouteAction", QStringLiteral("Given by a route"));
+ThemeNotifier* ThemeNotifierForeign::create(QQmlEngine*, QJSEngine*)
+{
+    auto notifier = optionalService<ThemeNotifier>();
+    if (!notifier) {
+        return new ThemeNotifier(nullptr);
+    }
+    QQmlEngine::setObjectOwnership(notifier.get(), QQmlEngine::CppOwnership);
+    return notifier.get();
+}
 
-    qmlRegisterSingletonType<ThemeController>(nativeUri, 1, 0, "Theme", [](QQmlEngine*, QJSEngine*) -> QObject* {
-        auto* theme = new ThemeController(optionalService<ThemeNotifier>(), std::make_shared<PlatformColorScheme>());
-        theme->setNotifierLookup(optionalService<ThemeNotifier>);
-        return theme;
-    });
-    qmlRegisterSingletonType<Localizations>(nativeUri, 1, 0, "L10n", [](QQmlEngine*, QJSEngine*) -> QObject* {
-        auto* localizations = new Localizations(optionalService<LocaleNotifier>());
-        localizations->setNotifierLookup(optionalService<LocaleNotifier>);
-        return localizations;
-    });
-    qmlRegisterSingletonType<Router>(nativeUri, 1, 0, "Router", [](QQmlEngine*, QJSEngine*) -> QObject* {
-        return new Router(composition().routerConfig ? composition().routerConfig() : RouterConfig{});
-    });
-    qmlRegisterSingletonType<AppStateMachines>(nativeUri, 1, 0, "AppBlocs", [](QQmlEngine*, QJSEngine*) -> QObject* {
-        auto* machines = new AppStateMachines;
-        if (composition().stateMachines) {
-            composition().stateMachines(*machines);
-        }
-        return machines;
-    });
-    qmlRegisterSingletonType<SnackBarMessenger>(nativeUri, 1, 0, "SnackBarMessenger",
-                                                [](QQmlEngine*, QJSEngine*) -> QObject* { return new SnackBarMessenger; });
-    // the holders themselves, for the pages that change them (settings, intro language)
-    qmlRegisterSingletonType<ThemeNotifier>(nativeUri, 1, 0, "ThemeNotifier", [](QQmlEngine*, QJSEngine*) -> QObject* {
-        auto notifier = optionalService<ThemeNotifier>();
-        if (!notifier) {
-            return new ThemeNotifier(nullptr);
-        }
-        QQmlEngine::setObjectOwnership(notifier.get(), QQmlEngine::CppOwnership);
-        return notifier.get();
-    });
-    qmlRegisterSingletonType<LocaleNotifier>(nativeUri, 1, 0, "LocaleNotifier", [](QQmlEngine*, QJSEngine*) -> QObject* {
-        auto notifier = optionalService<LocaleNotifier>();
-        if (!notifier) {
-            return new LocaleNotifier(nullptr);
-        }
-        QQmlEngine::setObjectOwnership(notifier.get(), QQmlEngine::CppOwnership);
-        return notifier.get();
-    });
+LocaleNotifier* LocaleNotifierForeign::create(QQmlEngine*, QJSEngine*)
+{
+    auto notifier = optionalService<LocaleNotifier>();
+    if (!notifier) {
+        return new LocaleNotifier(nullptr);
+    }
+    QQmlEngine::setObjectOwnership(notifier.get(), QQmlEngine::CppOwnership);
+    return notifier.get();
 }
 
 } // namespace korvane

@@ -2,6 +2,7 @@
 
 #include <QObject>
 #include <QString>
+#include <QtQml/qqmlregistration.h>
 
 namespace korvane {
 
@@ -9,6 +10,8 @@ namespace korvane {
 // `SnackBarMessenger.show(text)`. The shell's snack bar displays each message for a while.
 class SnackBarMessenger : public QObject {
     Q_OBJECT
+    QML_ELEMENT
+    QML_SINGLETON
     Q_PROPERTY(QString message READ message NOTIFY messageChanged)
 
 public:

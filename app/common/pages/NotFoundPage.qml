@@ -1,11 +1,11 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
-import Korvane.Native
-import Korvane
+import Korvane.Common
 
 // Shown for a location that matches no page; offers the way back to the home page.
 Page {
+    id: page
     objectName: "notFoundPage"
     property string location
     property string message
@@ -32,7 +32,7 @@ Page {
             horizontalAlignment: Text.AlignHCenter
             wrapMode: Text.Wrap
             textStyle: Theme.textTheme.bodyMedium
-            text: message
+            text: page.message
         }
         Button {
             objectName: "goHomeButton"

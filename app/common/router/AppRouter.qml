@@ -1,7 +1,6 @@
 import QtQuick
 import QtQuick.Controls
-import Korvane.Native
-import Korvane
+import Korvane.Common
 
 // The application shell: the theme (light or dark colours, animated when switched), the language,
 // and the page stack of the router. Theme and language changes redraw the open pages in place;

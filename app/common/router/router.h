@@ -7,6 +7,7 @@
 #include <QVariant>
 #include <QVariantList>
 #include <QVariantMap>
+#include <QtQml/qqmlregistration.h>
 
 #include <functional>
 #include <map>
@@ -68,6 +69,8 @@ struct RouterConfig {
 // A callable handed to a page as an input (for example the intro's completion).
 class RouteAction : public QObject {
     Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("Given by a route")
 public:
     RouteAction(std::function<void()> run, QObject* parent) : QObject(parent), m_run(std::move(run)) {}
     Q_INVOKABLE void run() { if (m_run) m_run(); }

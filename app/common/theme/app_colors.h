@@ -3,6 +3,7 @@
 #include <QColor>
 #include <QMetaType>
 #include <QObject>
+#include <QtQml/qqmlregistration.h>
 
 #include <array>
 
@@ -25,6 +26,7 @@ struct ColorScheme {
 // Rows without a consumer are kept so that both themes stay complete and comparable.
 struct AppColors {
     Q_GADGET
+    QML_ANONYMOUS
     Q_PROPERTY(QColor primary MEMBER primary)
     Q_PROPERTY(QColor onPrimary MEMBER onPrimary)
     Q_PROPERTY(QColor primaryContainer MEMBER primaryContainer)

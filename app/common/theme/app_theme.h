@@ -7,12 +7,14 @@
 #include <QList>
 #include <QMetaType>
 #include <QString>
+#include <QtQml/qqmlregistration.h>
 
 namespace korvane {
 
 // One text style: Roboto, in the on-surface colour; size in logical pixels.
 struct TextStyle {
     Q_GADGET
+    QML_ANONYMOUS
     Q_PROPERTY(double size MEMBER size)
     Q_PROPERTY(int weight MEMBER weight)
     Q_PROPERTY(double letterSpacing MEMBER letterSpacing)
@@ -35,6 +37,7 @@ public:
 // The 15 text styles of the application.
 struct TextTheme {
     Q_GADGET
+    QML_ANONYMOUS
     Q_PROPERTY(korvane::TextStyle displayLarge MEMBER displayLarge)
     Q_PROPERTY(korvane::TextStyle displayMedium MEMBER displayMedium)
     Q_PROPERTY(korvane::TextStyle displaySmall MEMBER displaySmall)
@@ -72,6 +75,7 @@ struct AppTypography {
 
 struct AppSpacing {
     Q_GADGET
+    QML_ANONYMOUS
     Q_PROPERTY(double xxs MEMBER xxs CONSTANT)
     Q_PROPERTY(double xs MEMBER xs CONSTANT)
     Q_PROPERTY(double sm MEMBER sm CONSTANT)
@@ -98,6 +102,7 @@ public:
 
 struct AppBorders {
     Q_GADGET
+    QML_ANONYMOUS
     Q_PROPERTY(double radius MEMBER radius CONSTANT)
     Q_PROPERTY(double smallRadius MEMBER smallRadius CONSTANT)
     Q_PROPERTY(double largeRadius MEMBER largeRadius CONSTANT)
@@ -120,6 +125,7 @@ public:
 // the user's theme is read), the QR code's own black on white, the intro's page dots, and none.
 struct AppFixedColors {
     Q_GADGET
+    QML_ANONYMOUS
     Q_PROPERTY(QColor transparent MEMBER transparent CONSTANT)
     Q_PROPERTY(QColor splashBackground MEMBER splashBackground CONSTANT)
     Q_PROPERTY(QColor splashText MEMBER splashText CONSTANT)
@@ -142,6 +148,7 @@ public:
 
 struct AppIcons {
     Q_GADGET
+    QML_ANONYMOUS
     Q_PROPERTY(double xs MEMBER xs CONSTANT)
     Q_PROPERTY(double sm MEMBER sm CONSTANT)
     Q_PROPERTY(double md MEMBER md CONSTANT)
@@ -157,6 +164,7 @@ public:
 
 struct AppAnimation {
     Q_GADGET
+    QML_ANONYMOUS
     Q_PROPERTY(int fast MEMBER fast CONSTANT)
     Q_PROPERTY(int medium MEMBER medium CONSTANT)
     Q_PROPERTY(int slow MEMBER slow CONSTANT)

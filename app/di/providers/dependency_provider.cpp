@@ -228,12 +228,4 @@ DependencyScope* MultiModuleDependencyProvider::createScope()
     return DependencyScope::forModules(std::move(initializers), std::move(disposers), sl(), this);
 }
 
-void registerDependencyProviderQmlTypes()
-{
-    const char* uri = "Korvane.Native";
-    qmlRegisterType<DependencyProvider>(uri, 1, 0, "DependencyProvider");
-    qmlRegisterType<ModuleDependencyProvider>(uri, 1, 0, "ModuleDependencyProvider");
-    qmlRegisterType<MultiModuleDependencyProvider>(uri, 1, 0, "MultiModuleDependencyProvider");
-}
-
 } // namespace korvane

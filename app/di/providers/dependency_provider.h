@@ -7,6 +7,7 @@
 #include <QQmlComponent>
 #include <QQuickItem>
 #include <QVariantList>
+#include <QtQml/qqmlregistration.h>
 
 namespace korvane {
 
@@ -19,6 +20,7 @@ namespace korvane {
 // register services use ModuleDependencyProvider or MultiModuleDependencyProvider.
 class DependencyProvider : public QQuickItem {
     Q_OBJECT
+    QML_ELEMENT
     Q_PROPERTY(QQmlComponent* child READ child WRITE setChild NOTIFY childChanged)
     Q_PROPERTY(QJSValue initialize READ initialize WRITE setInitialize NOTIFY initializeChanged)
     Q_PROPERTY(QJSValue dispose READ dispose WRITE setDispose NOTIFY disposeChanged)
@@ -66,8 +68,9 @@ private:
 
 // A DependencyProvider for one named module of the ModuleRegistry, given `arguments`
 // (for example `module: "deviceDetails"; arguments: [deviceKey]`).
-class ModuleDependencyProvider : public DependencyProvider {
+class ModuleDependencyProvider : public korvane::DependencyProvider {
     Q_OBJECT
+    QML_ELEMENT
     Q_PROPERTY(QString module READ module WRITE setModule NOTIFY moduleChanged)
     Q_PROPERTY(QVariantList arguments READ arguments WRITE setArguments NOTIFY argumentsChanged)
 public:
@@ -92,8 +95,9 @@ private:
 // A DependencyProvider for several named modules: initialized in list order, each awaited
 // before the next, and disposed in list order. Each entry is a module name or an object
 // `{ name: "deviceDetails", arguments: [deviceKey] }`.
-class MultiModuleDependencyProvider : public DependencyProvider {
+class MultiModuleDependencyProvider : public korvane::DependencyProvider {
     Q_OBJECT
+    QML_ELEMENT
     Q_PROPERTY(QVariantList modules READ modules WRITE setModules NOTIFY modulesChanged)
 public:
     using DependencyProvider::DependencyProvider;
@@ -109,8 +113,5 @@ protected:
 private:
     QVariantList m_modules;
 };
-
-// Makes the three providers available to QML under "Korvane.Native" 1.0.
-void registerDependencyProviderQmlTypes();
 
 } // namespace korvane

@@ -32,4 +32,9 @@ void disposeDfuModlue(ServiceLocator& locator)
     }
 }
 
+void registerDfuModule(ModuleRegistry& registry)
+{
+    registry.add(QStringLiteral("dfu"), ModuleInitializer(initializeDfuModlue), ModuleDisposer(disposeDfuModlue));
+}
+
 } // namespace korvane

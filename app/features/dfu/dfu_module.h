@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/di/module_registry.h"
 #include "app/di/service_locator.h"
 
 #include <qcoro/qcorotask.h>
@@ -11,5 +12,8 @@ namespace korvane {
 // and FilePicker in the locator.
 QCoro::Task<> initializeDfuModlue(ServiceLocator& locator);
 void disposeDfuModlue(ServiceLocator& locator);
+
+// Adds "dfu" (the two above) to the registry.
+void registerDfuModule(ModuleRegistry& registry = ModuleRegistry::instance());
 
 } // namespace korvane

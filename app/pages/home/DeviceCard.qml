@@ -1,7 +1,7 @@
 import QtQuick
 import QtQuick.Layouts
-import Korvane.Native
-import Korvane
+import Korvane.Common
+import Korvane.Pages
 
 // One device of the list, in the form of its stage's card size: 0 extra small and 1 small give
 // the compact card, 2 medium the expandable card, 3 large the full card. Made as a delegate of

@@ -1,7 +1,6 @@
 import QtQuick
 import QtQuick.Controls
-import Korvane.Native
-import Korvane
+import Korvane.Common
 
 // The card's readings: the sensor groups (physical, system, iBeacon) and the device settings button.
 Rectangle {
@@ -37,12 +36,13 @@ Rectangle {
         Repeater {
             model: body.sensorGroups
             Column {
+                id: group
                 required property var modelData
                 width: column.width
                 spacing: 6
                 AppText {
                     objectName: "sensorGroupTitle"
-                    text: modelData.title
+                    text: group.modelData.title
                     textStyle: Theme.textTheme.titleMedium
                 }
                 GlassCard {
@@ -55,7 +55,7 @@ Rectangle {
                         width: parent.width
                         spacing: 4
                         Repeater {
-                            model: modelData.rows
+                            model: group.modelData.rows
                             DevicesListInfoRow {
                                 required property var modelData
                                 objectName: "sensorRow"

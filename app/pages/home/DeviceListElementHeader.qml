@@ -1,7 +1,7 @@
 import QtQuick
 import QtQuick.Layouts
-import Korvane.Native
-import Korvane
+import Korvane.Common
+import Korvane.Pages
 
 // The card's head: the device name (or "Unknown"), the local name and MAC rows, the reading chips
 // and, when the MAC is known, its QR code.

@@ -1,6 +1,5 @@
 import QtQuick
-import Korvane.Native
-import Korvane
+import Korvane.Common
 
 // The local name over the MAC, each on one line cut with an ellipsis.
 Column {

@@ -1,6 +1,5 @@
 import QtQuick
-import Korvane.Native
-import Korvane
+import Korvane.Pages
 
 // One stage of the device list: the devices as a centred wrapping grid of compact cards (sizes 0
 // and 1: boxes 100–140 and 140–180 wide) or as a column of cards (sizes 2 and 3). Its own

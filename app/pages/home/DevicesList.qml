@@ -1,6 +1,6 @@
 import QtQuick
-import Korvane.Native
-import Korvane
+import Korvane.Common
+import Korvane.Pages
 
 // The devices of the scan in four stages: grids of extra-small and small compact cards, then
 // columns of expandable and full cards; opens on the expandable stage. Cards are keyed by device:

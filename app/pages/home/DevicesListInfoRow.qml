@@ -1,6 +1,6 @@
 import QtQuick
-import Korvane.Native
-import Korvane
+import Korvane.Common
+import Korvane.Pages
 
 // A labelled value: the icon and the label on the first line, the value below, starting under
 // the label. With `copyLabel` set, a long press copies the value to the clipboard.

@@ -1,7 +1,7 @@
 import QtQuick
 import QtQuick.Controls
-import Korvane.Native
-import Korvane
+import Korvane.Common
+import Korvane.Pages
 
 // The full-width button at the foot of the expandable card: an arrow up while expanded, down
 // while collapsed.

@@ -1,8 +1,9 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
-import Korvane.Native
-import Korvane
+import Korvane.BluetoothStatus
+import Korvane.Common
+import Korvane.LocationStatus
 
 // The main screen: under the title bar, in a cascade, the Bluetooth status, then the location
 // service status and, when both allow it, the scan: the searching placeholder, the scan error or
@@ -48,7 +49,8 @@ Page {
     }
 
     // after the first frame, while the page is still shown
-    Component.onCompleted: Qt.callLater(function () {
+    // (qmllint of Qt 6.4 takes Qt.callLater for a property)
+    Component.onCompleted: Qt.callLater(function () { // qmllint disable
         if (!page.visible)
             return
         if (page.bluetoothStatus)

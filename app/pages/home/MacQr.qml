@@ -1,6 +1,6 @@
 import QtQuick
-import Korvane.Native
-import Korvane
+import Korvane.Common
+import Korvane.Pages
 
 // The MAC as a QR code in a 70 × 70 white box; a long press shares the code as a picture.
 Rectangle {

@@ -1,6 +1,5 @@
 import QtQuick
-import Korvane.Native
-import Korvane
+import Korvane.Common
 
 // The scan failed: an error icon and "Failed to scan devices", centred.
 Column {

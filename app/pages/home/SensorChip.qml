@@ -1,6 +1,5 @@
 import QtQuick
-import Korvane.Native
-import Korvane
+import Korvane.Common
 
 // A reading as a chip: the colour at alpha 75/255 as fill, at 50/255 as a 0.5-wide border, the
 // icon in the colour and the text. Compact: corner radius 8, icon 12, small label style.

@@ -1,6 +1,5 @@
 import QtQuick
-import Korvane.Native
-import Korvane
+import Korvane.Pages
 
 // How long ago the last advertisement arrived; the text advances every second while shown.
 SensorChip {

@@ -1,6 +1,5 @@
 import QtQuick
-import Korvane.Native
-import Korvane
+import Korvane.Pages
 
 // Pages of stage layouts side by side, moved between by a ZoomController: a two-finger pinch
 // (spread for the next stage, pinch for the previous), a touchpad pinch, Ctrl + wheel and
@@ -140,12 +139,13 @@ Item {
     }
 
     Shortcut {
-        sequences: [StandardKey.ZoomIn, "Ctrl+="]
+        // (qmllint of Qt 6.4 knows no StandardKey)
+        sequences: [StandardKey.ZoomIn, "Ctrl+="] // qmllint disable
         enabled: zoomable.visible && zoomable.controller !== null
         onActivated: zoomable.controller.requestForward()
     }
     Shortcut {
-        sequences: [StandardKey.ZoomOut]
+        sequences: [StandardKey.ZoomOut] // qmllint disable
         enabled: zoomable.visible && zoomable.controller !== null
         onActivated: zoomable.controller.requestBackward()
     }

@@ -8,6 +8,7 @@
 #include <QPointer>
 #include <QSet>
 #include <QStringList>
+#include <QtQml/qqmlregistration.h>
 
 #include <memory>
 #include <vector>
@@ -24,6 +25,7 @@ class DeviceUserDataBlocAdapter;
 // here, kept across updates and stages, and dropped when the device leaves the list.
 class DeviceListModel : public QAbstractListModel {
     Q_OBJECT
+    QML_ELEMENT
     // the scan state machine's adapter (AppBlocs.scanBloc); the list follows its device lists
     Q_PROPERTY(QObject* scanBloc READ scanBloc WRITE setScanBloc NOTIFY scanBlocChanged)
     // the device user data state machine's adapter (AppBlocs.deviceUserDataBloc): local names

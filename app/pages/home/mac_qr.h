@@ -6,6 +6,7 @@
 #include <QObject>
 #include <QQuickPaintedItem>
 #include <QString>
+#include <QtQml/qqmlregistration.h>
 
 #include <memory>
 #include <vector>
@@ -18,6 +19,7 @@ class ShareService;
 // `quietZone` pixels of free space around, black modules on a transparent background.
 class QrCodeItem : public QQuickPaintedItem {
     Q_OBJECT
+    QML_NAMED_ELEMENT(QrCode)
     Q_PROPERTY(QString text READ text WRITE setText NOTIFY textChanged)
     Q_PROPERTY(double quietZone READ quietZone WRITE setQuietZone NOTIFY quietZoneChanged)
     // false when the text does not fit in any QR code

@@ -5,6 +5,7 @@
 #include <QObject>
 #include <QPointF>
 #include <QPointer>
+#include <QtQml/qqmlregistration.h>
 
 #include <optional>
 #include <utility>
@@ -21,6 +22,7 @@ namespace korvane {
 // Touchpad pinches arrive as one scale factor per gesture; they go through the same ratios.
 class PinchTracker : public QObject {
     Q_OBJECT
+    QML_ELEMENT
     Q_PROPERTY(korvane::ZoomController* controller READ controller WRITE setController NOTIFY controllerChanged)
 public:
     static constexpr double defaultThreshold = 1.35;

@@ -6,6 +6,7 @@
 #include <QObject>
 #include <QString>
 #include <QTimer>
+#include <QtQml/qqmlregistration.h>
 
 #include <chrono>
 #include <memory>
@@ -22,6 +23,8 @@ struct ScanRefreshTimings {
 // itself reaches views through DeviceListModel.
 class ScanBlocAdapter : public BlocAdapter<ScanBloc> {
     Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("Read AppBlocs.scanBloc")
     // the devices of the current list (ScanDevicesUpdated); zero in every other state
     Q_PROPERTY(int deviceCount READ deviceCount NOTIFY stateChanged)
     // the scan failed (ScanError)

@@ -3,6 +3,7 @@
 #include "base/async/clock.h"
 
 #include <QObject>
+#include <QtQml/qqmlregistration.h>
 
 #include <chrono>
 #include <memory>
@@ -19,6 +20,7 @@ struct ZoomTimings {
 // moving and calling resetScale().
 class ZoomController : public QObject {
     Q_OBJECT
+    QML_ANONYMOUS
     Q_PROPERTY(Direction direction READ direction NOTIFY changed)
     Q_PROPERTY(bool pending READ pending NOTIFY changed)
 public:

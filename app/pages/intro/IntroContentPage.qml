@@ -1,6 +1,5 @@
 import QtQuick
-import Korvane.Native
-import Korvane
+import Korvane.Common
 
 // The layout of every intro page: a centred column with a 100-pixel icon, the title, one line of
 // body text and, below, the page's own content (a language choice or a status block).

@@ -1,7 +1,6 @@
 import QtQuick
 import QtQuick.Controls
-import Korvane.Native
-import Korvane
+import Korvane.Common
 
 // The first-start intro: six pages (language, welcome, permissions, location, Bluetooth, done)
 // with a page indicator and Back / Next buttons. "Next" on the Bluetooth page moves on only
@@ -54,7 +53,7 @@ Page {
         if (!completeAction)
             return
         if (typeof completeAction === "function")
-            completeAction()
+            completeAction.call(undefined)
         else
             completeAction.run()
     }
@@ -131,7 +130,8 @@ Page {
             onVisibleChanged: {
                 if (visible && !checkedOnce) {
                     checkedOnce = true
-                    Qt.callLater(function () {
+                    // (qmllint of Qt 6.4 takes Qt.callLater for a property)
+                    Qt.callLater(function () { // qmllint disable
                         if (permissionsPage.visible && intro.bluetoothPermissionBloc)
                             intro.bluetoothPermissionBloc.checkBluetoothPermission()
                     })
@@ -237,16 +237,17 @@ Page {
         Repeater {
             model: intro.pageCount
             Item {
+                id: dot
                 required property int index
                 width: 20
                 height: 10
                 Rectangle {
-                    objectName: "pageDot" + index
+                    objectName: "pageDot" + dot.index
                     anchors.centerIn: parent
                     width: 10
                     height: 10
                     radius: 5
-                    color: index === intro.currentIndex ? Theme.colors.primary : Theme.fixedColors.pageDot
+                    color: dot.index === intro.currentIndex ? Theme.colors.primary : Theme.fixedColors.pageDot
                 }
             }
         }

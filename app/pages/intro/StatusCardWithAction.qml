@@ -1,7 +1,6 @@
 import QtQuick
 import QtQuick.Controls
-import Korvane.Native
-import Korvane
+import Korvane.Common
 
 // A status line of the intro: a check circle (ok) or an error icon and the title; when not ok,
 // an outlined button below that runs the action (shown disabled when `actionDisabled`).
@@ -42,6 +41,6 @@ Column {
         enabled: !card.actionDisabled
         flat: true
         text: card.actionLabel
-        onClicked: card.action()
+        onClicked: card.action.call(card)
     }
 }

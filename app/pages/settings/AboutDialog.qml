@@ -1,7 +1,7 @@
 import QtQuick
 import QtQuick.Controls
-import Korvane.Native
-import Korvane
+import Korvane.Common
+import Korvane.Pages
 
 // The about dialog: logo, product line, the maker's e-mail and web site (the same texts in both
 // languages). The web address opens in the default browser; a failed launch raises an error
@@ -64,7 +64,8 @@ Dialog {
             objectName: "aboutOkButton"
             text: "OK"
             flat: true
-            DialogButtonBox.buttonRole: DialogButtonBox.AcceptRole
+            // (qmllint of Qt 6.4 does not see the roles, declared on the platform's dialog helper)
+            DialogButtonBox.buttonRole: DialogButtonBox.AcceptRole // qmllint disable
         }
     }
 }

@@ -1,7 +1,6 @@
 import QtQuick
 import QtQuick.Controls
-import Korvane.Native
-import Korvane
+import Korvane.Common
 
 // The application settings: language and theme (each choice takes effect at once and is kept
 // for the next start), and the about dialog.

@@ -1,6 +1,5 @@
 import QtQuick
-import Korvane.Native
-import Korvane
+import Korvane.Common
 
 // One row of a settings card: an icon, the label and, when chosen, a check mark in the accent
 // colour. Tapping runs `chosen()`.

@@ -1,7 +1,6 @@
 #include "app/pages/settings/about_info.h"
 
 #include "korvane_build_info.h"
-#include "app/di/service_locator.h"
 
 #include <QDebug>
 #include <QJSEngine>
@@ -41,15 +40,6 @@ void AboutInfo::launchWebSite()
             qWarning().noquote() << error.what();
         }
     }
-}
-
-void registerAppSettingsQmlTypes()
-{
-    qmlRegisterSingletonType<AboutInfo>("Korvane.Native", 1, 0, "AboutInfo", [](QQmlEngine*, QJSEngine*) -> QObject* {
-        std::shared_ptr<UrlLauncher> launcher =
-            sl().isRegistered<UrlLauncher>() ? sl().get<UrlLauncher>() : std::make_shared<DesktopUrlLauncher>();
-        return new AboutInfo(std::move(launcher));
-    });
 }
 
 } // namespace korvane

@@ -36,8 +36,4 @@ private:
     std::shared_ptr<UrlLauncher> m_launcher;
 };
 
-// Registers `AboutInfo` under "Korvane.Native" 1.0. Its launcher is the UrlLauncher of `sl`
-// when one is registered there, the desktop's otherwise.
-void registerAppSettingsQmlTypes();
-
 } // namespace korvane

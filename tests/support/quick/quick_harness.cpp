@@ -17,7 +17,7 @@ namespace korvane::test {
 
 QuickHarness::QuickHarness(QSize size)
 {
-    registerQmlTypes();
+    prepareViews();
     m_window = std::make_unique<QQuickWindow>();
     m_window->setTitle(QStringLiteral("korvane"));
     m_window->resize(size);
@@ -88,9 +88,13 @@ QQuickItem* QuickHarness::loadInline(const QByteArray& qml, const QVariantMap& p
     return m_root;
 }
 
-QObject* QuickHarness::singletonObject(const char* name)
+QObject* QuickHarness::singletonObject(const char* name, const char* uri)
 {
-    const int id = qmlTypeId("Korvane.Native", 1, 0, name);
+    // a module's types are registered when an engine first imports it
+    QQmlComponent importer(m_engine.get());
+    importer.setData("import " + QByteArray(uri) + "\nimport QtQml\nQtObject {}\n", QUrl(QStringLiteral("qrc:/qt/qml/Korvane/tests/Import.qml")));
+    delete importer.create();
+    const int id = qmlTypeId(uri, 1, 0, name);
     if (id < 0) {
         return nullptr;
     }

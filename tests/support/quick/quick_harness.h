@@ -27,7 +27,9 @@ public:
     QuickHarness(const QuickHarness&) = delete;
     QuickHarness& operator=(const QuickHarness&) = delete;
 
-    // "common/pages/ErrorPage.qml" → qrc:/qt/qml/Korvane/common/pages/ErrorPage.qml
+    // A file of the application's QML modules: "AppRoot.qml" (module Korvane) or
+    // "<Module>/<File>.qml" of a module Korvane.<Module>, e.g. "Common/ErrorPage.qml" →
+    // qrc:/qt/qml/Korvane/Common/ErrorPage.qml
     static QUrl appQml(const QString& relativePath);
 
     // Loads a component (a file of the application, or a test's own QML text) into the window,
@@ -42,13 +44,14 @@ public:
     QQmlEngine& engine() { return *m_engine; }
     QString errors() const { return m_errors; }
 
-    // A QML singleton of "Korvane.Native" 1.0 (Theme, L10n, Router, …) of this engine.
+    // A QML singleton of this engine, of "Korvane.Common" (Theme, L10n, Router, AppBlocs,
+    // SnackBarMessenger, …) or of the module `uri`; made now when no view has used it yet.
     template <typename T>
-    T* singleton(const char* name)
+    T* singleton(const char* name, const char* uri = "Korvane.Common")
     {
-        return qobject_cast<T*>(singletonObject(name));
+        return qobject_cast<T*>(singletonObject(name, uri));
     }
-    QObject* singletonObject(const char* name);
+    QObject* singletonObject(const char* name, const char* uri = "Korvane.Common");
 
 private:
     void attach(QObject* made);

@@ -1,6 +1,6 @@
 import QtQuick
 import QtQuick.Templates as T
-import Korvane.Native
+import Korvane.Common
 
 // The circular progress indicator, in the accent colour.
 T.BusyIndicator {
@@ -10,7 +10,8 @@ T.BusyIndicator {
     implicitHeight: contentItem.implicitHeight + topPadding + bottomPadding
     padding: 0
 
-    contentItem: Canvas {
+    // items with ids inside: made at once, not deferred (qmllint warns of it)
+    contentItem: Canvas { // qmllint disable
         id: arc
         implicitWidth: 36
         implicitHeight: 36

@@ -1,6 +1,6 @@
 import QtQuick
 import QtQuick.Templates as T
-import Korvane.Native
+import Korvane.Common
 
 // Three kinds: raised (the default), filled (`highlighted: true`) and outlined (`flat: true`).
 // `icon.name` is a glyph name of the icon font ("settings", "arrow_back").
@@ -27,7 +27,8 @@ T.Button {
     icon.color: control.flat ? Theme.colors.surface : control.contentColor
 
     // icon and text centred in the button (a button wider than its content keeps them together)
-    contentItem: Item {
+    // items with ids inside: made at once, not deferred (qmllint warns of it)
+    contentItem: Item { // qmllint disable
         implicitWidth: (glyph.visible ? glyph.implicitWidth : 0) + content.spacing + (label.visible ? label.implicitWidth : 0)
         implicitHeight: Math.max(glyph.implicitHeight, label.implicitHeight)
         Row {

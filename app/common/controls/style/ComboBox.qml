@@ -1,6 +1,6 @@
 import QtQuick
 import QtQuick.Templates as T
-import Korvane.Native
+import Korvane.Common
 
 // Drop-downs: filled with the surface colour, framed like the input fields.
 T.ComboBox {

@@ -1,6 +1,6 @@
 import QtQuick
 import QtQuick.Templates as T
-import Korvane.Native
+import Korvane.Common
 
 // The buttons of a dialog, at its bottom right, on the dialog's own background (a box of its own
 // would square off the dialog's rounded corners).

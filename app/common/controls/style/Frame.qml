@@ -1,6 +1,6 @@
 import QtQuick
 import QtQuick.Templates as T
-import Korvane.Native
+import Korvane.Common
 
 // Cards: the card colour, no elevation, no margin, corner radius 24, a 0.5-wide border.
 T.Frame {

@@ -1,6 +1,6 @@
 import QtQuick
 import QtQuick.Templates as T
-import Korvane.Native
+import Korvane.Common
 
 // List rows: an icon-font glyph (`icon.name`) in the accent colour, the text in the on-surface colour.
 T.ItemDelegate {

@@ -1,6 +1,6 @@
 import QtQuick
 import QtQuick.Templates as T
-import Korvane.Native
+import Korvane.Common
 
 // Text in the body-medium style and the on-surface colour unless told otherwise.
 T.Label {

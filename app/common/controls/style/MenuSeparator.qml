@@ -1,6 +1,6 @@
 import QtQuick
 import QtQuick.Templates as T
-import Korvane.Native
+import Korvane.Common
 
 // Dividers: the outline-variant colour, 1 thick.
 T.MenuSeparator {

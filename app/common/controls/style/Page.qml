@@ -1,6 +1,6 @@
 import QtQuick
 import QtQuick.Templates as T
-import Korvane.Native
+import Korvane.Common
 
 // Pages: the surface colour behind everything; header and footer as given.
 T.Page {

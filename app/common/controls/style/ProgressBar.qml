@@ -1,6 +1,6 @@
 import QtQuick
 import QtQuick.Templates as T
-import Korvane.Native
+import Korvane.Common
 
 // The linear progress indicator, in the accent colour on the container colour.
 T.ProgressBar {
@@ -11,7 +11,8 @@ T.ProgressBar {
     implicitHeight: Math.max(implicitBackgroundHeight + topInset + bottomInset,
                              implicitContentHeight + topPadding + bottomPadding)
 
-    contentItem: Item {
+    // items with ids inside: made at once, not deferred (qmllint warns of it)
+    contentItem: Item { // qmllint disable
         implicitWidth: 200
         implicitHeight: 4
         clip: true
@@ -21,7 +22,6 @@ T.ProgressBar {
             radius: height / 2
             color: Theme.colors.primary
             width: control.indeterminate ? parent.width / 3 : control.visualPosition * parent.width
-            x: 0
             XAnimator on x {
                 running: control.indeterminate && control.visible
                 from: -bar.width

@@ -1,6 +1,6 @@
 import QtQuick
 import QtQuick.Templates as T
-import Korvane.Native
+import Korvane.Common
 
 // Page transitions: fade-upwards on Windows and Linux (the new page rises a quarter of the
 // height while fading in), sliding from the side on macOS.

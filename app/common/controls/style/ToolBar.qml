@@ -1,6 +1,6 @@
 import QtQuick
 import QtQuick.Templates as T
-import Korvane.Native
+import Korvane.Common
 
 // The app bar: the card colour behind, the on-surface colour for its content, no elevation and
 // no tint (also when content scrolls under it).

@@ -1,6 +1,6 @@
 import QtQuick
 import QtQuick.Templates as T
-import Korvane.Native
+import Korvane.Common
 
 // App-bar buttons: an icon-font glyph (`icon.name`) and/or a text in the app bar's content colour.
 T.ToolButton {

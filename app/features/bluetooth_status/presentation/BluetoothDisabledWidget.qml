@@ -1,7 +1,6 @@
 import QtQuick
 import QtQuick.Controls
-import Korvane.Native
-import Korvane
+import Korvane.Common
 
 // "Bluetooth is disabled" panel: the icon, the text and, by the state of the Bluetooth status
 // state machine, a progress indicator (initial, loading), nothing (enabled) or "Retry" (disabled).
@@ -43,7 +42,7 @@ Item {
             visible: panel.bluetoothOff
             flat: true
             text: "Retry"
-            onClicked: panel.action()
+            onClicked: panel.action.call(panel)
         }
     }
 }

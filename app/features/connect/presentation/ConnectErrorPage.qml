@@ -1,7 +1,6 @@
 import QtQuick
 import QtQuick.Controls
-import Korvane.Native
-import Korvane
+import Korvane.Common
 
 // A connect that failed, with its reason. The texts are Russian in both languages.
 Page {

@@ -1,7 +1,8 @@
 import QtQuick
 import QtQuick.Controls
-import Korvane.Native
-import Korvane
+import Korvane.Common
+import Korvane.Connect
+import Korvane.SensorSettings
 
 // Opens the link to one device and, in its own place, shows the progress, the settings page of
 // the device's kind or why the connect failed. Leaving the page releases the link (a connect that
@@ -14,7 +15,7 @@ Page {
     property string deviceKey
 
     // the gateway settings page
-    readonly property url hostSettingsPage: Qt.resolvedUrl("../../host_device_data_bus/presentation/HostDeviceSettingsPage.qml")
+    readonly property url hostSettingsPage: Qt.resolvedUrl("../HostSettings/HostDeviceSettingsPage.qml")
 
     ConnectBlocAdapter {
         id: connectBlocAdapter

@@ -1,8 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
-import Korvane.Native
-import Korvane
+import Korvane.Common
 
 // Why something failed, stretched to the width: an icon in the error colour, a title, the label
 // "Причина:", the reason text (selectable, monospace, scrolling in the remaining height), a button

@@ -6,6 +6,7 @@
 
 #include <QObject>
 #include <QVariant>
+#include <QtQml/qqmlregistration.h>
 
 #include <memory>
 
@@ -18,6 +19,7 @@ namespace korvane {
 // asks the repository to disconnect without waiting — which only interrupts a running connect.
 class ConnectBlocAdapter : public PageBlocAdapter<ConnectBloc> {
     Q_OBJECT
+    QML_ELEMENT
     Q_INTERFACES(QQmlParserStatus)
     Q_PROPERTY(QString deviceKey READ deviceKey WRITE setDeviceKey NOTIFY deviceKeyChanged)
     // what the page shows

@@ -4,6 +4,7 @@
 
 #include <QObject>
 #include <QVariant>
+#include <QtQml/qqmlregistration.h>
 
 #include <optional>
 
@@ -20,6 +21,7 @@ std::optional<Device> deviceFromValue(const QVariant& value);
 // Readings the device does not report are undefined.
 class DeviceInfo : public QObject {
     Q_OBJECT
+    QML_ELEMENT
     Q_PROPERTY(QVariant device READ device WRITE setDevice NOTIFY deviceChanged)
     Q_PROPERTY(bool valid READ valid NOTIFY deviceChanged)
     Q_PROPERTY(QString deviceKey READ deviceKey NOTIFY deviceChanged)

@@ -1,8 +1,10 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
-import Korvane.Native
-import Korvane
+import Korvane.Common
+import Korvane.Connect
+import Korvane.Dfu
+import Korvane.Providers
 
 // The firmware update page of one device: pick a file, start the update, follow it. Its module
 // ("dfu") gives a fresh repository and state machine for each visit and removes them on leaving.
@@ -185,7 +187,8 @@ MultiModuleDependencyProvider {
                 textStyle: Theme.textTheme.bodyLarge
                 // one line, centred in the box (a taller line box would leave its space below)
                 lineHeight: 1
-                text: section.hasFile ? section.bloc.fileName + " (" + section.bloc.fileSize + " B)"
+                // (qmllint of Qt 6.4 knows no qint64, the type of fileSize)
+                text: section.hasFile ? section.bloc.fileName + " (" + section.bloc.fileSize + " B)" // qmllint disable
                                       : L10n.current.text("No file selected", "Файл не выбран")
                 font.italic: !section.hasFile
                 color: section.hasFile ? Theme.colors.primary : Theme.colors.secondary
@@ -235,9 +238,10 @@ MultiModuleDependencyProvider {
             return Theme.colors.primary
         }
         // what the bar shows: the current state's while shown, then the last shown
-        property int shownPercent: 0
+        // (no initial value beside the Binding: 0 and "" are the defaults)
+        property int shownPercent
         property color shownColor: Theme.colors.primary
-        property string shownReason: ""
+        property string shownReason
 
         Binding on shownPercent {
             when: section.shown
@@ -306,7 +310,8 @@ MultiModuleDependencyProvider {
         flat: true
         icon.name: "upload"
         // the outlined style draws icons in the surface colour, which would hide this one
-        icon.color: contentColor
+        // (contentColor is the Korvane.Style button's, which qmllint does not read)
+        icon.color: contentColor // qmllint disable
         text: L10n.current.text("Start update", "Начать обновление")
         enabled: bloc.canStart
         opacity: enabled ? 1 : 0.5

@@ -1,5 +1,5 @@
 import QtQuick
-import Korvane.Native
+import Korvane.Common
 
 // A linear progress bar, 8 high, filled to percent / 100 in `barColor` (the accent colour when
 // none is given). It starts empty when first shown and glides to each new value.

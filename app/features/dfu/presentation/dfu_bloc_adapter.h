@@ -5,6 +5,7 @@
 
 #include <QObject>
 #include <QVariant>
+#include <QtQml/qqmlregistration.h>
 
 #include <memory>
 
@@ -16,6 +17,7 @@ namespace korvane {
 // gives its empty value.
 class DfuBlocAdapter : public PageBlocAdapter<DfuBloc> {
     Q_OBJECT
+    QML_ELEMENT
     Q_INTERFACES(QQmlParserStatus)
     // a file is chosen and usable (DfuFileSelected, DfuProgresChanged, DfuSuccess)
     Q_PROPERTY(bool hasFile READ hasFile NOTIFY stateChanged)

@@ -1,8 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
-import Korvane.Native
-import Korvane
+import Korvane.Common
 
 // The baud-rate drop-down: the five offered rates, and the rate the gateway reported, when it is
 // outside them, as an extra entry in its place by value (so it is shown, not lost, and can be

@@ -1,8 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
-import Korvane.Native
-import Korvane
+import Korvane.Common
 
 // The field-bus protocol drop-down: "LLC" or "ModBus". Every choice is reported, also of the
 // value already selected.

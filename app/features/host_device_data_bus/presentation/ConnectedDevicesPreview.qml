@@ -1,8 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
-import Korvane.Native
-import Korvane
+import Korvane.Common
 
 // The bound sensors on the settings page: the heading, the count line, the first few as rows
 // (or the empty text), the button to the rest and the button that opens the selection dialog.
@@ -54,6 +53,7 @@ ColumnLayout {
     Repeater {
         model: preview.devices.slice(0, preview.previewCount)
         delegate: Rectangle {
+            id: deviceRow
             required property string modelData
             objectName: "boundedDeviceRow"
             Layout.fillWidth: true
@@ -76,7 +76,7 @@ ColumnLayout {
                     font.family: "monospace"
                     font.pixelSize: Theme.textTheme.bodyMedium.font.pixelSize
                     color: Theme.colors.onSecondaryContainer
-                    text: modelData
+                    text: deviceRow.modelData
                 }
             }
         }

@@ -1,8 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
-import Korvane.Native
-import Korvane
+import Korvane.Common
 
 // The dialog in which the bound sensors are chosen and ordered. Every move is reported at once
 // (the page keeps it in its working state); "Cancel" and "Save" both only close the dialog, the

@@ -1,8 +1,8 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
-import Korvane.Native
-import Korvane
+import Korvane.Common
+import Korvane.HostSettings
 
 // Two lists in one scrolling area: "Connected Devices" (list 0, the sensors to bind, in binding
 // order) and "Available Devices" (list 1). Items are dragged between and within the lists; the

@@ -1,6 +1,6 @@
 import QtQuick
 import QtQuick.Controls
-import Korvane.Native
+import Korvane.Common
 
 // A raised dialog button in the given colours (the confirming action of a dialog).
 // (No property may be named like a signal handler, "on" + capital: QML takes it for one.)

@@ -1,7 +1,8 @@
 import QtQuick
 import QtQuick.Controls
-import Korvane.Native
-import Korvane
+import Korvane.Common
+import Korvane.Connect
+import Korvane.HostSettings
 
 // The gateway settings by the state of the page's state machine: the progress page while a
 // sequence runs, a new form for every state read from the gateway, and the error views.

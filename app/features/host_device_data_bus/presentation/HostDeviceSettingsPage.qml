@@ -1,7 +1,6 @@
 import QtQuick
 import QtQuick.Controls
-import Korvane.Native
-import Korvane
+import Korvane.Providers
 
 // The settings of a connected host gateway: its bound sensors, its field-bus settings, the
 // system actions and the firmware update. Shown by the connect page in its own place; the

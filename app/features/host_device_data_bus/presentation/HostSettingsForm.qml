@@ -1,8 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
-import Korvane.Native
-import Korvane
+import Korvane.Common
 
 // The form of one state read from the gateway. The user edits a working copy (mode, baud rate,
 // bound sensors); the Save action appears with the first change and writes the whole copy.

@@ -1,8 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
-import Korvane.Native
-import Korvane
+import Korvane.Common
 
 // The gateway's system actions: clear every bound sensor, reboot. Each asks first.
 SettingsCard {

@@ -4,6 +4,7 @@
 #include <QQmlParserStatus>
 #include <QStringList>
 #include <QVariantList>
+#include <QtQml/qqmlregistration.h>
 
 namespace korvane {
 
@@ -27,6 +28,7 @@ struct DeviceListItem {
 //   DeviceSelectionLists { devices: candidates; selected: boundMacs; unknownName: "Unknown" }
 class DeviceSelectionLists : public QObject, public QQmlParserStatus {
     Q_OBJECT
+    QML_ELEMENT
     Q_INTERFACES(QQmlParserStatus)
     // the candidates (Device values), without the host
     Q_PROPERTY(QVariantList devices READ devices WRITE setDevices NOTIFY devicesChanged)

@@ -6,6 +6,7 @@
 #include <QObject>
 #include <QStringList>
 #include <QVariantList>
+#include <QtQml/qqmlregistration.h>
 
 #include <memory>
 
@@ -20,6 +21,7 @@ namespace korvane {
 // sequence ended with an error, or when it could not start.
 class HostDeviceDataBusBlocAdapter : public PageBlocAdapter<HostDeviceDataBusBloc> {
     Q_OBJECT
+    QML_ELEMENT
     Q_INTERFACES(QQmlParserStatus)
     // what the page shows
     Q_PROPERTY(View view READ view NOTIFY stateChanged)

@@ -1,7 +1,6 @@
 import QtQuick
 import QtQuick.Controls
-import Korvane.Native
-import Korvane
+import Korvane.Common
 
 // "Location service is disabled" panel with the way to the system's location settings.
 Item {
@@ -31,7 +30,7 @@ Item {
             anchors.horizontalCenter: parent.horizontalCenter
             flat: true
             text: L10n.current.text("Open settings", "Настройки")
-            onClicked: panel.action()
+            onClicked: panel.action.call(panel)
         }
     }
 }

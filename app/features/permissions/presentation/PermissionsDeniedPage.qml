@@ -1,7 +1,6 @@
 import QtQuick
 import QtQuick.Controls
-import Korvane.Native
-import Korvane
+import Korvane.Common
 
 // Shown when the permissions that scanning needs are missing; "Retry" runs the page's action
 // (the route gives one that asks for the Bluetooth permissions again).
@@ -20,7 +19,7 @@ Page {
         if (!action)
             return
         if (typeof action === "function")
-            action()
+            action.call(undefined)
         else
             action.run()
     }

@@ -1,8 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
-import Korvane.Native
-import Korvane
+import Korvane.Common
 
 // The device's local display name: saved as typed (blanks too); an empty name removes it.
 RowLayout {

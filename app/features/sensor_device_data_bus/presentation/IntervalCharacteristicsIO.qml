@@ -1,8 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
-import Korvane.Native
-import Korvane
+import Korvane.Common
 
 // The reporting interval field: starts with the device's interval, checks the entry when
 // "Apply" is pressed and hands a valid value to `applied` (confirmed at once, without waiting

@@ -1,7 +1,6 @@
 import QtQuick
 import QtQuick.Layouts
-import Korvane.Native
-import Korvane
+import Korvane.Common
 
 // The top of the sensor settings: the MAC text, the local name when there is one, and the
 // versions the sensor reports ("Minor" and "Major" only when it reports them).
@@ -54,6 +53,7 @@ ColumnLayout {
                 return metrics
             }
             ColumnLayout {
+                id: metric
                 required property var modelData
                 objectName: "headerMetric_" + modelData.key
                 Layout.fillWidth: true
@@ -61,21 +61,21 @@ ColumnLayout {
                 spacing: Theme.spacing.xxs
                 AppIcon {
                     Layout.alignment: Qt.AlignHCenter
-                    name: modelData.icon
+                    name: metric.modelData.icon
                     size: Theme.icons.lg
                 }
                 AppText {
                     Layout.alignment: Qt.AlignHCenter
                     textStyle: Theme.textTheme.labelMedium
                     color: Theme.colors.onSurfaceVariant
-                    text: modelData.label
+                    text: metric.modelData.label
                 }
                 AppText {
-                    objectName: "headerMetricValue_" + modelData.key
+                    objectName: "headerMetricValue_" + metric.modelData.key
                     Layout.alignment: Qt.AlignHCenter
                     textStyle: Theme.textTheme.titleMedium
                     // a version the sensor does not report shows a dash
-                    text: modelData.value !== undefined && modelData.value !== null ? String(modelData.value) : "—"
+                    text: metric.modelData.value !== undefined && metric.modelData.value !== null ? String(metric.modelData.value) : "—"
                 }
             }
         }

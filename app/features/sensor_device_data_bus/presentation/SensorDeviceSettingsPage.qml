@@ -1,8 +1,9 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
-import Korvane.Native
-import Korvane
+import Korvane.Common
+import Korvane.Connect
+import Korvane.SensorSettings
 
 // The settings of a connected sensor: its reporting interval (read from the device when the
 // page opens), its local display name and the way to a firmware update. Shown by the connect

@@ -1,6 +1,6 @@
 import QtQuick
-import Korvane.Native
-import Korvane
+import Korvane.Common
+import Korvane.Connect
 
 // A read or write that failed: its reason, copy and retry (a full read again).
 FailureReasonView {

@@ -1,7 +1,6 @@
 import QtQuick
 import QtQuick.Layouts
-import Korvane.Native
-import Korvane
+import Korvane.Common
 
 // While the interval is read or written.
 ColumnLayout {

@@ -74,14 +74,4 @@ void IntervalDataBusBlocAdapter::write(double interval)
     bloc()->add(WriteIntervalEvent{fits ? int(whole) : int(whole & 0xFF)});
 }
 
-void registerSensorSettingsQmlTypes()
-{
-    static bool registered = false;
-    if (registered) {
-        return;
-    }
-    registered = true;
-    qmlRegisterType<IntervalDataBusBlocAdapter>("Korvane.Native", 1, 0, "IntervalDataBusBlocAdapter");
-}
-
 } // namespace korvane

@@ -4,6 +4,7 @@
 #include "app/features/sensor_device_data_bus/presentation/interval_data_bus_bloc.h"
 
 #include <QObject>
+#include <QtQml/qqmlregistration.h>
 
 #include <memory>
 
@@ -16,6 +17,7 @@ namespace korvane {
 // (IntervalDataBusTiming, IntervalDataBusBlocTiming) replace the production values.
 class IntervalDataBusBlocAdapter : public PageBlocAdapter<IntervalDataBusBloc> {
     Q_OBJECT
+    QML_ELEMENT
     Q_INTERFACES(QQmlParserStatus)
     Q_PROPERTY(QString deviceKey READ deviceKey WRITE setDeviceKey NOTIFY deviceKeyChanged)
     // an interval has been read or written (IntervalDataBusLoaded)
@@ -51,8 +53,5 @@ private:
 
     QString m_key;
 };
-
-// IntervalDataBusBlocAdapter for the views, under "Korvane.Native" 1.0.
-void registerSensorSettingsQmlTypes();
 
 } // namespace korvane

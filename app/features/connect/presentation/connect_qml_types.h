@@ -1,8 +1,0 @@
-#pragma once
-
-namespace korvane {
-
-// ConnectBlocAdapter and DeviceInfo for the views, under "Korvane.Native" 1.0.
-void registerConnectQmlTypes();
-
-} // namespace korvane

@@ -1,0 +1,80 @@
+#!/usr/bin/env python3
+"""Runs qmllint over every QML module of a build and fails on any warning (CTest `qmllint`).
+
+Usage: qmllint.py BUILD_DIR
+
+Each module's `<target>_qmllint_json` target (made by qt_add_qml_module: the module's files, the
+build's qml/ import path and the module's resources) writes `<target>_qmllint.json` into the
+build folder; this reads them all and prints each warning as "file:line:column: message".
+
+Left out, because qmllint of Qt 6.4 cannot know better:
+- "Unqualified access" to an `id` of the same file: it calls every use of an id from inside a
+  Component (a delegate, a `sourceComponent`, a `Component { }`) so, although ids are visible to
+  the whole file at run time (Qt 6.5 knows them with `pragma ComponentBehavior: Bound`). Every
+  other unqualified access (a property of an outer object read without its id) still fails.
+- a property read from `AppBlocs`, a property map whose names are given at run time
+  (`AppBlocs.scanBloc`), and a property read from an object held as `QtObject` (the state
+  machines' adapters, whose C++ bases qmllint cannot follow).
+A single line that 6.4 gets wrong otherwise carries `// qmllint disable` and, above it, a comment
+that says why.
+"""
+import json
+import pathlib
+import re
+import subprocess
+import sys
+
+ID = re.compile(r"\bid\s*:\s*([A-Za-z_][A-Za-z0-9_]*)")
+DYNAMIC = re.compile(r'Property "\w+" not found on type "(korvane::AppStateMachines|QObject)"$')
+
+
+def ids_of(path: pathlib.Path, cache: dict) -> set:
+    if path not in cache:
+        cache[path] = set(ID.findall(path.read_text(encoding="utf-8")))
+    return cache[path]
+
+
+def name_at(path: pathlib.Path, offset: int, length: int) -> str:
+    return path.read_text(encoding="utf-8")[offset:offset + length]
+
+
+def main() -> int:
+    if len(sys.argv) != 2:
+        print(__doc__)
+        return 2
+    build = pathlib.Path(sys.argv[1]).resolve()
+    for stale in build.glob("*_qmllint.json"):
+        stale.unlink()
+    # the targets fail on any warning; the reports are read below, so go on past failures
+    subprocess.run(["cmake", "--build", str(build), "--target", "all_qmllint_json", "--parallel", "1", "--", "-k", "0"],
+                   stdout=subprocess.DEVNULL, stderr=subprocess.STDOUT, check=False)
+    reports = sorted(build.glob("*_qmllint.json"))
+    if not reports:
+        print(f"no qmllint reports in {build}: is it a configured build with QML modules?")
+        return 1
+    ids = {}
+    faults = []
+    files = 0
+    for report in reports:
+        for entry in json.loads(report.read_text(encoding="utf-8"))["files"]:
+            files += 1
+            path = pathlib.Path(entry["filename"])
+            for warning in entry.get("warnings", []):
+                if warning.get("type") not in ("warning", "critical"):
+                    continue
+                message = warning.get("message", "")
+                if message == "Unqualified access" and "charOffset" in warning:
+                    used = name_at(path, warning["charOffset"], warning.get("length", 0))
+                    if used in ids_of(path, ids):
+                        continue
+                if DYNAMIC.match(message):
+                    continue
+                faults.append(f"{path}:{warning.get('line')}:{warning.get('column')}: {warning.get('message')}")
+    for fault in faults:
+        print(fault)
+    print(f"{len(faults)} qmllint warning(s) in {files} file(s) of {len(reports)} module(s)")
+    return 1 if faults else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
