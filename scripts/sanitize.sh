@@ -17,8 +17,8 @@ export CCACHE_NOHASHDIR=1
 cmake --preset asan >/dev/null
 # only what the run needs: the test programs and korvane-cli (target defined in CMakeLists.txt)
 cmake --build --preset asan --target sanitized_checks
-# the GoogleTest programs
-ctest --preset asan --label-exclude '^(e2e|runner)$' "$@"
+# the GoogleTest programs (the source checks of label "checks" run in the plain build)
+ctest --preset asan --label-exclude '^(e2e|runner|checks)$' "$@"
 if [ $# -gt 0 ]; then
   exit 0
 fi
