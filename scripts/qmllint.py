@@ -15,6 +15,10 @@ Left out, because qmllint of Qt 6.4 cannot know better:
 - a property read from `AppBlocs`, a property map whose names are given at run time
   (`AppBlocs.scanBloc`), and a property read from an object held as `QtObject` (the state
   machines' adapters, whose C++ bases qmllint cannot follow).
+- a page-scoped state-machine adapter (a class derived from the template `PageBlocAdapter<…>`)
+  placed as a child object or bound to a `QtObject` property: the type registrar of 6.4 records
+  the template base by name only, so qmllint does not know the adapter is a QObject. The
+  adapters are found in the headers (`class X : public PageBlocAdapter<`).
 A single line that 6.4 gets wrong otherwise carries `// qmllint disable` and, above it, a comment
 that says why.
 """
@@ -26,6 +30,16 @@ import sys
 
 ID = re.compile(r"\bid\s*:\s*([A-Za-z_][A-Za-z0-9_]*)")
 DYNAMIC = re.compile(r'Property "\w+" not found on type "(korvane::AppStateMachines|QObject)"$')
+PAGE_ADAPTER_CLASS = re.compile(r"class (\w+) : public PageBlocAdapter<")
+PAGE_ADAPTER_BINDING = re.compile(r"^Cannot assign binding of type (\w+) to QObject")
+DEFAULT_PROPERTY = "Cannot assign to default property of incompatible type"
+
+
+def page_adapters(source: pathlib.Path) -> set:
+    found = set()
+    for header in (source / "app").rglob("*.h"):
+        found.update(PAGE_ADAPTER_CLASS.findall(header.read_text(encoding="utf-8")))
+    return found
 
 
 def ids_of(path: pathlib.Path, cache: dict) -> set:
@@ -53,6 +67,7 @@ def main() -> int:
         print(f"no qmllint reports in {build}: is it a configured build with QML modules?")
         return 1
     ids = {}
+    adapters = page_adapters(pathlib.Path(__file__).resolve().parent.parent)
     faults = []
     files = 0
     for report in reports:
@@ -69,6 +84,12 @@ def main() -> int:
                         continue
                 if DYNAMIC.match(message):
                     continue
+                binding = PAGE_ADAPTER_BINDING.match(message)
+                if binding and binding.group(1) in adapters:
+                    continue
+                if message.startswith(DEFAULT_PROPERTY) and "charOffset" in warning:
+                    if name_at(path, warning["charOffset"], warning.get("length", 0)) in adapters:
+                        continue
                 faults.append(f"{path}:{warning.get('line')}:{warning.get('column')}: {warning.get('message')}")
     for fault in faults:
         print(fault)
