@@ -256,10 +256,7 @@ TEST_F(DfuPageViews, AnOtaUpdateShowsItsPercentagesThenGoesHomeWithTheCompletion
         // note every percentage the page shows and take one picture mid-way
         // pressed without settling: the progress bar animates all through the update, which the
         // page is watched for
-        QQuickItem* startButton = harness->find(QStringLiteral("startDfuButton"));
-        ASSERT_NE(startButton, nullptr);
-        QTest::mouseClick(&harness->window(), Qt::LeftButton, Qt::NoModifier,
-                          startButton->mapToScene(QPointF(startButton->width() / 2, startButton->height() / 2)).toPoint());
+        ASSERT_TRUE(harness->tap(harness->find(QStringLiteral("startDfuButton"))));
         const bool done = harness->waitFor(
             [&] {
                 QObject* current = findBloc();

@@ -216,7 +216,10 @@ public:
         return QMetaObject::invokeMethod(m_dialog, "accept");
     }
 
-    void shoot(const QString& name) { ASSERT_FALSE(screenshot(QStringLiteral("walkthrough"), name).isEmpty()) << name.toStdString(); }
+    void shoot(const QString& name, std::chrono::milliseconds settleLimit = std::chrono::seconds(5))
+    {
+        ASSERT_FALSE(screenshot(QStringLiteral("walkthrough"), name, settleLimit).isEmpty()) << name.toStdString();
+    }
 
 private:
     QLibrary m_library;
@@ -413,12 +416,14 @@ TEST_F(Walkthrough, FirstStart)
     ASSERT_TRUE(app->waitFor([&] { return app->findText(QStringLiteral("relay-2.1.gbl")) != nullptr; }))
         << "the chosen file is shown";
     app->shoot(QStringLiteral("07_dfu_file_chosen"));
-    ASSERT_TRUE(app->click(QStringLiteral("startDfuButton")));
+    // the progress bar moves until the update ends: neither the click nor the picture waits for
+    // the window to settle
+    ASSERT_TRUE(app->tap(app->find(QStringLiteral("startDfuButton"))));
     ASSERT_TRUE(app->waitFor([&] {
         QQuickItem* percent = app->find(QStringLiteral("dfuPercent"));
         return percent && !percent->property("text").toString().startsWith(QLatin1Char('0'));
     }, 30s)) << "the update progresses";
-    app->shoot(QStringLiteral("07_dfu_progress"));
+    app->shoot(QStringLiteral("07_dfu_progress"), 50ms);
     ASSERT_TRUE(app->waitForPage(QStringLiteral("homePage"), 60s)) << "after the update, the home page";
     ASSERT_FALSE(app->snackText().isEmpty()) << "the completion message";
     app->shoot(QStringLiteral("07_dfu_done"));

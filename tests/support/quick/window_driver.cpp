@@ -61,6 +61,15 @@ QQuickItem* WindowDriver::findWhere(const std::function<bool(QQuickItem*)>& want
 
 bool WindowDriver::click(QQuickItem* item, QPoint at)
 {
+    if (!tap(item, at)) {
+        return false;
+    }
+    settle();
+    return true;
+}
+
+bool WindowDriver::tap(QQuickItem* item, QPoint at)
+{
     if (item == nullptr || !shown(item)) {
         return false;
     }
@@ -72,7 +81,6 @@ bool WindowDriver::click(QQuickItem* item, QPoint at)
         inWindow = item->mapToScene(local).toPoint();
     }
     QTest::mouseClick(m_driven, Qt::LeftButton, Qt::NoModifier, inWindow);
-    settle();
     return true;
 }
 

@@ -32,6 +32,9 @@ public:
     // first when it lies outside the window; false when the item is missing or not visible.
     bool click(QQuickItem* item, QPoint at = QPoint(-1, -1));
     bool click(const QString& objectName) { return click(find(objectName)); }
+    // The same click without waiting for the window to settle: for a control whose effect keeps
+    // the window moving (an update's progress bar animates until the update ends).
+    bool tap(QQuickItem* item, QPoint at = QPoint(-1, -1));
     // Scrolls the nearest flickable around the item (a list, a scroll view) so that the whole item
     // is in view, as a user scrolling to it; false when no flickable holds it.
     bool scrollIntoView(QQuickItem* item);
