@@ -4,6 +4,7 @@
 #include "platform/ble/heard_device.h"
 #include "platform/nordic_dfu/dfu_package.h"
 #include "platform/nordic_dfu/secure_dfu_protocol.h"
+#include "base/async/deadline.h"
 #include "base/async/signal_wait.h"
 
 #include <QDebug>
@@ -181,8 +182,7 @@ QCoro::Task<QByteArray> nextValue(SessionPtr session, QString waitingFor)
             throw DfuError(NordicDfuErrorType::timeout, 0,
                            QStringLiteral("The device did not answer %1 in time").arg(waitingFor));
         }
-        const auto remaining = std::max(std::chrono::duration_cast<milliseconds>(deadline - now), milliseconds(1));
-        SignalWait signalWait(session->inbox.get(), &DfuInbox::changed, remaining);
+        SignalWait signalWait(session->inbox.get(), &DfuInbox::changed, timeLeft(clock, deadline));
         co_await signalWait;
     }
 }

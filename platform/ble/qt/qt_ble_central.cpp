@@ -1,6 +1,7 @@
 #include "platform/ble/qt/qt_ble_central.h"
 
 #include "platform/ble/qt/operation_waiter.h"
+#include "base/async/deadline.h"
 #include "base/async/signal_wait.h"
 
 #include <QBluetoothAddress>
@@ -93,12 +94,6 @@ QCoro::Task<std::optional<BluezObjects>> askBluezObjects(std::chrono::millisecon
     co_return reply.value();
 }
 #endif
-
-// What is left until `deadline` by `clock`, at least a millisecond.
-std::chrono::milliseconds remaining(const Clock& clock, std::chrono::microseconds deadline)
-{
-    return std::max(std::chrono::duration_cast<std::chrono::milliseconds>(deadline - clock.now()), std::chrono::milliseconds(1));
-}
 
 } // namespace
 
@@ -472,7 +467,7 @@ QCoro::Task<QList<BleService>> QtBleCentral::discoverServices(const QString& rem
         });
         QObject::connect(controller, &QLowEnergyController::disconnected, w, [w] { w->fail(kLinkLost, QStringLiteral("the link dropped")); });
         controller->discoverServices();
-        co_await waitSettled(waiter, remaining(*clock, deadline));
+        co_await waitSettled(waiter, timeLeft(*clock, deadline));
         if (!waiter->isDone()) throw BleTimeoutError(operation + u' ' + id);
         if (waiter->failed()) throw error(operation, waiter->code(), waiter->text());
     }
@@ -505,7 +500,7 @@ QCoro::Task<QList<BleService>> QtBleCentral::discoverServices(const QString& rem
             });
             QObject::connect(service, &QObject::destroyed, w, [w] { w->fail(kLinkLost, QStringLiteral("the link dropped")); });
             service->discoverDetails(QLowEnergyService::SkipValueDiscovery);
-            co_await waitSettled(waiter, std::min(remaining(*clock, deadline), m_timing.serviceDetailsLimit));
+            co_await waitSettled(waiter, std::min(timeLeft(*clock, deadline), m_timing.serviceDetailsLimit));
             if (!waiter->isDone()) throw BleTimeoutError(operation + u' ' + id);
             if (waiter->failed()) throw error(operation, waiter->code(), waiter->text());
             if (!self || !service) throw error(operation, kLinkLost, QStringLiteral("the link dropped"));

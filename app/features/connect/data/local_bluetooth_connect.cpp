@@ -1,6 +1,7 @@
 #include "app/features/connect/data/local_bluetooth_connect.h"
 
 #include "app/features/connect/data/bluetooth_connect_exceptions.h"
+#include "base/async/deadline.h"
 #include "base/async/signal_wait.h"
 #include "platform/ble/heard_device.h"
 
@@ -161,8 +162,7 @@ QCoro::Task<> LocalBluetoothConnect::prime(std::shared_ptr<LocalBluetoothConnect
     const Clock& clock = *self->m_clock;
     const auto deadline = clock.now() + timing.primeDwell;
     while (clock.now() < deadline && !self->stopRequested(token)) {
-        const auto left = duration_cast<ms>(deadline - clock.now());
-        co_await sleepFor(std::min(timing.primePoll, std::max(left, ms(1))));
+        co_await sleepFor(std::min(timing.primePoll, timeLeft(clock, deadline)));
     }
 }
 
