@@ -11,7 +11,6 @@
 
 class QQuickWindow;
 
-
 // The one entry point of the application library. The runner opens `window`, calls this once
 // with the command-line arguments (without the program name) and then runs the event loop.
 // Returns false when the application could not be started in the window.

@@ -15,51 +15,48 @@ namespace korvane {
 
 namespace {
 
-// A view of an area's QML module, "<Module>/<File>.qml": "Pages/HomePage.qml" is the file
-// HomePage.qml of Korvane.Pages.
-QUrl page(const char* path)
-{
-    return QUrl(QStringLiteral("qrc:/qt/qml/Korvane/") + QString::fromLatin1(path));
-}
+    // A view of an area's QML module, "<Module>/<File>.qml": "Pages/HomePage.qml" is the file
+    // HomePage.qml of Korvane.Pages.
+    QUrl page(const char* path) { return QUrl(QStringLiteral("qrc:/qt/qml/Korvane/") + QString::fromLatin1(path)); }
 
-std::shared_ptr<SharedPreferencesWithCache> preferences()
-{
-    return sl().isRegistered<SharedPreferencesWithCache>() ? sl().get<SharedPreferencesWithCache>() : nullptr;
-}
+    std::shared_ptr<SharedPreferencesWithCache> preferences()
+    {
+        return sl().isRegistered<SharedPreferencesWithCache>() ? sl().get<SharedPreferencesWithCache>() : nullptr;
+    }
 
-// The intro has been completed: "first_launch" holds false (absent on a fresh installation).
-bool introDone()
-{
-    auto cache = preferences();
-    if (!cache) {
-        return false;
+    // The intro has been completed: "first_launch" holds false (absent on a fresh installation).
+    bool introDone()
+    {
+        auto cache = preferences();
+        if (!cache) {
+            return false;
+        }
+        const std::optional<bool> firstLaunch = cache->getBool(firstLaunchPreference);
+        return firstLaunch.has_value() && !*firstLaunch;
     }
-    const std::optional<bool> firstLaunch = cache->getBool(firstLaunchPreference);
-    return firstLaunch.has_value() && !*firstLaunch;
-}
 
-std::optional<QString> firstLaunchRedirect(const RouteState& state)
-{
-    const bool done = introDone();
-    if (state.path == QLatin1String("/intro") && done) {
-        return QStringLiteral("/");
+    std::optional<QString> firstLaunchRedirect(const RouteState& state)
+    {
+        const bool done = introDone();
+        if (state.path == QLatin1String("/intro") && done) {
+            return QStringLiteral("/");
+        }
+        if (state.path == QLatin1String("/") && !done) {
+            return QStringLiteral("/intro");
+        }
+        return std::nullopt;
     }
-    if (state.path == QLatin1String("/") && !done) {
-        return QStringLiteral("/intro");
-    }
-    return std::nullopt;
-}
 
-// Store "first_launch" = false (the cache changes at once; the file write is not awaited), then home.
-void completeIntro(Router& router)
-{
-    if (auto cache = preferences()) {
-        cache->setBool(firstLaunchPreference, false);
-    } else {
-        qWarning("No preferences: the intro will show again at the next start");
+    // Store "first_launch" = false (the cache changes at once; the file write is not awaited), then home.
+    void completeIntro(Router& router)
+    {
+        if (auto cache = preferences()) {
+            cache->setBool(firstLaunchPreference, false);
+        } else {
+            qWarning("No preferences: the intro will show again at the next start");
+        }
+        router.go(QStringLiteral("/"));
     }
-    router.go(QStringLiteral("/"));
-}
 
 } // namespace
 
@@ -72,10 +69,10 @@ RouterConfig buildRouterConfig()
     config.notFoundPage = page("Common/NotFoundPage.qml");
     config.errorPage = page("Common/ErrorPage.qml");
 
-    Route deviceSetting{QStringLiteral("deviceSetting"), page("Connect/ConnectPage.qml"), nullptr,
-                        nullptr, {}};
+    Route deviceSetting{QStringLiteral("deviceSetting"), page("Connect/ConnectPage.qml"), nullptr, nullptr, {}};
     deviceSetting.inputs = [](const RouteState& state, Router&) {
-        return QVariantMap{{QStringLiteral("deviceKey"), state.queryParameter(QStringLiteral("id")).value_or(QString())}};
+        return QVariantMap{
+            {QStringLiteral("deviceKey"), state.queryParameter(QStringLiteral("id")).value_or(QString())}};
     };
     // without "id" there is no device to open; an empty "id" passes
     deviceSetting.redirect = [](const RouteState& state) -> std::optional<QString> {
@@ -96,36 +93,36 @@ RouterConfig buildRouterConfig()
 
     Route home{QStringLiteral("/"), page("Pages/HomePage.qml"), nullptr, nullptr, {}};
     home.routes.push_back(std::move(deviceSetting));
-    home.routes.push_back(Route{QStringLiteral("appSettings"), page("Pages/AppSettingsPage.qml"), nullptr, nullptr, {}});
+    home.routes.push_back(
+        Route{QStringLiteral("appSettings"), page("Pages/AppSettingsPage.qml"), nullptr, nullptr, {}});
     home.routes.push_back(Route{QStringLiteral("error"), page("Common/ErrorPage.qml"), nullptr, nullptr, {}});
 
     Route intro{QStringLiteral("/intro"), page("Pages/IntroScreen.qml"), nullptr, nullptr, {}};
     intro.inputs = [](const RouteState&, Router& router) {
         RouteAction* complete = router.action(QStringLiteral("completeIntro"), [&router] { completeIntro(router); });
         return QVariantMap{{QStringLiteral("pageName"), QStringLiteral("IntroScreen")},
-                           {QStringLiteral("completeAction"), QVariant::fromValue<QObject*>(complete)}};
+            {QStringLiteral("completeAction"), QVariant::fromValue<QObject*>(complete)}};
     };
 
     config.routes.push_back(std::move(home));
     config.routes.push_back(std::move(intro));
     // the page's "Retry" asks the application's BluetoothPermissionBloc for the permissions again
     config.routes.push_back(Route{QStringLiteral("/bluetoothPermissionsBlocked"),
-                                  page("Permissions/PermissionsDeniedPage.qml"), nullptr, nullptr, {}});
+        page("Permissions/PermissionsDeniedPage.qml"), nullptr, nullptr, {}});
     return config;
 }
 
 namespace {
 
-// The view adapter over a new state machine from `sl`; none when the machine is not registered
-// (a view shown without the start-up's registrations).
-template <typename Machine, typename Adapter>
-QObject* madeFromSl()
-{
-    if (!sl().isRegistered<Machine>()) {
-        return nullptr;
+    // The view adapter over a new state machine from `sl`; none when the machine is not registered
+    // (a view shown without the start-up's registrations).
+    template <typename Machine, typename Adapter> QObject* madeFromSl()
+    {
+        if (!sl().isRegistered<Machine>()) {
+            return nullptr;
+        }
+        return new Adapter(sl().get<Machine>());
     }
-    return new Adapter(sl().get<Machine>());
-}
 
 } // namespace
 
@@ -143,16 +140,18 @@ void addAppStateMachines(AppStateMachines& machines)
         }
         return adapter;
     });
-    machines.add(QStringLiteral("bluetoothPermissionBloc"), [] { return madeFromSl<BluetoothPermissionBloc, BluetoothPermissionBlocAdapter>(); });
-    machines.add(QStringLiteral("locationPermissionBloc"), [] { return madeFromSl<LocationPermissionBloc, LocationPermissionBlocAdapter>(); });
-    machines.add(QStringLiteral("locationServiceBloc"), [] { return madeFromSl<LocationServiceBloc, LocationServiceBlocAdapter>(); });
-    machines.add(QStringLiteral("bluetoothStatusBloc"), [] { return madeFromSl<BluetoothStatusBloc, BluetoothStatusBlocAdapter>(); });
-    machines.add(QStringLiteral("locationStatusBloc"), [] { return madeFromSl<LocationStatusBloc, LocationStatusBlocAdapter>(); });
+    machines.add(QStringLiteral("bluetoothPermissionBloc"),
+        [] { return madeFromSl<BluetoothPermissionBloc, BluetoothPermissionBlocAdapter>(); });
+    machines.add(QStringLiteral("locationPermissionBloc"),
+        [] { return madeFromSl<LocationPermissionBloc, LocationPermissionBlocAdapter>(); });
+    machines.add(QStringLiteral("locationServiceBloc"),
+        [] { return madeFromSl<LocationServiceBloc, LocationServiceBlocAdapter>(); });
+    machines.add(QStringLiteral("bluetoothStatusBloc"),
+        [] { return madeFromSl<BluetoothStatusBloc, BluetoothStatusBlocAdapter>(); });
+    machines.add(QStringLiteral("locationStatusBloc"),
+        [] { return madeFromSl<LocationStatusBloc, LocationStatusBlocAdapter>(); });
 }
 
-ShellComposition appShellComposition()
-{
-    return ShellComposition{buildRouterConfig, addAppStateMachines};
-}
+ShellComposition appShellComposition() { return ShellComposition{buildRouterConfig, addAppStateMachines}; }
 
 } // namespace korvane

@@ -50,7 +50,8 @@ void BM_StartUpToFirstHomeFrame(benchmark::State& state)
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert(QString::fromLatin1(korvane::appdirs::dataDirVariable), data.path());
         environment.insert(QStringLiteral("QT_LOGGING_RULES"), QStringLiteral("korvane.startup.debug=true"));
-        if (!environment.contains(QStringLiteral("DISPLAY")) && !environment.contains(QStringLiteral("QT_QPA_PLATFORM"))) {
+        if (!environment.contains(QStringLiteral("DISPLAY"))
+            && !environment.contains(QStringLiteral("QT_QPA_PLATFORM"))) {
             environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
         }
         korvane.setProcessEnvironment(environment);

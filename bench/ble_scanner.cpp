@@ -40,10 +40,7 @@ std::vector<BleScanResult> traffic(int devices)
     return packets;
 }
 
-std::shared_ptr<BleCentral> idleRadio()
-{
-    return std::make_shared<SimulatedBleCentral>(SimulatedScenario{});
-}
+std::shared_ptr<BleCentral> idleRadio() { return std::make_shared<SimulatedBleCentral>(SimulatedScenario{}); }
 
 } // namespace
 
@@ -68,14 +65,16 @@ static void BM_ScannerSnapshot(benchmark::State& state)
     LocalBluetoothScanner scanner(idleRadio());
     auto stream = scanner.startScan();
     qsizetype published = 0;
-    QObject::connect(stream.get(), &ScanSnapshotStream::snapshot, [&](const QList<BleScanResult>& list) { published = list.size(); });
+    QObject::connect(stream.get(), &ScanSnapshotStream::snapshot,
+        [&](const QList<BleScanResult>& list) { published = list.size(); });
     for (const auto& packet : traffic(int(state.range(0)))) {
         scanner.ingestAdvertisement(packet, systemClock()->nowMicros());
     }
     for (auto _ : state) {
         scanner.emitCachedSnapshot();
     }
-    if (published != state.range(0)) state.SkipWithError("snapshot incomplete");
+    if (published != state.range(0))
+        state.SkipWithError("snapshot incomplete");
 }
 BENCHMARK(BM_ScannerSnapshot)->Arg(1000);
 

@@ -7,8 +7,20 @@ using namespace korvane;
 
 static void BM_DecodeMakerFrame(benchmark::State& state)
 {
-    const QByteArray payload =
-        QByteArray::fromHex("000000" "01" "09" "00015180" "1e" "0c" "8a" "6c" "e4" "07" "012c" "11c6" "0866" "000190");
+    const QByteArray payload = QByteArray::fromHex("000000"
+                                                   "01"
+                                                   "09"
+                                                   "00015180"
+                                                   "1e"
+                                                   "0c"
+                                                   "8a"
+                                                   "6c"
+                                                   "e4"
+                                                   "07"
+                                                   "012c"
+                                                   "11c6"
+                                                   "0866"
+                                                   "000190");
     for (auto _ : state) {
         FieldMap fields = BytesProtocolDecoder(protocolConfigForCompany(kKorvaneCompanyId)).decode(payload);
         benchmark::DoNotOptimize(fields);
@@ -18,7 +30,11 @@ BENCHMARK(BM_DecodeMakerFrame);
 
 static void BM_DecodeIBeaconFrame(benchmark::State& state)
 {
-    const QByteArray payload = QByteArray::fromHex("0215" "0a1b2c3d4e5f60718293a4b5c6d7e8f9" "0001" "0002" "c5");
+    const QByteArray payload = QByteArray::fromHex("0215"
+                                                   "0a1b2c3d4e5f60718293a4b5c6d7e8f9"
+                                                   "0001"
+                                                   "0002"
+                                                   "c5");
     for (auto _ : state) {
         FieldMap fields = BytesProtocolDecoder(protocolConfigForCompany(kIBeaconCompanyId)).decode(payload);
         benchmark::DoNotOptimize(fields);

@@ -37,14 +37,31 @@ QList<BleScanResult> snapshot(int count)
                                          .arg((i >> 8) & 0xFF, 2, 16, QLatin1Char('0'))
                                          .arg(i & 0xFF, 2, 16, QLatin1Char('0'))
                                          .toUpper();
-        QByteArray maker = QByteArray::fromHex("000000" "01" "09" "00015180" "1e" "0c" "8a" "6c" "e4" "07" "012c" "11c6" "0866" "000190");
+        QByteArray maker = QByteArray::fromHex("000000"
+                                               "01"
+                                               "09"
+                                               "00015180"
+                                               "1e"
+                                               "0c"
+                                               "8a"
+                                               "6c"
+                                               "e4"
+                                               "07"
+                                               "012c"
+                                               "11c6"
+                                               "0866"
+                                               "000190");
         maker[3] = char(kinds[i % std::size(kinds)]);
         if (!beaconTag) {
             result.advertisement.manufacturerData.insert(kKorvaneCompanyId, maker);
         }
         if (i % 3 == 0 || beaconTag) {
-            result.advertisement.manufacturerData.insert(
-                kIBeaconCompanyId, QByteArray::fromHex("0215" "0a1b2c3d4e5f60718293a4b5c6d7e8f9" "0001" "0002" "c5"));
+            result.advertisement.manufacturerData.insert(kIBeaconCompanyId,
+                QByteArray::fromHex("0215"
+                                    "0a1b2c3d4e5f60718293a4b5c6d7e8f9"
+                                    "0001"
+                                    "0002"
+                                    "c5"));
         }
         result.rssi = -40 - (i * 7919) % 60;
         result.timeStampMicros = 1'700'000'000'000'000 + i;
@@ -74,7 +91,7 @@ void BM_SnapshotSteady(benchmark::State& state)
     DisplayOrder order;
     QList<Device> published;
     QObject::connect(mixer.devicesStream().get(), &DeviceListStream::devicesChanged,
-                     [&](const QList<Device>& devices) { published = devices; });
+        [&](const QList<Device>& devices) { published = devices; });
     mixer.putAllResults(results);
     order.arrange(shown(published));
     for (auto _ : state) {
@@ -96,7 +113,7 @@ void BM_SnapshotFirst(benchmark::State& state)
         DisplayOrder order;
         QList<Device> published;
         QObject::connect(mixer.devicesStream().get(), &DeviceListStream::devicesChanged,
-                         [&](const QList<Device>& devices) { published = devices; });
+            [&](const QList<Device>& devices) { published = devices; });
         mixer.putAllResults(results);
         QList<Device> ordered = order.arrange(shown(published));
         benchmark::DoNotOptimize(ordered);

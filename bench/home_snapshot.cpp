@@ -37,7 +37,8 @@ QList<Device> snapshot(int devices, int round, int firstKey = 0)
         data.lifetime = std::chrono::seconds(3600 + round);
         data.input0 = false;
         data.collision = (round % 2) == 0;
-        list.append(TelemetryDevice(DeviceKey{*data.mac}, Metrics{data, QStringLiteral("TH-1"), 1'700'000'000'000'000 + round * 500'000LL}));
+        list.append(TelemetryDevice(
+            DeviceKey{*data.mac}, Metrics{data, QStringLiteral("TH-1"), 1'700'000'000'000'000 + round * 500'000LL}));
     }
     return list;
 }
@@ -108,8 +109,9 @@ struct ListViewOverModel {
                     Component.onCompleted: view.made++
                 }
             })",
-                          QUrl(QStringLiteral("qrc:/bench/List.qml")));
-        view.reset(qobject_cast<QQuickItem*>(component.createWithInitialProperties({{QStringLiteral("model"), QVariant::fromValue<QObject*>(model)}})));
+            QUrl(QStringLiteral("qrc:/bench/List.qml")));
+        view.reset(qobject_cast<QQuickItem*>(
+            component.createWithInitialProperties({{QStringLiteral("model"), QVariant::fromValue<QObject*>(model)}})));
         if (!view) {
             qFatal("%s", qPrintable(component.errorString()));
         }
@@ -144,11 +146,15 @@ void BM_ApplySnapshotToListView(benchmark::State& state)
         model.applyDevices(snapshot(devices, round, first));
         ListViewOverModel::settle();
     }
-    state.counters["delegates_created_per_snapshot"] =
-        benchmark::Counter(list.made() - madeAtStart, benchmark::Counter::kAvgIterations);
+    state.counters["delegates_created_per_snapshot"]
+        = benchmark::Counter(list.made() - madeAtStart, benchmark::Counter::kAvgIterations);
     state.counters["delegates_alive_at_start"] = madeAtStart;
 }
-BENCHMARK(BM_ApplySnapshotToListView)->Args({500, 0})->Args({500, 1})->ArgNames({"devices", "arrivals"})->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ApplySnapshotToListView)
+    ->Args({500, 0})
+    ->Args({500, 1})
+    ->ArgNames({"devices", "arrivals"})
+    ->Unit(benchmark::kMicrosecond);
 
 } // namespace
 

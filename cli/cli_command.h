@@ -23,7 +23,10 @@ struct CliCommand {
 // the message with the command's usage line and exits with 2.
 class UsageMistake : public std::runtime_error {
 public:
-    explicit UsageMistake(const QString& message) : std::runtime_error(message.toStdString()) {}
+    explicit UsageMistake(const QString& message)
+        : std::runtime_error(message.toStdString())
+    {
+    }
 };
 
 // "aa:bb:cc:dd:ee:ff" → "AA:BB:CC:DD:EE:FF", blanks around it ignored; throws UsageMistake for

@@ -25,10 +25,7 @@ QTextStream& err()
     return stream;
 }
 
-bool takeFlag(QStringList& arguments, const QString& name)
-{
-    return arguments.removeAll(name) > 0;
-}
+bool takeFlag(QStringList& arguments, const QString& name) { return arguments.removeAll(name) > 0; }
 
 QString takeOption(QStringList& arguments, const QString& name)
 {

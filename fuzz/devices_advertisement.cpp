@@ -31,7 +31,7 @@ using namespace korvane;
 namespace {
 
 const QString kAddresses[] = {QStringLiteral("D4:3A:2C:10:00:01"), QStringLiteral("D4:3A:2C:10:00:02"),
-                              QStringLiteral("C8:FD:19:00:00:07"), QStringLiteral("00:00:00:00:00:00")};
+    QStringLiteral("C8:FD:19:00:00:07"), QStringLiteral("00:00:00:00:00:00")};
 const QString kNames[] = {QString(), kKorvaneHostName, QStringLiteral("TH-1"), kKorvaneHostName.toLower()};
 
 std::shared_ptr<const DeviceMapper> mapper()
@@ -48,16 +48,22 @@ std::shared_ptr<const DeviceMapper> mapper()
 
 class Input {
 public:
-    Input(const std::uint8_t* data, std::size_t size) : m_data(data), m_size(size) {}
+    Input(const std::uint8_t* data, std::size_t size)
+        : m_data(data)
+        , m_size(size)
+    {
+    }
     bool atEnd() const { return m_at >= m_size; }
     std::optional<std::uint8_t> byte()
     {
-        if (atEnd()) return std::nullopt;
+        if (atEnd())
+            return std::nullopt;
         return m_data[m_at++];
     }
     std::optional<QByteArray> bytes(std::size_t count)
     {
-        if (m_size - m_at < count) return std::nullopt;
+        if (m_size - m_at < count)
+            return std::nullopt;
         QByteArray taken(reinterpret_cast<const char*>(m_data + m_at), qsizetype(count));
         m_at += count;
         return taken;
@@ -73,7 +79,8 @@ std::optional<BleScanResult> nextPacket(Input& input)
 {
     const auto header = input.byte();
     const auto rssi = input.byte();
-    if (!header || !rssi) return std::nullopt;
+    if (!header || !rssi)
+        return std::nullopt;
     BleScanResult result;
     result.peripheral.remoteId = kAddresses[*header & 0x03];
     result.peripheral.platformName = kNames[(*header >> 2) & 0x03];
@@ -81,7 +88,8 @@ std::optional<BleScanResult> nextPacket(Input& input)
     result.timeStampMicros = 1'700'000'000'000'000;
     for (int entry = (*header >> 4) & 0x07; entry > 0; --entry) {
         const auto choice = input.byte();
-        if (!choice) return std::nullopt;
+        if (!choice)
+            return std::nullopt;
         std::uint16_t company = *choice;
         if (*choice == 0) {
             company = kKorvaneCompanyId;
@@ -89,13 +97,16 @@ std::optional<BleScanResult> nextPacket(Input& input)
             company = kIBeaconCompanyId;
         } else if (*choice == 2) {
             const auto id = input.bytes(2);
-            if (!id) return std::nullopt;
+            if (!id)
+                return std::nullopt;
             company = std::uint16_t((std::uint8_t(id->at(0)) << 8) | std::uint8_t(id->at(1)));
         }
         const auto length = input.byte();
-        if (!length) return std::nullopt;
+        if (!length)
+            return std::nullopt;
         const auto payload = input.bytes(*length);
-        if (!payload) return std::nullopt;
+        if (!payload)
+            return std::nullopt;
         result.advertisement.manufacturerData.insert(company, *payload);
     }
     return result;
@@ -122,7 +133,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Input input(data, size);
     std::int64_t now = 1'700'000'000'000'000;
     while (const auto packet = nextPacket(input)) {
-        for (auto it = packet->advertisement.manufacturerData.cbegin(); it != packet->advertisement.manufacturerData.cend(); ++it) {
+        for (auto it = packet->advertisement.manufacturerData.cbegin();
+             it != packet->advertisement.manufacturerData.cend(); ++it) {
             checkDecoder(it.key(), it.value());
         }
         const bool admitted = korvaneWhiteListRule(*packet);

@@ -68,8 +68,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     QList<HWDefinition> searched;
     std::copy_if(definitions.cbegin(), definitions.cend(), std::back_inserter(searched), searchEndsInBoundedTime);
     try {
-        const auto match = findMatchingHwDefinition(searched, QStringLiteral("C8:FD:19:00:00:07"),
-                                                    QStringLiteral("KORVANE HOST"), std::int64_t(1));
+        const auto match = findMatchingHwDefinition(
+            searched, QStringLiteral("C8:FD:19:00:00:07"), QStringLiteral("KORVANE HOST"), std::int64_t(1));
         if (match) {
             (void)nullifyHiddenSensorDataFields(nullifySensorDataFields(fullReadings(), *match), *match);
         }

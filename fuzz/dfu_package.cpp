@@ -9,8 +9,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     korvane::DfuPackageLimits limits;
     limits.maxFirmwareBytes = 1024 * 1024;
     try {
-        const auto package = korvane::DfuPackage::fromBytes(
-            QByteArray(reinterpret_cast<const char*>(data), qsizetype(size)), limits);
+        const auto package
+            = korvane::DfuPackage::fromBytes(QByteArray(reinterpret_cast<const char*>(data), qsizetype(size)), limits);
         (void)package.totalFirmwareBytes();
     } catch (const korvane::DfuPackageError&) {
         // a malformed package is refused with a message: that is the expected outcome

@@ -74,7 +74,7 @@ int startFailure(int& argc, char** argv, const QString& reason)
     const auto showBox = [&text] {
         if (showsWindows()) {
             QMessageBox::critical(nullptr, QString::fromUtf8(kStartFailureTitle.data(), kStartFailureTitle.size()),
-                                  QString::fromStdString(text));
+                QString::fromStdString(text));
         }
     };
     if (qApp != nullptr) {
@@ -90,8 +90,8 @@ int startFailure(int& argc, char** argv, const QString& reason)
 
 int main(int argc, char* argv[])
 {
-    const QString libraryPath = QDir(executableDirectory(argv[0]))
-                                    .filePath(QStringLiteral("data/") + applicationLibraryName());
+    const QString libraryPath
+        = QDir(executableDirectory(argv[0])).filePath(QStringLiteral("data/") + applicationLibraryName());
     QLibrary library(libraryPath);
     if (!library.load()) {
         return startFailure(argc, argv, library.errorString());
@@ -111,8 +111,9 @@ int main(int argc, char* argv[])
     // drawn, so that it is first seen with content
     if (showsWindows()) {
         window.setOpacity(0.0);
-        QObject::connect(&window, &QQuickWindow::frameSwapped, &window, [&window] { window.setOpacity(1.0); },
-                         Qt::SingleShotConnection);
+        QObject::connect(
+            &window, &QQuickWindow::frameSwapped, &window, [&window] { window.setOpacity(1.0); },
+            Qt::SingleShotConnection);
     }
 
     QStringList arguments = QCoreApplication::arguments();

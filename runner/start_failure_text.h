@@ -10,8 +10,8 @@ namespace korvane::runner {
 inline constexpr std::string_view kStartFailureTitle = "KORVANE — ошибка";
 
 // Two paragraphs: what failed, and what must lie beside the executable.
-inline std::string startFailureText(std::string_view executableName, std::string_view toolkitName,
-                                    std::string_view engineLibraryName)
+inline std::string startFailureText(
+    std::string_view executableName, std::string_view toolkitName, std::string_view engineLibraryName)
 {
     std::string text = "Не удалось создать окно ";
     text += toolkitName;

@@ -2,10 +2,7 @@
 
 namespace korvane {
 
-bool korvaneHostWhiteRule(const BleScanResult& result)
-{
-    return result.peripheral.platformName == kKorvaneHostName;
-}
+bool korvaneHostWhiteRule(const BleScanResult& result) { return result.peripheral.platformName == kKorvaneHostName; }
 
 bool korvaneSensorWhiteRule(const BleScanResult& result)
 {

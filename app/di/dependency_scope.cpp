@@ -8,14 +8,13 @@
 namespace korvane {
 
 DependencyScope::DependencyScope(Initialize initialize, Dispose dispose, QObject* parent)
-    : QObject(parent), m_initialize(std::move(initialize)), m_dispose(std::move(dispose))
+    : QObject(parent)
+    , m_initialize(std::move(initialize))
+    , m_dispose(std::move(dispose))
 {
 }
 
-DependencyScope::~DependencyScope()
-{
-    dispose();
-}
+DependencyScope::~DependencyScope() { dispose(); }
 
 DependencyScope* DependencyScope::forModule(ScopedModule module, ServiceLocator& locator, QObject* parent)
 {
@@ -23,8 +22,7 @@ DependencyScope* DependencyScope::forModule(ScopedModule module, ServiceLocator&
 }
 
 DependencyScope* DependencyScope::forModules(std::vector<ModuleInitializer> initializers,
-                                             std::vector<ModuleDisposer> disposers, ServiceLocator& locator,
-                                             QObject* parent)
+    std::vector<ModuleDisposer> disposers, ServiceLocator& locator, QObject* parent)
 {
     ServiceLocator* target = &locator;
     return new DependencyScope(

@@ -30,8 +30,8 @@ public:
     static DependencyScope* forModule(ScopedModule module, ServiceLocator& locator = sl(), QObject* parent = nullptr);
     // The initializers in list order, each awaited before the next (the first error ends the
     // sequence); the disposers in list order.
-    static DependencyScope* forModules(std::vector<ModuleInitializer> initializers, std::vector<ModuleDisposer> disposers,
-                                       ServiceLocator& locator = sl(), QObject* parent = nullptr);
+    static DependencyScope* forModules(std::vector<ModuleInitializer> initializers,
+        std::vector<ModuleDisposer> disposers, ServiceLocator& locator = sl(), QObject* parent = nullptr);
 
     void start();
     void dispose();

@@ -15,17 +15,13 @@ void ModuleRegistry::add(const QString& name, Initializer initialize, ModuleDisp
 
 void ModuleRegistry::add(const QString& name, ModuleInitializer initialize, ModuleDisposer dispose)
 {
-    add(name,
-        Initializer([initialize = std::move(initialize)](ServiceLocator& locator, QVariantList) {
-            return initialize(locator);
-        }),
+    add(name, Initializer([initialize = std::move(initialize)](ServiceLocator& locator, QVariantList) {
+        return initialize(locator);
+    }),
         std::move(dispose));
 }
 
-void ModuleRegistry::remove(const QString& name)
-{
-    m_modules.remove(name);
-}
+void ModuleRegistry::remove(const QString& name) { m_modules.remove(name); }
 
 std::optional<ScopedModule> ModuleRegistry::module(const QString& name, const QVariantList& arguments) const
 {
@@ -34,9 +30,8 @@ std::optional<ScopedModule> ModuleRegistry::module(const QString& name, const QV
         return std::nullopt;
     }
     ScopedModule bound;
-    bound.initialize = [initialize = it->initialize, arguments](ServiceLocator& locator) {
-        return initialize(locator, arguments);
-    };
+    bound.initialize
+        = [initialize = it->initialize, arguments](ServiceLocator& locator) { return initialize(locator, arguments); };
     bound.dispose = it->dispose;
     return bound;
 }

@@ -15,13 +15,17 @@ QString readableTypeName(const std::type_info& type);
 class ServiceNotRegistered : public std::runtime_error {
 public:
     explicit ServiceNotRegistered(const QString& typeName)
-        : std::runtime_error(("No service is registered for type " + typeName).toStdString()) {}
+        : std::runtime_error(("No service is registered for type " + typeName).toStdString())
+    {
+    }
 };
 
 class ServiceAlreadyRegistered : public std::runtime_error {
 public:
     explicit ServiceAlreadyRegistered(const QString& typeName)
-        : std::runtime_error(("A service is already registered for type " + typeName).toStdString()) {}
+        : std::runtime_error(("A service is already registered for type " + typeName).toStdString())
+    {
+    }
 };
 
 // Keeps long-lived services keyed by type, in one of three lifetimes:
@@ -29,26 +33,22 @@ public:
 // factory (made anew at every request; the product belongs to the requester).
 class ServiceLocator {
 public:
-    template <typename T>
-    void registerSingleton(std::shared_ptr<T> instance)
+    template <typename T> void registerSingleton(std::shared_ptr<T> instance)
     {
         add<T>(Entry{Lifetime::Singleton, nullptr, std::static_pointer_cast<void>(std::move(instance))});
     }
 
-    template <typename T>
-    void registerLazySingleton(std::function<std::shared_ptr<T>()> create)
+    template <typename T> void registerLazySingleton(std::function<std::shared_ptr<T>()> create)
     {
         add<T>(Entry{Lifetime::LazySingleton, erase(std::move(create)), nullptr});
     }
 
-    template <typename T>
-    void registerFactory(std::function<std::shared_ptr<T>()> create)
+    template <typename T> void registerFactory(std::function<std::shared_ptr<T>()> create)
     {
         add<T>(Entry{Lifetime::Factory, erase(std::move(create)), nullptr});
     }
 
-    template <typename T>
-    std::shared_ptr<T> get()
+    template <typename T> std::shared_ptr<T> get()
     {
         auto it = m_entries.find(typeid(T));
         if (it == m_entries.end()) {
@@ -78,15 +78,10 @@ public:
         return nullptr;
     }
 
-    template <typename T>
-    bool isRegistered() const
-    {
-        return m_entries.count(typeid(T)) != 0;
-    }
+    template <typename T> bool isRegistered() const { return m_entries.count(typeid(T)) != 0; }
 
     // Removes the registration; a shared instance lives on with whoever still holds it.
-    template <typename T>
-    void unregister()
+    template <typename T> void unregister()
     {
         auto it = m_entries.find(typeid(T));
         if (it == m_entries.end()) {
@@ -112,8 +107,7 @@ private:
         return [create = std::move(create)]() -> std::shared_ptr<void> { return create(); };
     }
 
-    template <typename T>
-    void add(Entry entry)
+    template <typename T> void add(Entry entry)
     {
         if (m_entries.count(typeid(T))) {
             throw ServiceAlreadyRegistered(readableTypeName(typeid(T)));

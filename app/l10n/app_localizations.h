@@ -28,7 +28,10 @@ QString compactNumber(qint64 count, const QString& localeName);
 // Thrown by lookupAppLocalizations for a language the application has no texts for.
 class UnsupportedLocaleError : public std::runtime_error {
 public:
-    explicit UnsupportedLocaleError(const QString& message) : std::runtime_error(message.toStdString()) {}
+    explicit UnsupportedLocaleError(const QString& message)
+        : std::runtime_error(message.toStdString())
+    {
+    }
 };
 
 // The texts of one language. Screens keep their own English and Russian texts and pick one with
@@ -41,7 +44,10 @@ class AppLocalizations : public QObject {
 
 public:
     explicit AppLocalizations(QString localeName, QObject* parent = nullptr)
-        : QObject(parent), m_localeName(std::move(localeName)) {}
+        : QObject(parent)
+        , m_localeName(std::move(localeName))
+    {
+    }
 
     QString localeName() const { return m_localeName; }
     virtual bool isRussian() const { return false; }
@@ -66,7 +72,9 @@ class AppLocalizationsEn final : public AppLocalizations {
     Q_OBJECT
 public:
     explicit AppLocalizationsEn(QString localeName = QStringLiteral("en"), QObject* parent = nullptr)
-        : AppLocalizations(std::move(localeName), parent) {}
+        : AppLocalizations(std::move(localeName), parent)
+    {
+    }
     QString hostSettingsConnectedDevicesCount(qint64 count) const override;
 };
 
@@ -74,7 +82,9 @@ class AppLocalizationsRu final : public AppLocalizations {
     Q_OBJECT
 public:
     explicit AppLocalizationsRu(QString localeName = QStringLiteral("ru"), QObject* parent = nullptr)
-        : AppLocalizations(std::move(localeName), parent) {}
+        : AppLocalizations(std::move(localeName), parent)
+    {
+    }
     bool isRussian() const override { return true; }
     QString hostSettingsConnectedDevicesCount(qint64 count) const override;
 };

@@ -9,24 +9,22 @@ namespace korvane {
 
 namespace {
 
-QLocale languageOnly(QLocale::Language language)
-{
-    return QLocale(language, QLocale::AnyScript, QLocale::AnyTerritory);
-}
+    QLocale languageOnly(QLocale::Language language)
+    {
+        return QLocale(language, QLocale::AnyScript, QLocale::AnyTerritory);
+    }
 
 } // namespace
 
 LocaleNotifier::LocaleNotifier(std::shared_ptr<SharedPreferencesWithCache> cache, QObject* parent)
-    : QObject(parent), m_cache(std::move(cache))
+    : QObject(parent)
+    , m_cache(std::move(cache))
 {
     const QString stored = m_cache ? m_cache->getString(preferenceKey).value_or(QString()) : QString();
     m_locale = languageOnly(stored == QLatin1String("en") ? QLocale::English : QLocale::Russian);
 }
 
-QString LocaleNotifier::languageCodeOf(const QLocale& locale)
-{
-    return QLocale::languageToCode(locale.language());
-}
+QString LocaleNotifier::languageCodeOf(const QLocale& locale) { return QLocale::languageToCode(locale.language()); }
 
 QCoro::Task<> LocaleNotifier::setLocale(QLocale locale)
 {

@@ -5,7 +5,8 @@
 namespace korvane {
 
 Localizations::Localizations(std::shared_ptr<LocaleNotifier> notifier, QObject* parent)
-    : QObject(parent), m_notifier(std::move(notifier))
+    : QObject(parent)
+    , m_notifier(std::move(notifier))
 {
     reload();
     follow();

@@ -21,11 +21,13 @@ QList<QByteArray> FileFirmwareSource::getFirmwareChunks(int chunkSize) const
 {
     QFile file(m_path);
     if (!file.open(QIODevice::ReadOnly)) {
-        throw FirmwareFileError(QStringLiteral("Cannot read firmware file \"%1\": %2").arg(m_path, file.errorString()).toStdString());
+        throw FirmwareFileError(
+            QStringLiteral("Cannot read firmware file \"%1\": %2").arg(m_path, file.errorString()).toStdString());
     }
     const QByteArray bytes = file.readAll();
     if (file.error() != QFileDevice::NoError) {
-        throw FirmwareFileError(QStringLiteral("Cannot read firmware file \"%1\": %2").arg(m_path, file.errorString()).toStdString());
+        throw FirmwareFileError(
+            QStringLiteral("Cannot read firmware file \"%1\": %2").arg(m_path, file.errorString()).toStdString());
     }
     return splitIntoChunks(bytes, chunkSize);
 }

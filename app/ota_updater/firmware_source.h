@@ -28,7 +28,10 @@ public:
 // Firmware read completely from a file. Throws FirmwareFileError when the file cannot be read.
 class FileFirmwareSource final : public FirmwareSource {
 public:
-    explicit FileFirmwareSource(QString path) : m_path(std::move(path)) {}
+    explicit FileFirmwareSource(QString path)
+        : m_path(std::move(path))
+    {
+    }
     const QString& path() const { return m_path; }
     QList<QByteArray> getFirmwareChunks(int chunkSize) const override;
 

@@ -8,7 +8,7 @@ namespace korvane {
 OtaCharacteristics findCharacteristics(const QList<BleService>& services)
 {
     const auto service = std::find_if(services.begin(), services.end(),
-                                      [](const BleService& s) { return s.uuid == SiliconLabsConsts::dfuService(); });
+        [](const BleService& s) { return s.uuid == SiliconLabsConsts::dfuService(); });
     if (service == services.end()) {
         throw GeneralException(QStringLiteral("OTA DFU service missing"));
     }

@@ -12,20 +12,19 @@ Q_LOGGING_CATEGORY(lcOtaUpdater, "korvane.ota")
 namespace korvane {
 
 namespace {
-constexpr int kMinimumChunkSize = 20;
-constexpr int kAttWriteHeader = 3;
+    constexpr int kMinimumChunkSize = 20;
+    constexpr int kAttWriteHeader = 3;
 } // namespace
 
-SiliconLabsOtaPackage::SiliconLabsOtaPackage(std::shared_ptr<BleCentral> central,
-                                             std::shared_ptr<PercentageChannel> percentages, OtaTimings timings)
-    : m_central(std::move(central)), m_percentages(std::move(percentages)), m_timings(timings)
+SiliconLabsOtaPackage::SiliconLabsOtaPackage(
+    std::shared_ptr<BleCentral> central, std::shared_ptr<PercentageChannel> percentages, OtaTimings timings)
+    : m_central(std::move(central))
+    , m_percentages(std::move(percentages))
+    , m_timings(timings)
 {
 }
 
-int SiliconLabsOtaPackage::chunkSizeForMtu(int mtu)
-{
-    return std::max(mtu - kAttWriteHeader, kMinimumChunkSize);
-}
+int SiliconLabsOtaPackage::chunkSizeForMtu(int mtu) { return std::max(mtu - kAttWriteHeader, kMinimumChunkSize); }
 
 int SiliconLabsOtaPackage::percentAfterChunk(qsizetype chunkIndex, qsizetype chunkCount)
 {
@@ -34,16 +33,16 @@ int SiliconLabsOtaPackage::percentAfterChunk(qsizetype chunkIndex, qsizetype chu
     return int((200 * done + chunkCount) / (2 * qint64(chunkCount)));
 }
 
-QCoro::Task<> SiliconLabsOtaPackage::updateFirmware(BlePeripheral peripheral,
-                                                    std::shared_ptr<const FirmwareSource> source)
+QCoro::Task<> SiliconLabsOtaPackage::updateFirmware(
+    BlePeripheral peripheral, std::shared_ptr<const FirmwareSource> source)
 {
     // everything the upload needs is handed over by value: it does not rely on this object
     return upload(m_central, m_percentages, m_timings, std::move(peripheral), std::move(source));
 }
 
 QCoro::Task<> SiliconLabsOtaPackage::upload(std::shared_ptr<BleCentral> central,
-                                            std::shared_ptr<PercentageChannel> percentages, OtaTimings timings,
-                                            BlePeripheral peripheral, std::shared_ptr<const FirmwareSource> source)
+    std::shared_ptr<PercentageChannel> percentages, OtaTimings timings, BlePeripheral peripheral,
+    std::shared_ptr<const FirmwareSource> source)
 {
     const QString remoteId = peripheral.remoteId;
     OtaCharacteristics found = findCharacteristics(central->services(remoteId));
@@ -77,29 +76,31 @@ QCoro::Task<> SiliconLabsOtaPackage::upload(std::shared_ptr<BleCentral> central,
     const QList<QByteArray> chunks = source->getFirmwareChunks(chunkSizeForMtu(mtu));
 
     co_await central->write(remoteId, SiliconLabsConsts::dfuService(), control.uuid,
-                            QByteArray(1, SiliconLabsConsts::kStartOrRebootCommand), true);
+        QByteArray(1, SiliconLabsConsts::kStartOrRebootCommand), true);
     const qsizetype count = chunks.size();
     for (qsizetype k = 0; k < count; ++k) {
         const QByteArray& chunk = chunks.at(k);
         qCDebug(lcOtaUpdater).noquote() << QStringLiteral("Writing package number %1 of %2. Packet length %3 bytes")
-                                               .arg(k).arg(count).arg(chunk.size());
+                                               .arg(k)
+                                               .arg(count)
+                                               .arg(chunk.size());
         co_await repository.writeDataCharacteristic(peripheral, data, chunk);
         const int percent = percentAfterChunk(k, count);
         qCDebug(lcOtaUpdater).noquote() << QStringLiteral("Progress: %1%").arg(percent);
         percentages->publish(percent);
     }
-    co_await central->write(remoteId, SiliconLabsConsts::dfuService(), control.uuid,
-                            QByteArray(1, SiliconLabsConsts::kEndCommand), true);
+    co_await central->write(
+        remoteId, SiliconLabsConsts::dfuService(), control.uuid, QByteArray(1, SiliconLabsConsts::kEndCommand), true);
 
     // the device restarts with the new image on its own; the link is released in the background
     disconnectInBackground(central, remoteId);
 }
 
-QCoro::Task<> SiliconLabsOtaPackage::rebootToDfuMode(std::shared_ptr<BleCentral> central, QString remoteId,
-                                                     BleCharacteristic control, std::chrono::milliseconds delay)
+QCoro::Task<> SiliconLabsOtaPackage::rebootToDfuMode(
+    std::shared_ptr<BleCentral> central, QString remoteId, BleCharacteristic control, std::chrono::milliseconds delay)
 {
     co_await central->write(remoteId, SiliconLabsConsts::dfuService(), control.uuid,
-                            QByteArray(1, SiliconLabsConsts::kStartOrRebootCommand), true);
+        QByteArray(1, SiliconLabsConsts::kStartOrRebootCommand), true);
     co_await central->disconnect(remoteId, true);
     co_await sleepFor(delay);
     co_await central->connect(remoteId);
@@ -110,8 +111,8 @@ QCoro::Task<> SiliconLabsOtaPackage::disconnectInBackground(std::shared_ptr<BleC
     try {
         co_await central->disconnect(remoteId, true);
     } catch (const std::exception& error) {
-        qCDebug(lcOtaUpdater).noquote() << QStringLiteral("Disconnect after the upload failed: %1")
-                                               .arg(QString::fromUtf8(error.what()));
+        qCDebug(lcOtaUpdater).noquote()
+            << QStringLiteral("Disconnect after the upload failed: %1").arg(QString::fromUtf8(error.what()));
     }
 }
 

@@ -29,8 +29,8 @@ struct OtaTimings {
 // payload size between a start and an end command, publishing a percentage after each chunk.
 class SiliconLabsOtaPackage {
 public:
-    SiliconLabsOtaPackage(std::shared_ptr<BleCentral> central, std::shared_ptr<PercentageChannel> percentages,
-                          OtaTimings timings = {});
+    SiliconLabsOtaPackage(
+        std::shared_ptr<BleCentral> central, std::shared_ptr<PercentageChannel> percentages, OtaTimings timings = {});
 
     // Completes when the end command has been written; throws on any failure.
     QCoro::Task<> updateFirmware(BlePeripheral peripheral, std::shared_ptr<const FirmwareSource> source);
@@ -44,10 +44,9 @@ public:
 
 private:
     static QCoro::Task<> upload(std::shared_ptr<BleCentral> central, std::shared_ptr<PercentageChannel> percentages,
-                                OtaTimings timings, BlePeripheral peripheral,
-                                std::shared_ptr<const FirmwareSource> source);
+        OtaTimings timings, BlePeripheral peripheral, std::shared_ptr<const FirmwareSource> source);
     static QCoro::Task<> rebootToDfuMode(std::shared_ptr<BleCentral> central, QString remoteId,
-                                         BleCharacteristic control, std::chrono::milliseconds delay);
+        BleCharacteristic control, std::chrono::milliseconds delay);
     static QCoro::Task<> disconnectInBackground(std::shared_ptr<BleCentral> central, QString remoteId);
 
     std::shared_ptr<BleCentral> m_central;

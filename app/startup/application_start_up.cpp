@@ -15,17 +15,17 @@ Q_LOGGING_CATEGORY(lcStartUp, "korvane.startup")
 namespace korvane {
 namespace {
 
-// "0:00:10.000000"
-QString durationText(std::chrono::milliseconds duration)
-{
-    const qint64 micros = std::chrono::duration_cast<std::chrono::microseconds>(duration).count();
-    const qint64 seconds = micros / 1'000'000;
-    return QStringLiteral("%1:%2:%3.%4")
-        .arg(seconds / 3600)
-        .arg((seconds / 60) % 60, 2, 10, QLatin1Char('0'))
-        .arg(seconds % 60, 2, 10, QLatin1Char('0'))
-        .arg(micros % 1'000'000, 6, 10, QLatin1Char('0'));
-}
+    // "0:00:10.000000"
+    QString durationText(std::chrono::milliseconds duration)
+    {
+        const qint64 micros = std::chrono::duration_cast<std::chrono::microseconds>(duration).count();
+        const qint64 seconds = micros / 1'000'000;
+        return QStringLiteral("%1:%2:%3.%4")
+            .arg(seconds / 3600)
+            .arg((seconds / 60) % 60, 2, 10, QLatin1Char('0'))
+            .arg(seconds % 60, 2, 10, QLatin1Char('0'))
+            .arg(micros % 1'000'000, 6, 10, QLatin1Char('0'));
+    }
 
 } // namespace
 
@@ -35,22 +35,26 @@ StartUpError describeStartUpError(std::exception_ptr error, std::chrono::millise
         std::rethrow_exception(error);
     } catch (const TimeoutException& timeout) {
         return {QStringLiteral("TimeoutException after %1: %2").arg(durationText(initLimit), timeout.message()),
-                timeout.stackTrace().toString()};
+            timeout.stackTrace().toString()};
     } catch (const AppException& exception) {
         return {exception.toString(), exception.stackTrace().toString()};
     } catch (const Failure& failure) {
         return {failure.className() + QStringLiteral(": ") + failure.message(), failure.stackTrace().toString()};
     } catch (const std::exception& other) {
         return {shortClassName(typeid(other)) + QStringLiteral(": ") + QString::fromLocal8Bit(other.what()),
-                StackTrace::current().toString()};
+            StackTrace::current().toString()};
     } catch (...) {
         return {QStringLiteral("Unknown error"), StackTrace::current().toString()};
     }
 }
 
-ApplicationStartUp::ApplicationStartUp(QQuickWindow* window, std::vector<InitStage> stages, StartUpTimings timings,
-                                       ServiceLocator& locator)
-    : QObject(window), m_window(window), m_stages(std::move(stages)), m_timings(timings), m_locator(&locator)
+ApplicationStartUp::ApplicationStartUp(
+    QQuickWindow* window, std::vector<InitStage> stages, StartUpTimings timings, ServiceLocator& locator)
+    : QObject(window)
+    , m_window(window)
+    , m_stages(std::move(stages))
+    , m_timings(timings)
+    , m_locator(&locator)
 {
     m_engine = new QQmlEngine(this);
     addApplicationImportPaths(*m_engine);
@@ -72,13 +76,13 @@ void ApplicationStartUp::start()
     run(QPointer<ApplicationStartUp>(this), m_stages, m_locator, m_timings);
 }
 
-QCoro::Task<> ApplicationStartUp::run(QPointer<ApplicationStartUp> self, std::vector<InitStage> stages,
-                                      ServiceLocator* locator, StartUpTimings timings)
+QCoro::Task<> ApplicationStartUp::run(
+    QPointer<ApplicationStartUp> self, std::vector<InitStage> stages, ServiceLocator* locator, StartUpTimings timings)
 {
     std::exception_ptr failure;
     try {
         co_await withTimeout(initDependencies(*locator, std::move(stages)), timings.initLimit,
-                             [] { throw TimeoutException(initTimeoutMessage); });
+            [] { throw TimeoutException(initTimeoutMessage); });
     } catch (...) {
         failure = std::current_exception();
     }
@@ -93,15 +97,9 @@ QCoro::Task<> ApplicationStartUp::run(QPointer<ApplicationStartUp> self, std::ve
     }
 }
 
-void ApplicationStartUp::initSplashScreen()
-{
-    m_root = showInWindow(splashScreenUrl, {});
-}
+void ApplicationStartUp::initSplashScreen() { m_root = showInWindow(splashScreenUrl, {}); }
 
-void ApplicationStartUp::releaseSplashScreen()
-{
-    delete m_root.data();
-}
+void ApplicationStartUp::releaseSplashScreen() { delete m_root.data(); }
 
 void ApplicationStartUp::showApplicationRoot()
 {
@@ -111,8 +109,9 @@ void ApplicationStartUp::showApplicationRoot()
         return;
     }
     // the first frame with the application's first page (the start-up time is measured up to it)
-    QObject::connect(m_window, &QQuickWindow::frameSwapped, m_root.data(),
-                     [] { qCDebug(lcStartUp).noquote() << kFirstApplicationFrameMessage; }, Qt::SingleShotConnection);
+    QObject::connect(
+        m_window, &QQuickWindow::frameSwapped, m_root.data(),
+        [] { qCDebug(lcStartUp).noquote() << kFirstApplicationFrameMessage; }, Qt::SingleShotConnection);
     setPhase(Phase::Running);
 }
 
@@ -121,8 +120,8 @@ void ApplicationStartUp::showInitErrorScreen(StartUpError error)
     qWarning().noquote() << "Start-up failed:" << error.text;
     m_error = error;
     delete m_root.data();
-    m_root = showInWindow(initErrorScreenUrl, {{QStringLiteral("errorText"), error.text},
-                                               {QStringLiteral("stackTrace"), error.stackTrace}});
+    m_root = showInWindow(initErrorScreenUrl,
+        {{QStringLiteral("errorText"), error.text}, {QStringLiteral("stackTrace"), error.stackTrace}});
     setPhase(Phase::Failed);
 }
 

@@ -21,8 +21,8 @@ inline constexpr const char* kFirstApplicationFrameMessage = "first application 
 
 // The error that ended start-up, as the error screen shows it.
 struct StartUpError {
-    QString text;         // the error's text form
-    QString stackTrace;   // the trace of where it was raised
+    QString text; // the error's text form
+    QString stackTrace; // the trace of where it was raised
 };
 
 // Turns a caught start-up error into its text form and stack trace.
@@ -43,7 +43,7 @@ public:
     static inline const QUrl initErrorScreenUrl{QStringLiteral("qrc:/qt/qml/Korvane/startup/InitErrorScreen.qml")};
 
     ApplicationStartUp(QQuickWindow* window, std::vector<InitStage> stages, StartUpTimings timings = {},
-                       ServiceLocator& locator = sl());
+        ServiceLocator& locator = sl());
     ~ApplicationStartUp() override;
 
     // Holds the splash screen and starts the registration; returns at once.
@@ -60,7 +60,7 @@ Q_SIGNALS:
 
 private:
     static QCoro::Task<> run(QPointer<ApplicationStartUp> self, std::vector<InitStage> stages, ServiceLocator* locator,
-                             StartUpTimings timings);
+        StartUpTimings timings);
     void initSplashScreen();
     void releaseSplashScreen();
     void showApplicationRoot();

@@ -12,31 +12,27 @@
 namespace korvane {
 namespace {
 
-void tryRegistration(const char* service, const std::function<void()>& registration)
-{
-    try {
-        registration();
-    } catch (const std::exception& error) {
-        qWarning().noquote() << QStringLiteral("Registering the native service \"%1\" failed: %2")
-                                    .arg(QLatin1String(service), QString::fromLocal8Bit(error.what()));
-    } catch (...) {
-        qWarning().noquote() << QStringLiteral("Registering the native service \"%1\" failed").arg(QLatin1String(service));
+    void tryRegistration(const char* service, const std::function<void()>& registration)
+    {
+        try {
+            registration();
+        } catch (const std::exception& error) {
+            qWarning().noquote() << QStringLiteral("Registering the native service \"%1\" failed: %2")
+                                        .arg(QLatin1String(service), QString::fromLocal8Bit(error.what()));
+        } catch (...) {
+            qWarning().noquote()
+                << QStringLiteral("Registering the native service \"%1\" failed").arg(QLatin1String(service));
+        }
     }
-}
 
 } // namespace
 
 void registerPlatformServices(const QStringList& arguments, ServiceLocator& locator)
 {
-    tryRegistration("BLE central", [&] {
-        locator.registerSingleton<BleCentral>(createBleCentral(arguments));
-    });
-    tryRegistration("preferences store", [&] {
-        locator.registerSingleton<PreferencesStore>(JsonFilePreferencesStore::inApplicationDataFolder());
-    });
-    tryRegistration("file picker", [&] {
-        locator.registerSingleton<FilePicker>(std::make_shared<QuickFilePicker>());
-    });
+    tryRegistration("BLE central", [&] { locator.registerSingleton<BleCentral>(createBleCentral(arguments)); });
+    tryRegistration("preferences store",
+        [&] { locator.registerSingleton<PreferencesStore>(JsonFilePreferencesStore::inApplicationDataFolder()); });
+    tryRegistration("file picker", [&] { locator.registerSingleton<FilePicker>(std::make_shared<QuickFilePicker>()); });
 }
 
 } // namespace korvane

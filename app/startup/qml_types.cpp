@@ -20,9 +20,6 @@ void prepareViews()
     registerDeviceDetailsModule();
 }
 
-void addApplicationImportPaths(QQmlEngine& engine)
-{
-    engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
-}
+void addApplicationImportPaths(QQmlEngine& engine) { engine.addImportPath(QStringLiteral("qrc:/qt/qml")); }
 
 } // namespace korvane

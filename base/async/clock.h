@@ -25,7 +25,10 @@ public:
 // A clock that only moves when told to.
 class ManualClock final : public Clock {
 public:
-    explicit ManualClock(std::int64_t startMicros = 1'700'000'000'000'000) : m_now(startMicros) {}
+    explicit ManualClock(std::int64_t startMicros = 1'700'000'000'000'000)
+        : m_now(startMicros)
+    {
+    }
     std::int64_t nowMicros() const override { return m_now; }
     void advance(std::chrono::microseconds by) { m_now += by.count(); }
     void set(std::int64_t micros) { m_now = micros; }

@@ -11,8 +11,8 @@ namespace korvane {
 // inside a loop that ends at the deadline (a wait of zero would not wait at all).
 inline std::chrono::milliseconds timeLeft(const Clock& clock, std::chrono::microseconds deadline)
 {
-    return std::max(std::chrono::duration_cast<std::chrono::milliseconds>(deadline - clock.now()),
-                    std::chrono::milliseconds(1));
+    return std::max(
+        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - clock.now()), std::chrono::milliseconds(1));
 }
 
 } // namespace korvane

@@ -44,7 +44,8 @@ public:
         if (limit.count() >= 0) {
             m_state->timer = std::make_unique<QTimer>();
             m_state->timer->setSingleShot(true);
-            QObject::connect(m_state->timer.get(), &QTimer::timeout, m_state->timer.get(), [weak] { settle(weak, false); });
+            QObject::connect(
+                m_state->timer.get(), &QTimer::timeout, m_state->timer.get(), [weak] { settle(weak, false); });
             m_state->timer->start(limit);
         }
     }
@@ -81,7 +82,6 @@ public:
     Awaiter operator co_await() const&& = delete;
 
 private:
-
     static void disconnect(State& state)
     {
         QObject::disconnect(state.signalConnection);

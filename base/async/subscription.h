@@ -12,8 +12,14 @@ namespace korvane {
 class Subscription {
 public:
     Subscription() = default;
-    explicit Subscription(QMetaObject::Connection connection) : m_connection(std::move(connection)) {}
-    explicit Subscription(std::function<void()> cancel) : m_cancel(std::move(cancel)) {}
+    explicit Subscription(QMetaObject::Connection connection)
+        : m_connection(std::move(connection))
+    {
+    }
+    explicit Subscription(std::function<void()> cancel)
+        : m_cancel(std::move(cancel))
+    {
+    }
     Subscription(const Subscription&) = delete;
     Subscription& operator=(const Subscription&) = delete;
     Subscription(Subscription&& other) noexcept { swap(other); }

@@ -22,43 +22,43 @@ namespace korvane {
 class TimeoutException : public AppException {
 public:
     explicit TimeoutException(const QString& message = QStringLiteral("The operation timed out"),
-                              std::optional<StackTrace> stack = std::nullopt)
-        : AppException(message, std::move(stack)) {}
+        std::optional<StackTrace> stack = std::nullopt)
+        : AppException(message, std::move(stack))
+    {
+    }
 };
 
 namespace detail {
 
-class CompletionNotifier : public QObject {
-    Q_OBJECT
-Q_SIGNALS:
-    void completed();
-};
+    class CompletionNotifier : public QObject {
+        Q_OBJECT
+    Q_SIGNALS:
+        void completed();
+    };
 
-template <typename T>
-struct RaceState {
-    using Stored = std::conditional_t<std::is_void_v<T>, bool, T>;
-    std::optional<Stored> value;
-    std::exception_ptr error;
-    bool done = false;
-    CompletionNotifier notifier;
-};
+    template <typename T> struct RaceState {
+        using Stored = std::conditional_t<std::is_void_v<T>, bool, T>;
+        std::optional<Stored> value;
+        std::exception_ptr error;
+        bool done = false;
+        CompletionNotifier notifier;
+    };
 
-template <typename T>
-QCoro::Task<> driveToEnd(QCoro::Task<T> task, std::shared_ptr<RaceState<T>> state)
-{
-    try {
-        if constexpr (std::is_void_v<T>) {
-            co_await task;
-            state->value = true;
-        } else {
-            state->value.emplace(co_await task);
+    template <typename T> QCoro::Task<> driveToEnd(QCoro::Task<T> task, std::shared_ptr<RaceState<T>> state)
+    {
+        try {
+            if constexpr (std::is_void_v<T>) {
+                co_await task;
+                state->value = true;
+            } else {
+                state->value.emplace(co_await task);
+            }
+        } catch (...) {
+            state->error = std::current_exception();
         }
-    } catch (...) {
-        state->error = std::current_exception();
+        state->done = true;
+        Q_EMIT state->notifier.completed();
     }
-    state->done = true;
-    Q_EMIT state->notifier.completed();
-}
 
 } // namespace detail
 
@@ -87,8 +87,7 @@ QCoro::Task<T> withTimeout(QCoro::Task<T> task, std::chrono::milliseconds limit,
     }
 }
 
-template <typename T>
-QCoro::Task<T> withTimeout(QCoro::Task<T> task, std::chrono::milliseconds limit)
+template <typename T> QCoro::Task<T> withTimeout(QCoro::Task<T> task, std::chrono::milliseconds limit)
 {
     return withTimeout<T>(std::move(task), limit, [] {});
 }

@@ -32,20 +32,21 @@ Q_SIGNALS:
 // their waits. Event and State are std::variant families; a state alternative without fields
 // (an empty struct) is a constant state, which is not published again while it is current.
 // Blocs are shared objects (std::make_shared): a running handler keeps its bloc alive.
-template <typename Event, typename State>
-class Bloc : public std::enable_shared_from_this<Bloc<Event, State>> {
+template <typename Event, typename State> class Bloc : public std::enable_shared_from_this<Bloc<Event, State>> {
 public:
     using EventType = Event;
     using StateType = State;
 
-    explicit Bloc(State initial) : m_state(std::move(initial)) {}
+    explicit Bloc(State initial)
+        : m_state(std::move(initial))
+    {
+    }
     virtual ~Bloc() = default;
     Bloc(const Bloc&) = delete;
     Bloc& operator=(const Bloc&) = delete;
 
     const State& state() const { return m_state; }
-    template <typename S>
-    bool is() const { return std::holds_alternative<S>(m_state); }
+    template <typename S> bool is() const { return std::holds_alternative<S>(m_state); }
     bool isClosed() const { return m_closed; }
     QObject* notifier() { return &m_notifier; }
 
@@ -66,7 +67,7 @@ public:
     [[nodiscard]] Subscription listen(std::function<void(const State&)> listener)
     {
         return Subscription(QObject::connect(&m_notifier, &BlocNotifier::stateChanged, &m_notifier,
-                                             [this, listener = std::move(listener)] { listener(m_state); }));
+            [this, listener = std::move(listener)] { listener(m_state); }));
     }
 
     // Stops taking events and publishing states, and waits for the running handlers to end.
@@ -87,13 +88,11 @@ public:
 
 protected:
     // Registers the handler of one event alternative. Handlers are coroutines.
-    template <typename E>
-    void on(std::function<QCoro::Task<>(E)> handler)
+    template <typename E> void on(std::function<QCoro::Task<>(E)> handler)
     {
         constexpr std::size_t index = variantIndex<E>();
-        m_handlers[index] = [handler = std::move(handler)](Event event) -> QCoro::Task<> {
-            return handler(std::get<E>(std::move(event)));
-        };
+        m_handlers[index] = [handler = std::move(handler)](
+                                Event event) -> QCoro::Task<> { return handler(std::get<E>(std::move(event))); };
     }
 
     // Publishes a state; a constant state equal to the current one is dropped, as is any
@@ -113,8 +112,7 @@ protected:
 private:
     using Handler = std::function<QCoro::Task<>(Event)>;
 
-    template <typename E, std::size_t I = 0>
-    static constexpr std::size_t variantIndex()
+    template <typename E, std::size_t I = 0> static constexpr std::size_t variantIndex()
     {
         static_assert(I < std::variant_size_v<Event>, "not an alternative of the event family");
         if constexpr (std::is_same_v<std::variant_alternative_t<I, Event>, E>) {

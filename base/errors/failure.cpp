@@ -59,9 +59,6 @@ QString errorTextOf(const std::exception& error)
     return QString::fromUtf8(error.what());
 }
 
-QString AppException::toString() const
-{
-    return QStringLiteral("AppException: ") + m_message;
-}
+QString AppException::toString() const { return QStringLiteral("AppException: ") + m_message; }
 
 } // namespace korvane

@@ -65,7 +65,8 @@ QString StackTrace::toString() const
     if (!m_frames.empty()) {
         char** symbols = ::backtrace_symbols(m_frames.data(), int(m_frames.size()));
         for (std::size_t i = 0; i < m_frames.size(); ++i) {
-            lines << QStringLiteral("#%1      %2").arg(i).arg(symbols ? demangledFrame(symbols[i]) : QStringLiteral("?"));
+            lines
+                << QStringLiteral("#%1      %2").arg(i).arg(symbols ? demangledFrame(symbols[i]) : QStringLiteral("?"));
         }
         std::free(symbols);
     }

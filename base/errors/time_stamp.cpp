@@ -6,10 +6,7 @@
 
 namespace korvane {
 
-TimePoint wallClockNow()
-{
-    return TimePoint(systemClock()->now());
-}
+TimePoint wallClockNow() { return TimePoint(systemClock()->now()); }
 
 QString isoLocalTimeText(TimePoint time)
 {
@@ -29,7 +26,7 @@ QString isoLocalTimeText(TimePoint time)
     localtime_r(&t, &local);
 #endif
     QString text = QString::asprintf("%04d-%02d-%02dT%02d:%02d:%02d.%03d", local.tm_year + 1900, local.tm_mon + 1,
-                                     local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec, int(micros / 1000));
+        local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec, int(micros / 1000));
     if (micros % 1000 != 0) {
         text += QString::asprintf("%03d", int(micros % 1000));
     }

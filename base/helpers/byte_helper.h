@@ -9,10 +9,7 @@ namespace korvane {
 // Fixed-size integer buffers for GATT payloads.
 struct ByteHelper {
     // one byte: the low eight bits of `value`
-    static QByteArray int8toBytes(int value)
-    {
-        return QByteArray(1, char(std::uint8_t(value & 0xff)));
-    }
+    static QByteArray int8toBytes(int value) { return QByteArray(1, char(std::uint8_t(value & 0xff))); }
 
     // four bytes, little-endian
     static QByteArray int32toBytes(std::int64_t value)

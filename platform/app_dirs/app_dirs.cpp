@@ -9,21 +9,15 @@
 namespace korvane::appdirs {
 namespace {
 
-QString overrideBase()
-{
-    return qEnvironmentVariable(dataDirVariable);
-}
+    QString overrideBase() { return qEnvironmentVariable(dataDirVariable); }
 
-QString productName()
-{
-    return QStringLiteral("korvane");
-}
+    QString productName() { return QStringLiteral("korvane"); }
 
-QString executableBaseName()
-{
-    const QString path = QCoreApplication::applicationFilePath();
-    return path.isEmpty() ? QString() : QFileInfo(path).completeBaseName();
-}
+    QString executableBaseName()
+    {
+        const QString path = QCoreApplication::applicationFilePath();
+        return path.isEmpty() ? QString() : QFileInfo(path).completeBaseName();
+    }
 
 } // namespace
 
@@ -65,7 +59,15 @@ QString sanitizedFolderName(const QString& name)
     QString safe = name;
     for (QChar& c : safe) {
         switch (c.unicode()) {
-        case '<': case '>': case ':': case '"': case '/': case '\\': case '|': case '?': case '*':
+        case '<':
+        case '>':
+        case ':':
+        case '"':
+        case '/':
+        case '\\':
+        case '|':
+        case '?':
+        case '*':
             c = QLatin1Char('_');
             break;
         default:

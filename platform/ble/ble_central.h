@@ -66,11 +66,15 @@ enum class BleAdapterState { Missing, Off, On };
 class BleError : public std::runtime_error {
 public:
     BleError(QString operation, int code, QString platform, QString description)
-        : std::runtime_error((operation + QStringLiteral(": code=") + QString::number(code) +
-                              QStringLiteral(", platform=") + platform + QStringLiteral(", ") + description)
+        : std::runtime_error((operation + QStringLiteral(": code=") + QString::number(code)
+            + QStringLiteral(", platform=") + platform + QStringLiteral(", ") + description)
                                  .toStdString())
-        , m_operation(std::move(operation)), m_code(code), m_platform(std::move(platform))
-        , m_description(std::move(description)) {}
+        , m_operation(std::move(operation))
+        , m_code(code)
+        , m_platform(std::move(platform))
+        , m_description(std::move(description))
+    {
+    }
 
     const QString& operation() const { return m_operation; }
     int code() const { return m_code; }
@@ -88,7 +92,9 @@ private:
 class BleTimeoutError : public std::runtime_error {
 public:
     explicit BleTimeoutError(const QString& operation)
-        : std::runtime_error((operation + QStringLiteral(" timed out")).toStdString()) {}
+        : std::runtime_error((operation + QStringLiteral(" timed out")).toStdString())
+    {
+    }
 };
 
 // The BLE central role: scanning and GATT client work. One instance serves the whole
@@ -102,7 +108,10 @@ public:
     static constexpr Millis kDefaultDiscoverTimeout{15'000};
     static constexpr Millis kDefaultGattTimeout{15'000};
 
-    explicit BleCentral(QObject* parent = nullptr) : QObject(parent) {}
+    explicit BleCentral(QObject* parent = nullptr)
+        : QObject(parent)
+    {
+    }
     ~BleCentral() override = default;
 
     virtual void setDebugLogging(bool on) = 0;
@@ -123,28 +132,36 @@ public:
     virtual QCoro::Task<> disconnect(const QString& remoteId, bool queued = false) = 0;
     // last reported state of the identifier (Disconnected when never seen)
     virtual BleConnectionState connectionState(const QString& remoteId) const = 0;
-    bool isConnected(const QString& remoteId) const { return connectionState(remoteId) == BleConnectionState::Connected; }
+    bool isConnected(const QString& remoteId) const
+    {
+        return connectionState(remoteId) == BleConnectionState::Connected;
+    }
 
-    virtual QCoro::Task<QList<BleService>> discoverServices(const QString& remoteId, bool subscribeToServicesChanged = true,
-                                                            Millis timeout = kDefaultDiscoverTimeout) = 0;
+    virtual QCoro::Task<QList<BleService>> discoverServices(
+        const QString& remoteId, bool subscribeToServicesChanged = true, Millis timeout = kDefaultDiscoverTimeout)
+        = 0;
     // the services of the last discovery
     virtual QList<BleService> services(const QString& remoteId) const = 0;
 
     virtual QCoro::Task<QByteArray> read(const QString& remoteId, const BleUuid& service, const BleUuid& characteristic,
-                                         Millis timeout = kDefaultGattTimeout) = 0;
+        Millis timeout = kDefaultGattTimeout)
+        = 0;
     virtual QCoro::Task<> write(const QString& remoteId, const BleUuid& service, const BleUuid& characteristic,
-                                const QByteArray& value, bool withResponse = true, Millis timeout = kDefaultGattTimeout) = 0;
+        const QByteArray& value, bool withResponse = true, Millis timeout = kDefaultGattTimeout)
+        = 0;
     // Writes the client configuration descriptor: 0x0001 for notifications, 0x0002 for
     // indications, 0x0000 to switch off. A back end writes what it is asked for; a device refuses a
     // mode its characteristic does not support.
-    virtual QCoro::Task<> setSubscription(const QString& remoteId, const BleUuid& service, const BleUuid& characteristic,
-                                          BleSubscription mode) = 0;
+    virtual QCoro::Task<> setSubscription(
+        const QString& remoteId, const BleUuid& service, const BleUuid& characteristic, BleSubscription mode)
+        = 0;
     // Subscribes (or unsubscribes) as platform libraries do: by notification where the
     // characteristic of the last discovery notifies, by indication where it only indicates.
-    QCoro::Task<> setNotifications(const QString& remoteId, const BleUuid& service, const BleUuid& characteristic,
-                                   bool enable);
+    QCoro::Task<> setNotifications(
+        const QString& remoteId, const BleUuid& service, const BleUuid& characteristic, bool enable);
     // the mode setNotifications(…, true) picks for the characteristic of the last discovery
-    BleSubscription subscriptionFor(const QString& remoteId, const BleUuid& service, const BleUuid& characteristic) const;
+    BleSubscription subscriptionFor(
+        const QString& remoteId, const BleUuid& service, const BleUuid& characteristic) const;
 
     // Whether the stack has heard the device (an advertisement, or a device it already held when
     // scanning started) since this radio was made. BlueZ refuses a connect to a device it has not
@@ -168,7 +185,7 @@ Q_SIGNALS:
     void scanningChanged(bool scanning);
     void connectionStateChanged(const QString& remoteId, korvane::BleConnectionState state);
     void valueReceived(const QString& remoteId, const korvane::BleUuid& service, const korvane::BleUuid& characteristic,
-                       const QByteArray& value);
+        const QByteArray& value);
     void mtuChanged(const QString& remoteId, int mtu);
     void adapterStateChanged(korvane::BleAdapterState state);
 };

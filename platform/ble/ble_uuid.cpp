@@ -5,17 +5,20 @@
 namespace korvane {
 
 namespace {
-constexpr std::array<std::uint8_t, 16> kBaseUuid{0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x10, 0x00,
-                                                 0x80, 0x00, 0x00, 0x80, 0x5f, 0x9b, 0x34, 0xfb};
+    constexpr std::array<std::uint8_t, 16> kBaseUuid{
+        0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x10, 0x00, 0x80, 0x00, 0x00, 0x80, 0x5f, 0x9b, 0x34, 0xfb};
 
-int hexValue(QChar c)
-{
-    const char16_t u = c.unicode();
-    if (u >= '0' && u <= '9') return u - '0';
-    if (u >= 'a' && u <= 'f') return u - 'a' + 10;
-    if (u >= 'A' && u <= 'F') return u - 'A' + 10;
-    return -1;
-}
+    int hexValue(QChar c)
+    {
+        const char16_t u = c.unicode();
+        if (u >= '0' && u <= '9')
+            return u - '0';
+        if (u >= 'a' && u <= 'f')
+            return u - 'a' + 10;
+        if (u >= 'A' && u <= 'F')
+            return u - 'A' + 10;
+        return -1;
+    }
 } // namespace
 
 std::optional<BleUuid> BleUuid::tryParse(const QString& text)
@@ -23,8 +26,10 @@ std::optional<BleUuid> BleUuid::tryParse(const QString& text)
     QString digits;
     digits.reserve(32);
     for (QChar c : text.trimmed()) {
-        if (c == u'-') continue;
-        if (hexValue(c) < 0) return std::nullopt;
+        if (c == u'-')
+            continue;
+        if (hexValue(c) < 0)
+            return std::nullopt;
         digits.append(c);
     }
     if (digits.size() != 4 && digits.size() != 8 && digits.size() != 32) {
@@ -64,10 +69,7 @@ BleUuid BleUuid::fromShort(std::uint32_t value)
     return uuid;
 }
 
-bool BleUuid::isBase() const
-{
-    return std::equal(m_bytes.begin() + 4, m_bytes.end(), kBaseUuid.begin() + 4);
-}
+bool BleUuid::isBase() const { return std::equal(m_bytes.begin() + 4, m_bytes.end(), kBaseUuid.begin() + 4); }
 
 QString BleUuid::toString() const
 {
@@ -75,7 +77,8 @@ QString BleUuid::toString() const
     text.reserve(36);
     static const char* hex = "0123456789abcdef";
     for (int i = 0; i < 16; ++i) {
-        if (i == 4 || i == 6 || i == 8 || i == 10) text.append(u'-');
+        if (i == 4 || i == 6 || i == 8 || i == 10)
+            text.append(u'-');
         text.append(QLatin1Char(hex[m_bytes[i] >> 4]));
         text.append(QLatin1Char(hex[m_bytes[i] & 0xf]));
     }

@@ -7,12 +7,15 @@
 
 namespace korvane {
 
-QCoro::Task<bool> scanUntilHeard(BleCentral& central, QString remoteId, std::chrono::milliseconds limit, const Clock& clock)
+QCoro::Task<bool> scanUntilHeard(
+    BleCentral& central, QString remoteId, std::chrono::milliseconds limit, const Clock& clock)
 {
-    if (central.hasHeard(remoteId)) co_return true;
+    if (central.hasHeard(remoteId))
+        co_return true;
     QPointer<BleCentral> radio(&central);
     const bool startedHere = !central.isScanning();
-    if (startedHere) co_await central.startScan();
+    if (startedHere)
+        co_await central.startScan();
     const auto deadline = clock.now() + limit;
     while (radio && !radio->hasHeard(remoteId) && clock.now() < deadline) {
         // every scan result (or the limit) wakes the wait; only the wanted address ends it
@@ -20,7 +23,8 @@ QCoro::Task<bool> scanUntilHeard(BleCentral& central, QString remoteId, std::chr
         co_await next;
     }
     const bool heard = radio && radio->hasHeard(remoteId);
-    if (radio && startedHere && radio->isScanning()) co_await radio->stopScan();
+    if (radio && startedHere && radio->isScanning())
+        co_await radio->stopScan();
     co_return heard;
 }
 

@@ -15,6 +15,7 @@ namespace korvane {
 // BlueZ connects only to a device it has heard; a connect to any other address fails at once
 // ("Remote device cannot be found"). A device whose address changed (a bootloader after the
 // jump) or a program started cold needs this.
-QCoro::Task<bool> scanUntilHeard(BleCentral& central, QString remoteId, std::chrono::milliseconds limit, const Clock& clock);
+QCoro::Task<bool> scanUntilHeard(
+    BleCentral& central, QString remoteId, std::chrono::milliseconds limit, const Clock& clock);
 
 } // namespace korvane

@@ -16,12 +16,12 @@ Q_LOGGING_CATEGORY(lcBoxStore, "korvane.boxstore")
 namespace korvane::boxstore {
 namespace {
 
-constexpr qint64 compactionBufferSize = 64000;
+    constexpr qint64 compactionBufferSize = 64000;
 
-QString fileError(const QString& what, const QFile& file)
-{
-    return QStringLiteral("%1 %2: %3").arg(what, file.fileName(), file.errorString());
-}
+    QString fileError(const QString& what, const QFile& file)
+    {
+        return QStringLiteral("%1 %2: %3").arg(what, file.fileName(), file.errorString());
+    }
 
 } // namespace
 
@@ -43,12 +43,10 @@ Box::Box(QString name, BoxFiles files, std::shared_ptr<const BoxTypeRegistry> re
 {
 }
 
-Box::~Box()
-{
-    close();
-}
+Box::~Box() { close(); }
 
-std::shared_ptr<Box> Box::open(const QString& home, const QString& name, std::shared_ptr<const BoxTypeRegistry> registry)
+std::shared_ptr<Box> Box::open(
+    const QString& home, const QString& name, std::shared_ptr<const BoxTypeRegistry> registry)
 {
     if (!QDir().mkpath(home)) {
         throw BoxStoreError(QStringLiteral("Could not create the folder %1.").arg(home));
@@ -73,13 +71,14 @@ void Box::settleFiles()
     const bool copyExists = QFile::exists(m_files.compactionCopy);
     if (logExists) {
         if (copyExists && !QFile::remove(m_files.compactionCopy)) {
-            throw BoxStoreError(QStringLiteral("Could not delete the unfinished compaction copy %1.")
-                                    .arg(m_files.compactionCopy));
+            throw BoxStoreError(
+                QStringLiteral("Could not delete the unfinished compaction copy %1.").arg(m_files.compactionCopy));
         }
     } else if (copyExists) {
         // the compaction had written the copy completely before the log was replaced
         if (!QFile::rename(m_files.compactionCopy, m_files.frameLog)) {
-            throw BoxStoreError(QStringLiteral("Could not rename %1 to %2.").arg(m_files.compactionCopy, m_files.frameLog));
+            throw BoxStoreError(
+                QStringLiteral("Could not rename %1 to %2.").arg(m_files.compactionCopy, m_files.frameLog));
         }
     } else {
         QFile created(m_files.frameLog);
@@ -170,10 +169,7 @@ std::vector<BoxKey> Box::keys() const
     return result;
 }
 
-void Box::put(const BoxKey& key, BoxValue value)
-{
-    append(key, std::move(value));
-}
+void Box::put(const BoxKey& key, BoxValue value) { append(key, std::move(value)); }
 
 void Box::remove(const BoxKey& key)
 {
@@ -231,7 +227,8 @@ bool Box::compactionDue() const
     if (m_deadEntries <= compactionDeadEntryLimit) {
         return false;
     }
-    return m_index.empty() || static_cast<double>(m_deadEntries) / static_cast<double>(m_index.size()) > compactionDeadRatioLimit;
+    return m_index.empty()
+        || static_cast<double>(m_deadEntries) / static_cast<double>(m_index.size()) > compactionDeadRatioLimit;
 }
 
 void Box::compact()
@@ -279,7 +276,7 @@ void Box::compact()
     closeFrameLog();
     std::error_code error;
     std::filesystem::rename(QFile::encodeName(m_files.compactionCopy).toStdString(),
-                            QFile::encodeName(m_files.frameLog).toStdString(), error);
+        QFile::encodeName(m_files.frameLog).toStdString(), error);
     if (error) {
         QFile::remove(m_files.compactionCopy);
         openFrameLog();

@@ -17,9 +17,9 @@ class ExclusiveFileLock;
 
 // The file names of one box inside the store's home folder.
 struct BoxFiles {
-    QString frameLog;       // <name>.hive, the append-only frame log
+    QString frameLog; // <name>.hive, the append-only frame log
     QString compactionCopy; // the frame log's name plus "c"
-    QString lock;           // <name>.lock
+    QString lock; // <name>.lock
 
     // The box name is lower-cased; trailing separators of `home` are dropped.
     static BoxFiles forBox(const QString& home, const QString& boxName);
@@ -41,8 +41,8 @@ public:
     // compaction, takes the lock, replays the frame log and cuts off a torn or corrupted tail.
     // Throws BoxLockedError when another process holds the box, BoxStoreError when the files
     // cannot be used or a frame with a valid checksum cannot be decoded.
-    static std::shared_ptr<Box> open(const QString& home, const QString& name,
-                                     std::shared_ptr<const BoxTypeRegistry> registry);
+    static std::shared_ptr<Box> open(
+        const QString& home, const QString& name, std::shared_ptr<const BoxTypeRegistry> registry);
 
     ~Box();
     Box(const Box&) = delete;
@@ -68,8 +68,7 @@ public:
     // Removes `key` (a deletion frame); nothing happens when the key is absent.
     void remove(const BoxKey& key);
 
-    template <typename T>
-    void putRecord(const BoxKey& key, T record)
+    template <typename T> void putRecord(const BoxKey& key, T record)
     {
         put(key, m_registry->record(std::move(record)));
     }

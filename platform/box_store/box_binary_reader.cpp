@@ -12,9 +12,9 @@
 namespace korvane::boxstore {
 namespace {
 
-// Records hold values that may themselves be records; a damaged file must not be able to
-// nest them without bound.
-constexpr int maxNestingDepth = 64;
+    // Records hold values that may themselves be records; a damaged file must not be able to
+    // nest them without bound.
+    constexpr int maxNestingDepth = 64;
 
 } // namespace
 
@@ -63,10 +63,7 @@ double BoxBinaryReader::readDouble()
     return value;
 }
 
-bool BoxBinaryReader::readBool()
-{
-    return readByte() != 0;
-}
+bool BoxBinaryReader::readBool() { return readByte() != 0; }
 
 QString BoxBinaryReader::readText(quint32 byteCount)
 {

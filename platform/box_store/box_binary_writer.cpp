@@ -17,10 +17,7 @@ BoxBinaryWriter::BoxBinaryWriter(const BoxTypeRegistry& registry, qsizetype init
     m_buffer.reserve(initialCapacity);
 }
 
-void BoxBinaryWriter::writeByte(quint8 value)
-{
-    m_buffer.append(static_cast<char>(value));
-}
+void BoxBinaryWriter::writeByte(quint8 value) { m_buffer.append(static_cast<char>(value)); }
 
 void BoxBinaryWriter::writeUint16(quint16 value)
 {
@@ -51,15 +48,9 @@ void BoxBinaryWriter::writeDouble(double value)
     m_buffer.append(bytes, 8);
 }
 
-void BoxBinaryWriter::writeBool(bool value)
-{
-    writeByte(value ? 1 : 0);
-}
+void BoxBinaryWriter::writeBool(bool value) { writeByte(value ? 1 : 0); }
 
-void BoxBinaryWriter::writeTextBytes(const QByteArray& utf8)
-{
-    m_buffer.append(utf8);
-}
+void BoxBinaryWriter::writeTextBytes(const QByteArray& utf8) { m_buffer.append(utf8); }
 
 void BoxBinaryWriter::writeKey(const BoxKey& key)
 {

@@ -44,8 +44,8 @@ QByteArray encodeFrame(const BoxKey& key, const std::optional<BoxValue>& value, 
     return writer.takeBytes();
 }
 
-qint64 replayFrames(QByteArrayView bytes, const BoxTypeRegistry& registry,
-                    const std::function<void(BoxFrame&&)>& onFrame)
+qint64 replayFrames(
+    QByteArrayView bytes, const BoxTypeRegistry& registry, const std::function<void(BoxFrame&&)>& onFrame)
 {
     qint64 offset = 0;
     const qint64 size = bytes.size();

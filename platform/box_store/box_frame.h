@@ -31,7 +31,7 @@ QByteArray encodeFrame(const BoxKey& key, const std::optional<BoxValue>& value, 
 // beyond the end, a checksum that does not match) and gives its offset; gives bytes.size()
 // when every frame was usable. A frame with a valid checksum whose key or value cannot be
 // decoded throws BoxStoreError.
-qint64 replayFrames(QByteArrayView bytes, const BoxTypeRegistry& registry,
-                    const std::function<void(BoxFrame&&)>& onFrame);
+qint64 replayFrames(
+    QByteArrayView bytes, const BoxTypeRegistry& registry, const std::function<void(BoxFrame&&)>& onFrame);
 
 } // namespace korvane::boxstore

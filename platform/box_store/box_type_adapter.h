@@ -23,8 +23,7 @@ public:
 };
 
 // An adapter for records of type T.
-template <typename T>
-class TypeAdapter : public BoxTypeAdapter {
+template <typename T> class TypeAdapter : public BoxTypeAdapter {
 public:
     virtual T read(BoxBinaryReader& reader) const = 0;
     virtual void write(BoxBinaryWriter& writer, const T& object) const = 0;

@@ -8,9 +8,8 @@ void BoxTypeRegistry::registerAdapter(std::shared_ptr<const BoxTypeAdapter> adap
 {
     const quint32 id = adapter->typeId();
     if (id > maxRecordTypeId) {
-        throw BoxStoreError(QStringLiteral("Record type identifier %1 is out of range (0 to %2).")
-                                .arg(id)
-                                .arg(maxRecordTypeId));
+        throw BoxStoreError(
+            QStringLiteral("Record type identifier %1 is out of range (0 to %2).").arg(id).arg(maxRecordTypeId));
     }
     if (m_byId.count(id)) {
         throw BoxStoreError(QStringLiteral("A record type is already registered under identifier %1.").arg(id));

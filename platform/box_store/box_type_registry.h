@@ -26,8 +26,7 @@ public:
 
     // The value holding `object` as a record of its registered type; throws BoxStoreError
     // when no adapter is registered for T.
-    template <typename T>
-    BoxValue record(T object) const
+    template <typename T> BoxValue record(T object) const
     {
         return BoxRecord{requireAdapter(typeid(T)).typeId(), std::any(std::move(object))};
     }

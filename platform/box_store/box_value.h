@@ -33,8 +33,7 @@ inline QString keyText(const BoxKey& key)
 }
 
 // The record object held by a value, when the value is a record of type T.
-template <typename T>
-const T* recordOf(const BoxValue& value)
+template <typename T> const T* recordOf(const BoxValue& value)
 {
     const auto* record = std::get_if<BoxRecord>(&value);
     return record ? std::any_cast<T>(&record->object) : nullptr;

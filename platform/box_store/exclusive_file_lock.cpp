@@ -22,22 +22,19 @@ struct ExclusiveFileLock::Handle {
 
 namespace {
 
-QString systemError(int error)
-{
-    return QString::fromLocal8Bit(std::strerror(error));
-}
+    QString systemError(int error) { return QString::fromLocal8Bit(std::strerror(error)); }
 
-// The holder before us may have deleted the file between our open and our lock; a lock on a
-// deleted file protects nothing, so the path must still name the file we locked.
-bool stillNamesLockedFile(int fd, const QByteArray& path)
-{
-    struct stat opened {};
-    struct stat named {};
-    if (::fstat(fd, &opened) != 0 || ::stat(path.constData(), &named) != 0) {
-        return false;
+    // The holder before us may have deleted the file between our open and our lock; a lock on a
+    // deleted file protects nothing, so the path must still name the file we locked.
+    bool stillNamesLockedFile(int fd, const QByteArray& path)
+    {
+        struct stat opened {};
+        struct stat named {};
+        if (::fstat(fd, &opened) != 0 || ::stat(path.constData(), &named) != 0) {
+            return false;
+        }
+        return opened.st_dev == named.st_dev && opened.st_ino == named.st_ino;
     }
-    return opened.st_dev == named.st_dev && opened.st_ino == named.st_ino;
-}
 
 } // namespace
 
@@ -73,10 +70,7 @@ ExclusiveFileLock::ExclusiveFileLock(QString path, std::unique_ptr<Handle> handl
 {
 }
 
-ExclusiveFileLock::~ExclusiveFileLock()
-{
-    release();
-}
+ExclusiveFileLock::~ExclusiveFileLock() { release(); }
 
 void ExclusiveFileLock::replaceContent(const QByteArray& content)
 {
@@ -88,14 +82,13 @@ void ExclusiveFileLock::replaceContent(const QByteArray& content)
     }
     qsizetype written = 0;
     while (written < content.size()) {
-        const ssize_t n = ::pwrite(m_handle->fd, content.constData() + written,
-                                   static_cast<size_t>(content.size() - written), written);
+        const ssize_t n = ::pwrite(
+            m_handle->fd, content.constData() + written, static_cast<size_t>(content.size() - written), written);
         if (n < 0 && errno == EINTR) {
             continue;
         }
         if (n <= 0) {
-            throw BoxStoreError(
-                QStringLiteral("Could not write the lock file %1: %2").arg(m_path, systemError(errno)));
+            throw BoxStoreError(QStringLiteral("Could not write the lock file %1: %2").arg(m_path, systemError(errno)));
         }
         written += n;
     }

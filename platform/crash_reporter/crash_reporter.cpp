@@ -8,10 +8,13 @@
 
 namespace korvane {
 
-JsonLinesCrashReporter::JsonLinesCrashReporter(QString filePath) : m_filePath(std::move(filePath)) {}
+JsonLinesCrashReporter::JsonLinesCrashReporter(QString filePath)
+    : m_filePath(std::move(filePath))
+{
+}
 
-QCoro::Task<> JsonLinesCrashReporter::recordError(QString errorType, QString message, TimePoint timestamp,
-                                                  StackTrace stackTrace)
+QCoro::Task<> JsonLinesCrashReporter::recordError(
+    QString errorType, QString message, TimePoint timestamp, StackTrace stackTrace)
 {
     QJsonObject report{
         {QStringLiteral("error"), errorType},

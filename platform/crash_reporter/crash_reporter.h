@@ -15,7 +15,8 @@ class CrashReporter {
 public:
     virtual ~CrashReporter() = default;
     // Records one non-fatal error: its type, message, time stamp and stack trace.
-    virtual QCoro::Task<> recordError(QString errorType, QString message, TimePoint timestamp, StackTrace stackTrace) = 0;
+    virtual QCoro::Task<> recordError(QString errorType, QString message, TimePoint timestamp, StackTrace stackTrace)
+        = 0;
 };
 
 // Appends each report as one JSON line to a file; the folder is created when missing.

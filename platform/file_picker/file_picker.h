@@ -24,7 +24,10 @@ struct PickedFile {
 // open, the chosen file cannot be read).
 class FilePickerError : public std::runtime_error {
 public:
-    explicit FilePickerError(const QString& reason) : std::runtime_error(reason.toStdString()) {}
+    explicit FilePickerError(const QString& reason)
+        : std::runtime_error(reason.toStdString())
+    {
+    }
 };
 
 // Lets the user choose one file of any type.

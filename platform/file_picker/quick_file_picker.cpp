@@ -18,55 +18,55 @@ namespace korvane {
 
 namespace {
 
-// Ends the wait for the dialog: accepted, rejected, or the dialog destroyed under us.
-class DialogOutcome : public QObject {
-    Q_OBJECT
-public:
-    bool accepted = false;
+    // Ends the wait for the dialog: accepted, rejected, or the dialog destroyed under us.
+    class DialogOutcome : public QObject {
+        Q_OBJECT
+    public:
+        bool accepted = false;
 
-public Q_SLOTS:
-    void accept()
-    {
-        accepted = true;
-        Q_EMIT finished();
-    }
-    void reject() { Q_EMIT finished(); }
-
-Q_SIGNALS:
-    void finished();
-};
-
-QQuickWindow* hostWindow()
-{
-    if (auto* focused = qobject_cast<QQuickWindow*>(QGuiApplication::focusWindow())) {
-        return focused;
-    }
-    for (QWindow* window : QGuiApplication::topLevelWindows()) {
-        if (auto* quick = qobject_cast<QQuickWindow*>(window); quick != nullptr && quick->isVisible()) {
-            return quick;
+    public Q_SLOTS:
+        void accept()
+        {
+            accepted = true;
+            Q_EMIT finished();
         }
-    }
-    return nullptr;
-}
+        void reject() { Q_EMIT finished(); }
 
-// The engine of the views shown in the window.
-QQmlEngine* engineOf(QQuickWindow* window)
-{
-    if (QQmlEngine* engine = qmlEngine(window)) {
-        return engine;
+    Q_SIGNALS:
+        void finished();
+    };
+
+    QQuickWindow* hostWindow()
+    {
+        if (auto* focused = qobject_cast<QQuickWindow*>(QGuiApplication::focusWindow())) {
+            return focused;
+        }
+        for (QWindow* window : QGuiApplication::topLevelWindows()) {
+            if (auto* quick = qobject_cast<QQuickWindow*>(window); quick != nullptr && quick->isVisible()) {
+                return quick;
+            }
+        }
+        return nullptr;
     }
-    QList<QQuickItem*> items = window->contentItem()->childItems();
-    while (!items.isEmpty()) {
-        QQuickItem* item = items.takeFirst();
-        if (QQmlEngine* engine = qmlEngine(item)) {
+
+    // The engine of the views shown in the window.
+    QQmlEngine* engineOf(QQuickWindow* window)
+    {
+        if (QQmlEngine* engine = qmlEngine(window)) {
             return engine;
         }
-        items.append(item->childItems());
+        QList<QQuickItem*> items = window->contentItem()->childItems();
+        while (!items.isEmpty()) {
+            QQuickItem* item = items.takeFirst();
+            if (QQmlEngine* engine = qmlEngine(item)) {
+                return engine;
+            }
+            items.append(item->childItems());
+        }
+        return nullptr;
     }
-    return nullptr;
-}
 
-const char* const kDialogQml = R"qml(import QtQuick
+    const char* const kDialogQml = R"qml(import QtQuick
 import QtQuick.Dialogs
 FileDialog {
     fileMode: FileDialog.OpenFile
@@ -97,8 +97,8 @@ QCoro::Task<std::optional<PickedFile>> QuickFilePicker::pickFile()
     }
     QQmlComponent component(engine);
     component.setData(kDialogQml, QUrl(QStringLiteral("qrc:/korvane/file_picker/FileDialog.qml")));
-    std::unique_ptr<QObject> dialog(
-        component.createWithInitialProperties({{QStringLiteral("parentWindow"), QVariant::fromValue<QWindow*>(window)}}));
+    std::unique_ptr<QObject> dialog(component.createWithInitialProperties(
+        {{QStringLiteral("parentWindow"), QVariant::fromValue<QWindow*>(window)}}));
     if (!dialog) {
         throw FilePickerError(QStringLiteral("the file dialog cannot be made: ") + component.errorString());
     }

@@ -12,10 +12,7 @@ QCoro::Task<bool> SwitchableLocationService::isLocationServiceEnabled()
     co_return m_enabled;
 }
 
-QCoro::Task<bool> SwitchableLocationService::serviceEnabled()
-{
-    return isLocationServiceEnabled();
-}
+QCoro::Task<bool> SwitchableLocationService::serviceEnabled() { return isLocationServiceEnabled(); }
 
 QCoro::Task<> SwitchableLocationService::openLocationSettings()
 {

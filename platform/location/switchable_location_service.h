@@ -9,7 +9,10 @@ namespace korvane {
 class SwitchableLocationService final : public LocationService {
     Q_OBJECT
 public:
-    explicit SwitchableLocationService(bool enabled = true) : m_enabled(enabled) {}
+    explicit SwitchableLocationService(bool enabled = true)
+        : m_enabled(enabled)
+    {
+    }
 
     QCoro::Task<bool> isLocationServiceEnabled() override;
     QCoro::Task<bool> serviceEnabled() override;

@@ -33,7 +33,10 @@ struct DfuPackageLimits {
 // The package could not be used; the message says why.
 class DfuPackageError : public std::runtime_error {
 public:
-    explicit DfuPackageError(const QString& message) : std::runtime_error(message.toStdString()) {}
+    explicit DfuPackageError(const QString& message)
+        : std::runtime_error(message.toStdString())
+    {
+    }
 };
 
 // A Secure DFU package: a ".zip" archive with "manifest.json" naming, for each image kind,

@@ -28,14 +28,14 @@ struct NordicDfuOptions {
 
 // What kind of failure ended an update.
 enum class NordicDfuErrorType {
-    package = 1,     // the file is not a usable DFU package
-    connection = 2,  // the link could not be opened or was lost for good
-    timeout = 3,     // the device did not answer in time
-    remote = 4,      // the device refused a request (result and extended error codes)
-    checksum = 5,    // the data the device received did not match, also after a retry
-    protocol = 6,    // the device's answers could not be understood
+    package = 1, // the file is not a usable DFU package
+    connection = 2, // the link could not be opened or was lost for good
+    timeout = 3, // the device did not answer in time
+    remote = 4, // the device refused a request (result and extended error codes)
+    checksum = 5, // the data the device received did not match, also after a retry
+    protocol = 6, // the device's answers could not be understood
     internal = 7,
-    bootloader = 8,  // the device did not enter its bootloader (nothing advertised at its address)
+    bootloader = 8, // the device did not enter its bootloader (nothing advertised at its address)
 };
 
 // The update's reports. Every update ends with exactly one of completed, aborted and error;
@@ -43,8 +43,8 @@ enum class NordicDfuErrorType {
 struct NordicDfuCallbacks {
     // percent of the current part (0–100), speed of the last step and average speed of the
     // part in bytes per millisecond, current part (from 1) and number of parts
-    std::function<void(const QString& address, int percent, double speed, double averageSpeed, int currentPart,
-                       int totalParts)>
+    std::function<void(
+        const QString& address, int percent, double speed, double averageSpeed, int currentPart, int totalParts)>
         onProgressChanged;
     std::function<void(const QString& address)> onDfuCompleted;
     std::function<void(const QString& address)> onDfuAborted;
@@ -86,7 +86,7 @@ public:
     static constexpr int kDefaultPacketReceiptNotifications = 12;
 
     explicit NordicDfuClient(std::shared_ptr<BleCentral> central, NordicDfuTimings timings = {},
-                             std::shared_ptr<Clock> clock = systemClock());
+        std::shared_ptr<Clock> clock = systemClock());
     ~NordicDfuClient();
 
     // Starts an update of the device at `address` with the package at `filePath` and returns at

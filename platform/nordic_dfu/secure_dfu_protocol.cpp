@@ -43,16 +43,26 @@ const BleUuid& experimentalButtonlessUuid()
 QString opcodeName(std::uint8_t opcode)
 {
     switch (Opcode(opcode)) {
-    case Opcode::ProtocolVersion: return QStringLiteral("Protocol version");
-    case Opcode::Create: return QStringLiteral("Create");
-    case Opcode::SetPrn: return QStringLiteral("Set packet receipt notification");
-    case Opcode::CalculateChecksum: return QStringLiteral("Calculate checksum");
-    case Opcode::Execute: return QStringLiteral("Execute");
-    case Opcode::Select: return QStringLiteral("Select");
-    case Opcode::MtuGet: return QStringLiteral("Get MTU");
-    case Opcode::Ping: return QStringLiteral("Ping");
-    case Opcode::Abort: return QStringLiteral("Abort");
-    case Opcode::Response: return QStringLiteral("Response");
+    case Opcode::ProtocolVersion:
+        return QStringLiteral("Protocol version");
+    case Opcode::Create:
+        return QStringLiteral("Create");
+    case Opcode::SetPrn:
+        return QStringLiteral("Set packet receipt notification");
+    case Opcode::CalculateChecksum:
+        return QStringLiteral("Calculate checksum");
+    case Opcode::Execute:
+        return QStringLiteral("Execute");
+    case Opcode::Select:
+        return QStringLiteral("Select");
+    case Opcode::MtuGet:
+        return QStringLiteral("Get MTU");
+    case Opcode::Ping:
+        return QStringLiteral("Ping");
+    case Opcode::Abort:
+        return QStringLiteral("Abort");
+    case Opcode::Response:
+        return QStringLiteral("Response");
     }
     return QStringLiteral("Opcode 0x%1").arg(opcode, 2, 16, QLatin1Char('0'));
 }
@@ -65,16 +75,26 @@ QString objectTypeName(ObjectType type)
 QString describeResult(std::uint8_t result)
 {
     switch (ResultCode(result)) {
-    case ResultCode::Invalid: return QStringLiteral("Invalid opcode");
-    case ResultCode::Success: return QStringLiteral("Success");
-    case ResultCode::OpcodeNotSupported: return QStringLiteral("Opcode not supported by the bootloader");
-    case ResultCode::InvalidParameter: return QStringLiteral("Invalid parameter");
-    case ResultCode::InsufficientResources: return QStringLiteral("Insufficient resources on the device");
-    case ResultCode::InvalidObject: return QStringLiteral("Invalid object: its type, size or content was not accepted");
-    case ResultCode::UnsupportedType: return QStringLiteral("Unsupported object type");
-    case ResultCode::OperationNotPermitted: return QStringLiteral("Operation not permitted in the current state");
-    case ResultCode::OperationFailed: return QStringLiteral("Operation failed");
-    case ResultCode::ExtendedError: return QStringLiteral("Extended error");
+    case ResultCode::Invalid:
+        return QStringLiteral("Invalid opcode");
+    case ResultCode::Success:
+        return QStringLiteral("Success");
+    case ResultCode::OpcodeNotSupported:
+        return QStringLiteral("Opcode not supported by the bootloader");
+    case ResultCode::InvalidParameter:
+        return QStringLiteral("Invalid parameter");
+    case ResultCode::InsufficientResources:
+        return QStringLiteral("Insufficient resources on the device");
+    case ResultCode::InvalidObject:
+        return QStringLiteral("Invalid object: its type, size or content was not accepted");
+    case ResultCode::UnsupportedType:
+        return QStringLiteral("Unsupported object type");
+    case ResultCode::OperationNotPermitted:
+        return QStringLiteral("Operation not permitted in the current state");
+    case ResultCode::OperationFailed:
+        return QStringLiteral("Operation failed");
+    case ResultCode::ExtendedError:
+        return QStringLiteral("Extended error");
     }
     return QStringLiteral("Unknown result code 0x%1").arg(result, 2, 16, QLatin1Char('0'));
 }
@@ -82,20 +102,34 @@ QString describeResult(std::uint8_t result)
 QString describeExtendedError(std::uint8_t extended)
 {
     switch (ExtendedError(extended)) {
-    case ExtendedError::NoError: return QStringLiteral("No extended error code was set");
-    case ExtendedError::InvalidErrorCode: return QStringLiteral("Invalid extended error code");
-    case ExtendedError::WrongCommandFormat: return QStringLiteral("The init packet has a wrong format");
-    case ExtendedError::UnknownCommand: return QStringLiteral("The init packet holds an unknown command");
-    case ExtendedError::InitCommandInvalid: return QStringLiteral("The init packet is invalid");
-    case ExtendedError::FwVersionFailure: return QStringLiteral("Firmware version check failed (downgrade refused)");
-    case ExtendedError::HwVersionFailure: return QStringLiteral("Hardware version does not match");
-    case ExtendedError::SdVersionFailure: return QStringLiteral("Required SoftDevice version does not match");
-    case ExtendedError::SignatureMissing: return QStringLiteral("The init packet is not signed");
-    case ExtendedError::WrongHashType: return QStringLiteral("Unsupported hash type");
-    case ExtendedError::HashFailed: return QStringLiteral("The firmware hash could not be computed");
-    case ExtendedError::WrongSignatureType: return QStringLiteral("Unsupported signature type");
-    case ExtendedError::VerificationFailed: return QStringLiteral("The firmware hash does not match the init packet");
-    case ExtendedError::InsufficientSpace: return QStringLiteral("Not enough space on the device for the firmware");
+    case ExtendedError::NoError:
+        return QStringLiteral("No extended error code was set");
+    case ExtendedError::InvalidErrorCode:
+        return QStringLiteral("Invalid extended error code");
+    case ExtendedError::WrongCommandFormat:
+        return QStringLiteral("The init packet has a wrong format");
+    case ExtendedError::UnknownCommand:
+        return QStringLiteral("The init packet holds an unknown command");
+    case ExtendedError::InitCommandInvalid:
+        return QStringLiteral("The init packet is invalid");
+    case ExtendedError::FwVersionFailure:
+        return QStringLiteral("Firmware version check failed (downgrade refused)");
+    case ExtendedError::HwVersionFailure:
+        return QStringLiteral("Hardware version does not match");
+    case ExtendedError::SdVersionFailure:
+        return QStringLiteral("Required SoftDevice version does not match");
+    case ExtendedError::SignatureMissing:
+        return QStringLiteral("The init packet is not signed");
+    case ExtendedError::WrongHashType:
+        return QStringLiteral("Unsupported hash type");
+    case ExtendedError::HashFailed:
+        return QStringLiteral("The firmware hash could not be computed");
+    case ExtendedError::WrongSignatureType:
+        return QStringLiteral("Unsupported signature type");
+    case ExtendedError::VerificationFailed:
+        return QStringLiteral("The firmware hash does not match the init packet");
+    case ExtendedError::InsufficientSpace:
+        return QStringLiteral("Not enough space on the device for the firmware");
     }
     return QStringLiteral("Unknown extended error 0x%1").arg(extended, 2, 16, QLatin1Char('0'));
 }
@@ -103,13 +137,20 @@ QString describeExtendedError(std::uint8_t extended)
 QString describeButtonlessResult(std::uint8_t result)
 {
     switch (result) {
-    case 0x01: return QStringLiteral("Success");
-    case 0x02: return QStringLiteral("Opcode not supported");
-    case 0x04: return QStringLiteral("Operation failed");
-    case 0x05: return QStringLiteral("Invalid advertisement name");
-    case 0x06: return QStringLiteral("The device is busy");
-    case 0x07: return QStringLiteral("The device is not bonded");
-    default: return QStringLiteral("Unknown result code 0x%1").arg(result, 2, 16, QLatin1Char('0'));
+    case 0x01:
+        return QStringLiteral("Success");
+    case 0x02:
+        return QStringLiteral("Opcode not supported");
+    case 0x04:
+        return QStringLiteral("Operation failed");
+    case 0x05:
+        return QStringLiteral("Invalid advertisement name");
+    case 0x06:
+        return QStringLiteral("The device is busy");
+    case 0x07:
+        return QStringLiteral("The device is not bonded");
+    default:
+        return QStringLiteral("Unknown result code 0x%1").arg(result, 2, 16, QLatin1Char('0'));
     }
 }
 
@@ -151,15 +192,9 @@ QByteArray setPrnRequest(std::uint16_t packets)
     return bytes;
 }
 
-QByteArray calculateChecksumRequest()
-{
-    return QByteArray(1, char(Opcode::CalculateChecksum));
-}
+QByteArray calculateChecksumRequest() { return QByteArray(1, char(Opcode::CalculateChecksum)); }
 
-QByteArray executeRequest()
-{
-    return QByteArray(1, char(Opcode::Execute));
-}
+QByteArray executeRequest() { return QByteArray(1, char(Opcode::Execute)); }
 
 std::optional<Response> parseResponse(const QByteArray& value)
 {

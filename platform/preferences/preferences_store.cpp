@@ -13,12 +13,15 @@
 namespace korvane {
 namespace {
 
-const QString noFolderText = QStringLiteral("Unable to determine where to write preferences.");
-const QString saveErrorText = QStringLiteral("Error saving preferences to disk: ");
+    const QString noFolderText = QStringLiteral("Unable to determine where to write preferences.");
+    const QString saveErrorText = QStringLiteral("Error saving preferences to disk: ");
 
 } // namespace
 
-JsonFilePreferencesStore::JsonFilePreferencesStore(QString filePath) : m_filePath(std::move(filePath)) {}
+JsonFilePreferencesStore::JsonFilePreferencesStore(QString filePath)
+    : m_filePath(std::move(filePath))
+{
+}
 
 std::shared_ptr<JsonFilePreferencesStore> JsonFilePreferencesStore::inApplicationDataFolder()
 {

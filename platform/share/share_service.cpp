@@ -40,9 +40,6 @@ void ClipboardShareService::shareFiles(const QStringList& paths)
 }
 
 // Every system, Windows included, takes the clipboard and the file manager (no share dialog).
-std::shared_ptr<ShareService> createPlatformShareService()
-{
-    return std::make_shared<ClipboardShareService>();
-}
+std::shared_ptr<ShareService> createPlatformShareService() { return std::make_shared<ClipboardShareService>(); }
 
 } // namespace korvane

@@ -12,9 +12,6 @@ void UrlLauncher::launch(const QString& url)
     }
 }
 
-bool DesktopUrlLauncher::openUrl(const QUrl& url)
-{
-    return QDesktopServices::openUrl(url);
-}
+bool DesktopUrlLauncher::openUrl(const QUrl& url) { return QDesktopServices::openUrl(url); }
 
 } // namespace korvane

@@ -37,8 +37,7 @@ QByteArray pngBytes(const QImage& image)
     return bytes;
 }
 
-template <typename T>
-void append(QByteArray& out, T value)
+template <typename T> void append(QByteArray& out, T value)
 {
     const T little = qToLittleEndian(value);
     out.append(reinterpret_cast<const char*>(&little), sizeof(little));
@@ -58,7 +57,7 @@ QByteArray icoBytes(const std::vector<QByteArray>& images)
         out.append(static_cast<char>(size >= 256 ? 0 : size));
         out.append(char(0)); // no palette
         out.append(char(0)); // reserved
-        append<quint16>(out, 1);  // colour planes
+        append<quint16>(out, 1); // colour planes
         append<quint16>(out, 32); // bits per pixel
         append<quint32>(out, static_cast<quint32>(images[i].size()));
         append<quint32>(out, offset);

@@ -37,7 +37,8 @@ void AppWindow::onDestroy()
 LRESULT AppWindow::handleMessage(HWND window, UINT message, WPARAM wparam, LPARAM lparam) noexcept
 {
     if (m_controller != nullptr) {
-        if (const std::optional<LRESULT> result = m_controller->handleTopLevelMessage(window, message, wparam, lparam)) {
+        if (const std::optional<LRESULT> result
+            = m_controller->handleTopLevelMessage(window, message, wparam, lparam)) {
             return *result;
         }
         if (message == WM_FONTCHANGE) {

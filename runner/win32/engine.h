@@ -25,8 +25,7 @@ public:
     // Schedules a frame even before any input arrives.
     virtual void forceRedraw() = 0;
     // Offers a message of the top-level window to the engine first; a result means handled.
-    virtual std::optional<LRESULT> handleTopLevelMessage(HWND window, UINT message, WPARAM wparam,
-                                                         LPARAM lparam) = 0;
+    virtual std::optional<LRESULT> handleTopLevelMessage(HWND window, UINT message, WPARAM wparam, LPARAM lparam) = 0;
     // Re-reads the system fonts after a font change.
     virtual void reloadSystemFonts() = 0;
 };
@@ -37,15 +36,14 @@ public:
 
     // Creates the engine and its view for a client area of `width` × `height` physical pixels;
     // nothing when the engine or its view cannot be created.
-    virtual std::unique_ptr<ViewController> createViewController(int width, int height,
-                                                                 const Project& project) = 0;
+    virtual std::unique_ptr<ViewController> createViewController(int width, int height, const Project& project) = 0;
 };
 
 // Names for the start failure text: the toolkit whose window could not be made, and the library
 // that must lie beside the executable.
 struct EngineDescription {
-    const char* toolkitName;         // UTF-8
-    const char* engineLibraryName;   // UTF-8
+    const char* toolkitName; // UTF-8
+    const char* engineLibraryName; // UTF-8
 };
 
 // Provided by the engine linked into the executable.

@@ -16,7 +16,8 @@ void showStartFailure()
 {
     const EngineDescription engine = engineDescription();
     const std::wstring title = utf16FromUtf8(std::string(kStartFailureTitle));
-    const std::wstring text = utf16FromUtf8(startFailureText("korvane.exe", engine.toolkitName, engine.engineLibraryName));
+    const std::wstring text
+        = utf16FromUtf8(startFailureText("korvane.exe", engine.toolkitName, engine.engineLibraryName));
     ::MessageBoxW(nullptr, text.c_str(), title.c_str(), MB_OK | MB_ICONERROR);
 }
 

@@ -14,18 +14,18 @@ namespace korvane::runner {
 
 namespace {
 
-// Points a C stream at the console. `keepBound` leaves a stream that already has a file, such
-// as one the parent redirected to a file or a pipe.
-void bindToConsole(FILE* stream, int descriptor, bool keepBound)
-{
-    if (keepBound && ::_fileno(stream) >= 0) {
-        return;
+    // Points a C stream at the console. `keepBound` leaves a stream that already has a file, such
+    // as one the parent redirected to a file or a pipe.
+    void bindToConsole(FILE* stream, int descriptor, bool keepBound)
+    {
+        if (keepBound && ::_fileno(stream) >= 0) {
+            return;
+        }
+        FILE* unused = nullptr;
+        if (::freopen_s(&unused, "CONOUT$", "w", stream) == 0) {
+            ::_dup2(::_fileno(stream), descriptor);
+        }
     }
-    FILE* unused = nullptr;
-    if (::freopen_s(&unused, "CONOUT$", "w", stream) == 0) {
-        ::_dup2(::_fileno(stream), descriptor);
-    }
-}
 
 } // namespace
 
@@ -73,14 +73,12 @@ std::string utf8FromUtf16(const wchar_t* text)
     if (text == nullptr) {
         return {};
     }
-    const int length = ::WideCharToMultiByte(CP_UTF8, WC_ERR_INVALID_CHARS, text, -1, nullptr, 0,
-                                             nullptr, nullptr);
+    const int length = ::WideCharToMultiByte(CP_UTF8, WC_ERR_INVALID_CHARS, text, -1, nullptr, 0, nullptr, nullptr);
     if (length <= 1) {
         return {};
     }
     std::string result(static_cast<size_t>(length), '\0');
-    if (::WideCharToMultiByte(CP_UTF8, WC_ERR_INVALID_CHARS, text, -1, result.data(), length,
-                              nullptr, nullptr) == 0) {
+    if (::WideCharToMultiByte(CP_UTF8, WC_ERR_INVALID_CHARS, text, -1, result.data(), length, nullptr, nullptr) == 0) {
         return {};
     }
     result.resize(static_cast<size_t>(length) - 1); // the terminating zero

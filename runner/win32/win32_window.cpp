@@ -8,41 +8,38 @@ namespace korvane::runner {
 
 namespace {
 
-// the window class of the runner's top-level window
-constexpr const wchar_t kWindowClassName[] = L"KORVANE_RUNNER_WINDOW";
+    // the window class of the runner's top-level window
+    constexpr const wchar_t kWindowClassName[] = L"KORVANE_RUNNER_WINDOW";
 
-// resource id of the executable's icon group
-constexpr int kAppIconResource = 101;
+    // resource id of the executable's icon group
+    constexpr int kAppIconResource = 101;
 
-// DWMWA_USE_IMMERSIVE_DARK_MODE; older SDKs lack the name
-constexpr DWORD kImmersiveDarkModeAttribute = 20;
+    // DWMWA_USE_IMMERSIVE_DARK_MODE; older SDKs lack the name
+    constexpr DWORD kImmersiveDarkModeAttribute = 20;
 
-constexpr const wchar_t kPersonalizeKey[] = L"Software\\Microsoft\\Windows\\CurrentVersion\\Themes\\Personalize";
-constexpr const wchar_t kLightThemeValue[] = L"AppsUseLightTheme";
+    constexpr const wchar_t kPersonalizeKey[] = L"Software\\Microsoft\\Windows\\CurrentVersion\\Themes\\Personalize";
+    constexpr const wchar_t kLightThemeValue[] = L"AppsUseLightTheme";
 
-// live Win32Window objects of the process
-int liveWindowCount = 0;
+    // live Win32Window objects of the process
+    int liveWindowCount = 0;
 
-int scale(unsigned int value, double factor)
-{
-    return static_cast<int>(value * factor);
-}
+    int scale(unsigned int value, double factor) { return static_cast<int>(value * factor); }
 
-// Lets the title bar, menus and scroll bars follow DPI changes on systems that support it.
-void enableNonClientDpiScaling(HWND window)
-{
-    HMODULE user32 = ::LoadLibraryW(L"User32.dll");
-    if (user32 == nullptr) {
-        return;
+    // Lets the title bar, menus and scroll bars follow DPI changes on systems that support it.
+    void enableNonClientDpiScaling(HWND window)
+    {
+        HMODULE user32 = ::LoadLibraryW(L"User32.dll");
+        if (user32 == nullptr) {
+            return;
+        }
+        using EnableNonClientDpiScalingFunction = BOOL(WINAPI*)(HWND);
+        auto enable = reinterpret_cast<EnableNonClientDpiScalingFunction>(
+            reinterpret_cast<void*>(::GetProcAddress(user32, "EnableNonClientDpiScaling")));
+        if (enable != nullptr) {
+            enable(window);
+        }
+        ::FreeLibrary(user32);
     }
-    using EnableNonClientDpiScalingFunction = BOOL(WINAPI*)(HWND);
-    auto enable = reinterpret_cast<EnableNonClientDpiScalingFunction>(
-        reinterpret_cast<void*>(::GetProcAddress(user32, "EnableNonClientDpiScaling")));
-    if (enable != nullptr) {
-        enable(window);
-    }
-    ::FreeLibrary(user32);
-}
 
 } // namespace
 
@@ -83,10 +80,7 @@ private:
     bool m_registered = false;
 };
 
-Win32Window::Win32Window()
-{
-    ++liveWindowCount;
-}
+Win32Window::Win32Window() { ++liveWindowCount; }
 
 Win32Window::~Win32Window()
 {
@@ -103,10 +97,9 @@ bool Win32Window::create(const std::wstring& title, const Point& origin, const S
     const HMONITOR monitor = ::MonitorFromPoint(target, MONITOR_DEFAULTTONEAREST);
     const double scaleFactor = monitorDpi(monitor) / 96.0;
 
-    HWND window = ::CreateWindowW(windowClass, title.c_str(), WS_OVERLAPPEDWINDOW,
-                                  scale(origin.x, scaleFactor), scale(origin.y, scaleFactor),
-                                  scale(size.width, scaleFactor), scale(size.height, scaleFactor),
-                                  nullptr, nullptr, ::GetModuleHandleW(nullptr), this);
+    HWND window = ::CreateWindowW(windowClass, title.c_str(), WS_OVERLAPPEDWINDOW, scale(origin.x, scaleFactor),
+        scale(origin.y, scaleFactor), scale(size.width, scaleFactor), scale(size.height, scaleFactor), nullptr, nullptr,
+        ::GetModuleHandleW(nullptr), this);
     if (window == nullptr) {
         return false;
     }
@@ -114,10 +107,7 @@ bool Win32Window::create(const std::wstring& title, const Point& origin, const S
     return onCreate();
 }
 
-bool Win32Window::show()
-{
-    return ::ShowWindow(m_window, SW_SHOWNORMAL);
-}
+bool Win32Window::show() { return ::ShowWindow(m_window, SW_SHOWNORMAL); }
 
 void Win32Window::destroy()
 {
@@ -147,15 +137,9 @@ RECT Win32Window::clientArea() const
     return frame;
 }
 
-void Win32Window::setQuitOnClose(bool quitOnClose)
-{
-    m_quitOnClose = quitOnClose;
-}
+void Win32Window::setQuitOnClose(bool quitOnClose) { m_quitOnClose = quitOnClose; }
 
-HWND Win32Window::handle() const
-{
-    return m_window;
-}
+HWND Win32Window::handle() const { return m_window; }
 
 LRESULT CALLBACK Win32Window::windowProcedure(HWND window, UINT message, WPARAM wparam, LPARAM lparam) noexcept
 {
@@ -194,14 +178,14 @@ LRESULT Win32Window::handleMessage(HWND window, UINT message, WPARAM wparam, LPA
     case WM_DPICHANGED: {
         const auto* suggested = reinterpret_cast<const RECT*>(lparam);
         ::SetWindowPos(window, nullptr, suggested->left, suggested->top, suggested->right - suggested->left,
-                       suggested->bottom - suggested->top, SWP_NOZORDER | SWP_NOACTIVATE);
+            suggested->bottom - suggested->top, SWP_NOZORDER | SWP_NOACTIVATE);
         return 0;
     }
     case WM_SIZE: {
         if (m_childContent != nullptr) {
             const RECT frame = clientArea();
-            ::MoveWindow(m_childContent, frame.left, frame.top, frame.right - frame.left,
-                         frame.bottom - frame.top, TRUE);
+            ::MoveWindow(
+                m_childContent, frame.left, frame.top, frame.right - frame.left, frame.bottom - frame.top, TRUE);
         }
         return 0;
     }
@@ -218,21 +202,16 @@ LRESULT Win32Window::handleMessage(HWND window, UINT message, WPARAM wparam, LPA
     }
 }
 
-bool Win32Window::onCreate()
-{
-    return true;
-}
+bool Win32Window::onCreate() { return true; }
 
-void Win32Window::onDestroy()
-{
-}
+void Win32Window::onDestroy() {}
 
 void Win32Window::updateTheme(HWND window)
 {
     DWORD lightTheme = 0;
     DWORD size = sizeof(lightTheme);
-    const LSTATUS status = ::RegGetValueW(HKEY_CURRENT_USER, kPersonalizeKey, kLightThemeValue,
-                                          RRF_RT_REG_DWORD, nullptr, &lightTheme, &size);
+    const LSTATUS status = ::RegGetValueW(
+        HKEY_CURRENT_USER, kPersonalizeKey, kLightThemeValue, RRF_RT_REG_DWORD, nullptr, &lightTheme, &size);
     if (status != ERROR_SUCCESS) {
         return; // an unreadable value leaves the default title bar
     }

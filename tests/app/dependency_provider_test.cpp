@@ -26,8 +26,8 @@ struct Journal {
 
 // A module initializer: notes its start, goes on once the test opens `gate`, then fails or notes
 // its end.
-QCoro::Task<> noteAround(std::shared_ptr<Journal> journal, QString name, QVariantList arguments,
-                         std::shared_ptr<test::Gate> gate, bool fail)
+QCoro::Task<> noteAround(
+    std::shared_ptr<Journal> journal, QString name, QVariantList arguments, std::shared_ptr<test::Gate> gate, bool fail)
 {
     journal->entries << name + QStringLiteral(" start ") + arguments.value(0).toString();
     co_await gate->pass();
@@ -53,9 +53,12 @@ protected:
         auto disposing = [journal](QString name) {
             return [journal, name](ServiceLocator&) { journal->entries << name + QStringLiteral(" dispose"); };
         };
-        ModuleRegistry::instance().add(QStringLiteral("testFirst"), noting("first", m_firstGate, false), disposing("first"));
-        ModuleRegistry::instance().add(QStringLiteral("testSecond"), noting("second", m_secondGate, false), disposing("second"));
-        ModuleRegistry::instance().add(QStringLiteral("testFailing"), noting("failing", m_failingGate, true), disposing("failing"));
+        ModuleRegistry::instance().add(
+            QStringLiteral("testFirst"), noting("first", m_firstGate, false), disposing("first"));
+        ModuleRegistry::instance().add(
+            QStringLiteral("testSecond"), noting("second", m_secondGate, false), disposing("second"));
+        ModuleRegistry::instance().add(
+            QStringLiteral("testFailing"), noting("failing", m_failingGate, true), disposing("failing"));
     }
     void TearDown() override
     {
@@ -67,7 +70,8 @@ protected:
     std::unique_ptr<DependencyProvider> create(const QByteArray& element)
     {
         QQmlComponent component(&m_engine);
-        component.setData("import QtQuick\nimport Korvane.Providers\n" + element, QUrl(QStringLiteral("qrc:/test/View.qml")));
+        component.setData(
+            "import QtQuick\nimport Korvane.Providers\n" + element, QUrl(QStringLiteral("qrc:/test/View.qml")));
         auto* provider = qobject_cast<DependencyProvider*>(component.create());
         EXPECT_NE(provider, nullptr) << component.errorString().toStdString();
         return std::unique_ptr<DependencyProvider>(provider);
@@ -114,7 +118,8 @@ TEST_F(DependencyProviderTest, MultiModuleShowsProgressThenChildAndDisposesOnceI
 
     provider.reset();
     EXPECT_EQ(m_journal->entries,
-              (QStringList{"first start ", "first end", "second start AA:BB", "second end", "first dispose", "second dispose"}));
+        (QStringList{
+            "first start ", "first end", "second start AA:BB", "second end", "first dispose", "second dispose"}));
 }
 
 TEST_F(DependencyProviderTest, ModuleFailureStillShowsTheChild)

@@ -113,7 +113,10 @@ TEST_F(StartUpTest, HangingStageEndsOnTheErrorScreenEvenWhenItCompletesLater)
 TEST_F(StartUpTest, FailingStageShowsItsErrorAndStopsTheSequence)
 {
     struct BrokenStore : AppException {
-        BrokenStore() : AppException(QStringLiteral("box cannot be opened")) {}
+        BrokenStore()
+            : AppException(QStringLiteral("box cannot be opened"))
+        {
+        }
     };
     bool laterStageRan = false;
     std::vector<InitStage> stages{
@@ -140,9 +143,8 @@ TEST_F(StartUpTest, MissingEnvironmentFileStillReachesTheApplicationRoot)
 
     std::vector<InitStage> stages = registrationStages();
     const QString missing = m_dataDir.filePath(QStringLiteral("no-such.env"));
-    stages.front() = [missing](ServiceLocator& locator) {
-        return initializeCoreServices(locator, CoreServicesOptions{missing});
-    };
+    stages.front()
+        = [missing](ServiceLocator& locator) { return initializeCoreServices(locator, CoreServicesOptions{missing}); };
     ApplicationStartUp* startUp = startWith(stages);
     ASSERT_TRUE(spinUntil([&] { return startUp->phase() != ApplicationStartUp::Phase::SplashHeld; }));
     ASSERT_EQ(startUp->phase(), ApplicationStartUp::Phase::Running) << startUp->error().text.toStdString();
@@ -166,8 +168,7 @@ TEST_F(StartUpTest, RegistrationFailuresAreIndependent)
 namespace {
 
 // whether the machine behind an application-wide adapter is closed, asked after the adapter is gone
-template <typename Adapter>
-std::function<bool()> closedProbe(QObject* adapter)
+template <typename Adapter> std::function<bool()> closedProbe(QObject* adapter)
 {
     auto* typed = qobject_cast<Adapter*>(adapter);
     if (typed == nullptr) {
@@ -185,8 +186,8 @@ TEST_F(StartUpTest, TheEndOfTheRunClosesEveryApplicationWideStateMachine)
     ApplicationStartUp* startUp = startWith(registrationStages());
     ASSERT_TRUE(spinUntil([&] { return startUp->phase() != ApplicationStartUp::Phase::SplashHeld; }));
     ASSERT_EQ(startUp->phase(), ApplicationStartUp::Phase::Running) << startUp->error().text.toStdString();
-    auto* machines = startUp->engine()->singletonInstance<AppStateMachines*>(
-        qmlTypeId("Korvane.Common", 1, 0, "AppBlocs"));
+    auto* machines
+        = startUp->engine()->singletonInstance<AppStateMachines*>(qmlTypeId("Korvane.Common", 1, 0, "AppBlocs"));
     ASSERT_NE(machines, nullptr);
 
     struct Case {

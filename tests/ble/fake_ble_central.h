@@ -47,8 +47,14 @@ public:
     QCoro::Task<QList<BleService>> discoverServices(const QString&, bool, Millis) override { co_return {}; }
     QList<BleService> services(const QString&) const override { return {}; }
     QCoro::Task<QByteArray> read(const QString&, const BleUuid&, const BleUuid&, Millis) override { co_return {}; }
-    QCoro::Task<> write(const QString&, const BleUuid&, const BleUuid&, const QByteArray&, bool, Millis) override { co_return; }
-    QCoro::Task<> setSubscription(const QString&, const BleUuid&, const BleUuid&, BleSubscription) override { co_return; }
+    QCoro::Task<> write(const QString&, const BleUuid&, const BleUuid&, const QByteArray&, bool, Millis) override
+    {
+        co_return;
+    }
+    QCoro::Task<> setSubscription(const QString&, const BleUuid&, const BleUuid&, BleSubscription) override
+    {
+        co_return;
+    }
     bool hasHeard(const QString&) const override { return true; }
     BleAdapterState adapterState() const override { return BleAdapterState::On; }
     QCoro::Task<bool> requestAdapterPowerOn() override { co_return false; }
@@ -60,7 +66,8 @@ private:
     std::optional<BleScanResult> m_last;
 };
 
-inline BleScanResult scanResult(const QString& id, QMap<std::uint16_t, QByteArray> data, const QString& name = {}, int rssi = -60)
+inline BleScanResult scanResult(
+    const QString& id, QMap<std::uint16_t, QByteArray> data, const QString& name = {}, int rssi = -60)
 {
     BleScanResult result;
     result.peripheral.remoteId = id;

@@ -28,7 +28,7 @@ struct ScannerFixture : ::testing::Test {
     {
         stream = scanner.startScan();
         QObject::connect(stream.get(), &ScanSnapshotStream::snapshot, stream.get(),
-                         [this](const QList<BleScanResult>& list) { snapshots.append(list); });
+            [this](const QList<BleScanResult>& list) { snapshots.append(list); });
     }
     // waits for the next snapshot and gives it
     QList<BleScanResult> nextSnapshot()
@@ -40,17 +40,15 @@ struct ScannerFixture : ::testing::Test {
     static QStringList ids(const QList<BleScanResult>& list)
     {
         QStringList result;
-        for (const auto& entry : list) result.append(entry.peripheral.remoteId);
+        for (const auto& entry : list)
+            result.append(entry.peripheral.remoteId);
         return result;
     }
 };
 
 } // namespace
 
-TEST_F(ScannerFixture, ConstructionTurnsOnRadioDebugLogging)
-{
-    EXPECT_TRUE(central->debugLogging);
-}
+TEST_F(ScannerFixture, ConstructionTurnsOnRadioDebugLogging) { EXPECT_TRUE(central->debugLogging); }
 
 // Each case feeds packets of one device and checks the manufacturer data of the cached result.
 TEST_F(ScannerFixture, MergesManufacturerDataAcrossPackets)
@@ -62,11 +60,12 @@ TEST_F(ScannerFixture, MergesManufacturerDataAcrossPackets)
     };
     const QList<Case> cases{
         {"scan response without data gets the advertised frame", {{{0xFFFF, kFrameA}}, {}}, {{0xFFFF, kFrameA}}},
-        {"alternating companies carry both", {{{0xFFFF, kFrameA}}, {{0x004C, kBeacon}}}, {{0xFFFF, kFrameA}, {0x004C, kBeacon}}},
+        {"alternating companies carry both", {{{0xFFFF, kFrameA}}, {{0x004C, kBeacon}}},
+            {{0xFFFF, kFrameA}, {0x004C, kBeacon}}},
         {"alternating again keeps the newest of each", {{{0xFFFF, kFrameA}}, {{0x004C, kBeacon}}, {{0xFFFF, kFrameB}}},
-         {{0xFFFF, kFrameB}, {0x004C, kBeacon}}},
+            {{0xFFFF, kFrameB}, {0x004C, kBeacon}}},
         {"this packet's payload wins", {{{0xFFFF, kFrameA}, {0x004C, kBeacon}}, {{0xFFFF, kFrameB}}},
-         {{0xFFFF, kFrameB}, {0x004C, kBeacon}}},
+            {{0xFFFF, kFrameB}, {0x004C, kBeacon}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -88,8 +87,10 @@ TEST_F(ScannerFixture, AdmitsByWhiteListOrEarlierManufacturerData)
         bool admitted;
     };
     const QList<Case> cases{
-        {"host by exact name without data", scanResult(QStringLiteral("E0:00:00:00:00:01"), {}, QStringLiteral("KORVANE HOST")), true},
-        {"name differing in case", scanResult(QStringLiteral("E0:00:00:00:00:02"), {}, QStringLiteral("Korvane Host")), false},
+        {"host by exact name without data",
+            scanResult(QStringLiteral("E0:00:00:00:00:01"), {}, QStringLiteral("KORVANE HOST")), true},
+        {"name differing in case", scanResult(QStringLiteral("E0:00:00:00:00:02"), {}, QStringLiteral("Korvane Host")),
+            false},
         {"nameless without data", scanResult(QStringLiteral("E0:00:00:00:00:03"), {}), false},
         {"maker company", scanResult(QStringLiteral("E0:00:00:00:00:04"), {{0xFFFF, kFrameA}}), true},
         // any manufacturer data makes a device known; screening by hardware happens later
@@ -130,8 +131,9 @@ TEST_F(ScannerFixture, KeepsOrderOfFirstAdmission)
     for (const char* id : {"00:00:00:00:00:03", "00:00:00:00:00:01", "00:00:00:00:00:02", "00:00:00:00:00:03"}) {
         central->advertise(scanResult(QString::fromLatin1(id), {{0xFFFF, kFrameA}}));
     }
-    EXPECT_EQ(ids(nextSnapshot()), (QStringList{QStringLiteral("00:00:00:00:00:03"), QStringLiteral("00:00:00:00:00:01"),
-                                                QStringLiteral("00:00:00:00:00:02")}));
+    EXPECT_EQ(ids(nextSnapshot()),
+        (QStringList{QStringLiteral("00:00:00:00:00:03"), QStringLiteral("00:00:00:00:00:01"),
+            QStringLiteral("00:00:00:00:00:02")}));
 }
 
 TEST_F(ScannerFixture, RestartAfterStopRepublishesCachedDevicesAtOnce)
@@ -224,7 +226,7 @@ TEST_F(ScannerFixture, RestartedScanDoesNotTakeInTheResultHeardBeforeIt)
 {
     struct Case {
         const char* name;
-        bool refresh;   // the cache is emptied between stop and start, as a pull-to-refresh does
+        bool refresh; // the cache is emptied between stop and start, as a pull-to-refresh does
     };
     for (const Case c : {Case{"refresh", true}, Case{"stop and start", false}}) {
         SCOPED_TRACE(c.name);
@@ -232,7 +234,8 @@ TEST_F(ScannerFixture, RestartedScanDoesNotTakeInTheResultHeardBeforeIt)
         central->advertise(scanResult(kSensor, {{0xFFFF, kFrameA}}));
         ASSERT_EQ(ids(nextSnapshot()), QStringList{kSensor});
         runTask(scanner.stopScanning());
-        if (c.refresh) scanner.clearCache();
+        if (c.refresh)
+            scanner.clearCache();
         clock->advance(60s);
         snapshots.clear();
         start();

@@ -36,7 +36,8 @@ protected:
 
     static void SetUpTestSuite()
     {
-        if (bus != nullptr || !skipReason.isEmpty()) return;
+        if (bus != nullptr || !skipReason.isEmpty())
+            return;
         if (QProcess::execute(kPython, {QStringLiteral("-c"), QStringLiteral("import dbus, gi")}) != 0) {
             skipReason = QStringLiteral("python3-dbus or python3-gi is not installed");
             return;
@@ -47,7 +48,8 @@ protected:
         }
         bus = new QProcess;
         std::atexit(stopBus);
-        bus->start(QStringLiteral("dbus-daemon"), {QStringLiteral("--session"), QStringLiteral("--print-address=1"), QStringLiteral("--nofork")});
+        bus->start(QStringLiteral("dbus-daemon"),
+            {QStringLiteral("--session"), QStringLiteral("--print-address=1"), QStringLiteral("--nofork")});
         if (!bus->waitForStarted(5000) || !waitForLine(bus, 5000)) {
             skipReason = QStringLiteral("dbus-daemon did not start");
             return;
@@ -72,14 +74,16 @@ protected:
         QElapsedTimer timer;
         timer.start();
         while (!process->canReadLine()) {
-            if (timer.elapsed() > ms || !process->waitForReadyRead(int(ms - timer.elapsed()))) return process->canReadLine();
+            if (timer.elapsed() > ms || !process->waitForReadyRead(int(ms - timer.elapsed())))
+                return process->canReadLine();
         }
         return true;
     }
 
     void SetUp() override
     {
-        if (!skipReason.isEmpty()) GTEST_SKIP() << skipReason.toStdString();
+        if (!skipReason.isEmpty())
+            GTEST_SKIP() << skipReason.toStdString();
     }
 
     void TearDown() override
@@ -87,7 +91,8 @@ protected:
         central.reset();
         if (bluez != nullptr) {
             bluez->write("quit\n");
-            if (!bluez->waitForFinished(3000)) bluez->kill();
+            if (!bluez->waitForFinished(3000))
+                bluez->kill();
             delete std::exchange(bluez, nullptr);
         }
     }
@@ -130,7 +135,8 @@ protected:
     {
         QList<BleScanResult> mine;
         for (const auto& result : all) {
-            if (result.peripheral.remoteId == id) mine.append(result);
+            if (result.peripheral.remoteId == id)
+                mine.append(result);
         }
         return mine;
     }
@@ -205,8 +211,10 @@ TEST_F(FakeBluez, SubscriptionsWriteTheAskedConfiguration)
     runTask(radio.connect(kProbe, 10s));
     runTask(radio.discoverServices(kProbe, false, 10s));
     QList<QPair<BleUuid, QByteArray>> received;
-    QObject::connect(&radio, &BleCentral::valueReceived, [&](const QString&, const BleUuid&, const BleUuid& characteristic,
-                                                             const QByteArray& value) { received.append({characteristic, value}); });
+    QObject::connect(&radio, &BleCentral::valueReceived,
+        [&](const QString&, const BleUuid&, const BleUuid& characteristic, const QByteArray& value) {
+            received.append({characteristic, value});
+        });
 
     struct Case {
         BleUuid characteristic;
@@ -233,7 +241,8 @@ TEST_F(FakeBluez, SubscriptionsWriteTheAskedConfiguration)
             runTask(radio.setSubscription(kProbe, kService, c.characteristic, c.mode));
         }
         EXPECT_EQ(command("cccd " + kProbe.toLatin1() + ' ' + uuid), c.cccd);
-        if (c.mode == BleSubscription::Off) continue;
+        if (c.mode == BleSubscription::Off)
+            continue;
         ASSERT_EQ(command("notify " + kProbe.toLatin1() + ' ' + uuid + " 0a0b"), "ok");
         ASSERT_TRUE(spinUntil([&] { return !received.isEmpty(); }, 5s));
         EXPECT_EQ(received.takeLast(), qMakePair(c.characteristic, QByteArray::fromHex("0a0b")));
@@ -245,7 +254,8 @@ TEST_F(FakeBluez, SubscriptionsWriteTheAskedConfiguration)
 TEST_F(FakeBluez, AnAnswerSentBeforeTheWriteReplyArrivesFirst)
 {
     const QString gateway = QStringLiteral("E0:6A:3D:00:00:01");
-    startBluez({QStringLiteral("--peer"), QStringLiteral("host,") + gateway + QStringLiteral(",baud=9600,mode=0,slave=4")});
+    startBluez(
+        {QStringLiteral("--peer"), QStringLiteral("host,") + gateway + QStringLiteral(",baud=9600,mode=0,slave=4")});
     auto& radio = makeCentral();
     ASSERT_TRUE(runTask(scanUntilHeard(radio, gateway, 5s, *systemClock())));
     runTask(radio.connect(gateway, 10s));
@@ -253,7 +263,7 @@ TEST_F(FakeBluez, AnAnswerSentBeforeTheWriteReplyArrivesFirst)
     runTask(radio.setNotifications(gateway, kService, kValue, true));
     QList<QByteArray> received;
     QObject::connect(&radio, &BleCentral::valueReceived,
-                     [&](const QString&, const BleUuid&, const BleUuid&, const QByteArray& value) { received.append(value); });
+        [&](const QString&, const BleUuid&, const BleUuid&, const QByteArray& value) { received.append(value); });
     runTask(radio.write(gateway, kService, kValue, QByteArray::fromHex("02"), true, 5s));
     ASSERT_EQ(received.size(), 1);
     EXPECT_EQ(received.first(), QByteArray::fromHex("02802500000004")); // 9600 baud, LLC, slave 4
@@ -271,7 +281,8 @@ TEST_F(FakeBluez, DevicesBluezHoldsAreReportedWhenScanningStarts)
     QObject::connect(&radio, &BleCentral::scanResult, [&](const BleScanResult& result) { results.append(result); });
     runTask(std::move(starting));
     ASSERT_TRUE(spinUntil([&] { return !resultsOf(results, kHeld).isEmpty(); }, 5s));
-    EXPECT_EQ(resultsOf(results, kHeld).first().advertisement.manufacturerData.value(0xFFFF), QByteArray::fromHex("4b5601010e"));
+    EXPECT_EQ(resultsOf(results, kHeld).first().advertisement.manufacturerData.value(0xFFFF),
+        QByteArray::fromHex("4b5601010e"));
     EXPECT_TRUE(radio.hasHeard(kHeld));
 }
 
@@ -279,7 +290,8 @@ TEST_F(FakeBluez, DevicesBluezHoldsAreReportedWhenScanningStarts)
 // with their last data; one it removed is not.
 TEST_F(FakeBluez, HeldDevicesAreReportedAgainUntilBluezRemovesThem)
 {
-    startBluez({QStringLiteral("--peer"), QStringLiteral("probe,") + kProbe, QStringLiteral("--peer"), QStringLiteral("probe,") + kHeld});
+    startBluez({QStringLiteral("--peer"), QStringLiteral("probe,") + kProbe, QStringLiteral("--peer"),
+        QStringLiteral("probe,") + kHeld});
     auto clock = std::make_shared<ManualClock>();
     QtBleCentralTiming timing = testTiming();
     timing.heldDeviceReport = 300ms;
@@ -289,10 +301,12 @@ TEST_F(FakeBluez, HeldDevicesAreReportedAgainUntilBluezRemovesThem)
     runTask(radio.startScan());
     // the clock moves on while the loop runs; every re-report carries the time it was made
     const auto reportsOf = [&](const QString& id, qsizetype count) {
-        return spinUntil([&] {
-            clock->advance(50ms);
-            return resultsOf(results, id).size() >= count;
-        }, 10s);
+        return spinUntil(
+            [&] {
+                clock->advance(50ms);
+                return resultsOf(results, id).size() >= count;
+            },
+            10s);
     };
     ASSERT_TRUE(reportsOf(kProbe, 1) && reportsOf(kHeld, 1));
     ASSERT_TRUE(reportsOf(kProbe, 3) && reportsOf(kHeld, 3));

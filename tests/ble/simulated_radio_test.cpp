@@ -7,7 +7,6 @@
 #include "platform/ble/simulated/simulated_ble_central.h"
 #include "tests/support/run_task.h"
 
-
 #include <gtest/gtest.h>
 
 using namespace korvane;
@@ -46,7 +45,8 @@ public:
         echo.properties.canWrite = echo.properties.canNotify = true;
         QPointer<SimulatedPeripheral> guard(&device);
         echo.onWrite = [guard](const QByteArray& value, bool) {
-            if (value == "bad") throw SimulatedGattError(att::kUnlikelyError, QStringLiteral("refused"));
+            if (value == "bad")
+                throw SimulatedGattError(att::kUnlikelyError, QStringLiteral("refused"));
             guard->notify(BleUuid::fromShort(0xEC01), BleUuid::fromShort(0xEC00), value);
         };
         device.addCharacteristic(BleUuid::fromShort(0xEC01), std::move(echo));
@@ -54,12 +54,11 @@ public:
 };
 
 // Records the arguments of every emission of a signal.
-template <typename... Args>
-struct SignalLog {
-    template <typename Sender, typename Signal>
-    SignalLog(Sender* sender, Signal signal)
+template <typename... Args> struct SignalLog {
+    template <typename Sender, typename Signal> SignalLog(Sender* sender, Signal signal)
     {
-        QObject::connect(sender, signal, sender, [this](Args... args) { calls.append(std::tuple<std::decay_t<Args>...>(args...)); });
+        QObject::connect(
+            sender, signal, sender, [this](Args... args) { calls.append(std::tuple<std::decay_t<Args>...>(args...)); });
     }
     qsizetype size() const { return calls.size(); }
     bool isEmpty() const { return calls.isEmpty(); }
@@ -74,8 +73,7 @@ void hear(SimulatedBleCentral& radio, const QString& id = kDevice)
     ASSERT_TRUE(runTask(scanUntilHeard(radio, id, 2s, *systemClock()))) << id.toStdString();
 }
 
-template <typename T>
-std::optional<QString> errorOf(QCoro::Task<T> task)
+template <typename T> std::optional<QString> errorOf(QCoro::Task<T> task)
 {
     try {
         runTask(std::move(task));
@@ -105,9 +103,21 @@ TEST(KorvaneFrameEncoder, PlacesReadingsWhereTheFrameLayoutSays)
     frame.humidity = 45.5;
     frame.temp = -2.0;
     frame.co2 = 400;
-    EXPECT_EQ(encodeKorvaneFrame(frame).toHex(), QByteArray("4b5601"
-                                                            "05" "15" "00015180" "24" "0c" "80" "00" "ff" "c8" "1234"
-                                                            "11c6" "ff38" "000190"));
+    EXPECT_EQ(encodeKorvaneFrame(frame).toHex(),
+        QByteArray("4b5601"
+                   "05"
+                   "15"
+                   "00015180"
+                   "24"
+                   "0c"
+                   "80"
+                   "00"
+                   "ff"
+                   "c8"
+                   "1234"
+                   "11c6"
+                   "ff38"
+                   "000190"));
     frame.temp = 400.0; // beyond the field: clamped, never wrapped
     EXPECT_EQ(encodeKorvaneFrame(frame).mid(19, 2).toHex(), QByteArray("7fff"));
 
@@ -147,11 +157,13 @@ TEST(SimulatedHostGatewayOptions, NumbersBeyondAnIntegerAreRefusedWithTheDefault
     const QList<qint64> defaults = SimulatedHostGateway::kDefaultBaudRates;
     const QList<Case> cases{
         {"rates in range", {{"baudRate", 1200}, {"slaveId", 7}, {"baudRates", QJsonArray{1200, 4800}}},
-         QByteArray::fromHex("b00400000107"), {1200, 4800}},
+            QByteArray::fromHex("b00400000107"), {1200, 4800}},
         {"rate beyond an integer", {{"baudRate", 1e300}}, QByteArray::fromHex("00c201000101"), defaults},
-        {"rate below an integer", {{"baudRate", -1e300}, {"slaveId", 1e19}}, QByteArray::fromHex("00c201000101"), defaults},
+        {"rate below an integer", {{"baudRate", -1e300}, {"slaveId", 1e19}}, QByteArray::fromHex("00c201000101"),
+            defaults},
         {"not whole", {{"baudRate", 9600.5}, {"mode", 0.5}}, QByteArray::fromHex("00c201000101"), defaults},
-        {"list with a rate beyond an integer", {{"baudRates", QJsonArray{9600, 1e300}}}, QByteArray::fromHex("00c201000101"), defaults},
+        {"list with a rate beyond an integer", {{"baudRates", QJsonArray{9600, 1e300}}},
+            QByteArray::fromHex("00c201000101"), defaults},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -171,11 +183,17 @@ TEST(SimulatedScenario, RejectsBadFilesWithTheOffendingEntry)
         {"[1]", "top level: must be an object"},
         {"{\"devices\": [{\"id\": \"d4:3a:2c:10:00:01\"}]}", "devices[0].id"},
         {"{\"devices\": [{\"id\": \"D4:3A:2C:10:00:01\"}, {\"id\": \"D4:3A:2C:10:00:01\"}]}", "is used twice"},
-        {"{\"devices\": [{\"id\": \"D4:3A:2C:10:00:01\", \"packets\": [{\"manufacturerData\": [{\"company\": 70000, \"hex\": \"00\"}]}]}]}",
-         "devices[0].packets[0].manufacturerData[0].company"},
-        {"{\"devices\": [{\"id\": \"D4:3A:2C:10:00:01\", \"packets\": [{\"manufacturerData\": [{\"company\": 6, \"hex\": \"0g\"}]}]}]}", "hex"},
-        {"{\"devices\": [{\"id\": \"D4:3A:2C:10:00:01\", \"faults\": {\"conectFailures\": 1}}]}", "unknown key \"conectFailures\""},
-        {"{\"devices\": [{\"id\": \"D4:3A:2C:10:00:01\", \"packets\": [{\"manufacturerData\": [{\"korvane\": {\"tmp\": 1}}]}]}]}", "unknown key \"tmp\""},
+        {"{\"devices\": [{\"id\": \"D4:3A:2C:10:00:01\", \"packets\": [{\"manufacturerData\": [{\"company\": 70000, "
+         "\"hex\": \"00\"}]}]}]}",
+            "devices[0].packets[0].manufacturerData[0].company"},
+        {"{\"devices\": [{\"id\": \"D4:3A:2C:10:00:01\", \"packets\": [{\"manufacturerData\": [{\"company\": 6, "
+         "\"hex\": \"0g\"}]}]}]}",
+            "hex"},
+        {"{\"devices\": [{\"id\": \"D4:3A:2C:10:00:01\", \"faults\": {\"conectFailures\": 1}}]}",
+            "unknown key \"conectFailures\""},
+        {"{\"devices\": [{\"id\": \"D4:3A:2C:10:00:01\", \"packets\": [{\"manufacturerData\": [{\"korvane\": {\"tmp\": "
+         "1}}]}]}]}",
+            "unknown key \"tmp\""},
         {"{\"timeScale\": 0}", "timeScale"},
         {"{\"devices\": [", "offset"},
         {"{\"adapterScript\": [{\"atS\": 30}]}", "adapterScript[0]: needs"},
@@ -202,10 +220,12 @@ TEST(SimulatedScenario, BuiltInDemoScenarioLoads)
         names.append(device.name);
         for (const auto& packet : device.packets)
             for (const auto& payload : packet.manufacturerData)
-                if (payload.kind == SimulatedPayload::Kind::Korvane) hardware.insert(int(payload.readings.value(QStringLiteral("hw")).start));
+                if (payload.kind == SimulatedPayload::Kind::Korvane)
+                    hardware.insert(int(payload.readings.value(QStringLiteral("hw")).start));
     }
     EXPECT_EQ(names.count(QStringLiteral("KORVANE HOST")), 2); // the host and the phantom host
-    for (int hw : {1, 2, 3, 4, 5, 16, 32, 250}) EXPECT_TRUE(hardware.contains(hw)) << hw;
+    for (int hw : {1, 2, 3, 4, 5, 16, 32, 250})
+        EXPECT_TRUE(hardware.contains(hw)) << hw;
 }
 
 TEST(BleCentralFactory, ChoosesTheRadioFromTheArguments)
@@ -214,7 +234,8 @@ TEST(BleCentralFactory, ChoosesTheRadioFromTheArguments)
     EXPECT_NE(dynamic_cast<QtBleCentral*>(createBleCentral({}).get()), nullptr);
     EXPECT_THROW(createBleCentral({QStringLiteral("--scenario"), QStringLiteral("/nonexistent.json")}), ScenarioError);
     EXPECT_THROW(createBleCentral({QStringLiteral("--scenario")}), std::runtime_error);
-    const auto fromFile = createBleCentral({QStringLiteral("--scenario"), QStringLiteral(KORVANE_SOURCE_DIR "/assets/demo_scenario.json")});
+    const auto fromFile = createBleCentral(
+        {QStringLiteral("--scenario"), QStringLiteral(KORVANE_SOURCE_DIR "/assets/demo_scenario.json")});
     EXPECT_FALSE(static_cast<SimulatedBleCentral*>(fromFile.get())->peripherals().isEmpty());
 }
 
@@ -256,7 +277,8 @@ TEST(SimulatedRadio, DevicesAppearAndVanish)
     auto clock = std::make_shared<ManualClock>();
     SimulatedBleCentral radio(SimulatedScenario::fromJson(json.toUtf8()), clock);
     QHash<QString, int> heard;
-    QObject::connect(&radio, &BleCentral::scanResult, [&](const BleScanResult& result) { ++heard[result.peripheral.remoteId]; });
+    QObject::connect(
+        &radio, &BleCentral::scanResult, [&](const BleScanResult& result) { ++heard[result.peripheral.remoteId]; });
     // rounds of the device always in range from now on
     const auto roundsGoOn = [&] {
         const int from = heard.value(always);
@@ -283,8 +305,9 @@ TEST(SimulatedRadio, GattRoundTripWithProfileAndMtu)
 {
     auto profiles = std::make_shared<SimulatedProfileRegistry>();
     profiles->add(QStringLiteral("echo"), [](const QJsonObject&) { return std::make_unique<EchoProfile>(); });
-    SimulatedBleCentral radio(oneDevice(QStringLiteral("{}"), QStringLiteral("\"profiles\": [\"echo\", \"not-registered\"], \"maxMtu\": 185,")),
-                              systemClock(), profiles);
+    SimulatedBleCentral radio(oneDevice(QStringLiteral("{}"),
+                                  QStringLiteral("\"profiles\": [\"echo\", \"not-registered\"], \"maxMtu\": 185,")),
+        systemClock(), profiles);
     StateLog states(&radio, &BleCentral::connectionStateChanged);
     SignalLog<const QString&, int> mtus(&radio, &BleCentral::mtuChanged);
     ValueLog values(&radio, &BleCentral::valueReceived);
@@ -315,7 +338,8 @@ TEST(SimulatedRadio, GattRoundTripWithProfileAndMtu)
     ASSERT_TRUE(spinUntil([&] { return values.size() == 1; }, 2s));
     EXPECT_EQ(std::get<3>(values.calls[0]), QByteArray("ping"));
     EXPECT_EQ(errorOf(radio.write(kDevice, echoService, echo, "bad", true, 2s)), QStringLiteral("refused"));
-    EXPECT_TRUE(errorOf(radio.write(kDevice, kService, kCharacteristic, QByteArray(183, 'x'), true, 2s))->contains(u"MTU"));
+    EXPECT_TRUE(
+        errorOf(radio.write(kDevice, kService, kCharacteristic, QByteArray(183, 'x'), true, 2s))->contains(u"MTU"));
 
     runTask(radio.disconnect(kDevice));
     EXPECT_FALSE(radio.isConnected(kDevice));
@@ -332,11 +356,14 @@ TEST(SimulatedRadio, SubscriptionsFollowTheCharacteristicsProperties)
                   both = BleUuid::fromShort(0xA003);
     class Subscribable : public SimulatedProfile {
     public:
-        explicit Subscribable(BleUuid service) : m_service(service) {}
+        explicit Subscribable(BleUuid service)
+            : m_service(service)
+        {
+        }
         void install(SimulatedPeripheral& device) override
         {
-            for (const auto& [short16, notify, indicate] : {std::tuple{0xA001, true, false}, std::tuple{0xA002, false, true},
-                                                             std::tuple{0xA003, true, true}}) {
+            for (const auto& [short16, notify, indicate] :
+                {std::tuple{0xA001, true, false}, std::tuple{0xA002, false, true}, std::tuple{0xA003, true, true}}) {
                 SimulatedCharacteristic characteristic;
                 characteristic.uuid = BleUuid::fromShort(std::uint16_t(short16));
                 characteristic.properties.canNotify = notify;
@@ -349,9 +376,10 @@ TEST(SimulatedRadio, SubscriptionsFollowTheCharacteristicsProperties)
         BleUuid m_service;
     };
     auto profiles = std::make_shared<SimulatedProfileRegistry>();
-    profiles->add(QStringLiteral("subscribable"), [service](const QJsonObject&) { return std::make_unique<Subscribable>(service); });
-    SimulatedBleCentral radio(oneDevice(QStringLiteral("{}"), QStringLiteral("\"profiles\": [\"subscribable\"],")),
-                              systemClock(), profiles);
+    profiles->add(QStringLiteral("subscribable"),
+        [service](const QJsonObject&) { return std::make_unique<Subscribable>(service); });
+    SimulatedBleCentral radio(
+        oneDevice(QStringLiteral("{}"), QStringLiteral("\"profiles\": [\"subscribable\"],")), systemClock(), profiles);
     hear(radio);
     runTask(radio.connect(kDevice, 2s));
     runTask(radio.discoverServices(kDevice, false, 2s));
@@ -362,14 +390,18 @@ TEST(SimulatedRadio, SubscriptionsFollowTheCharacteristicsProperties)
         bool accepted;
     };
     const QList<Case> cases = {
-        {notifyOnly, BleSubscription::Notify, true},    {notifyOnly, BleSubscription::Indicate, false},
-        {indicateOnly, BleSubscription::Notify, false}, {indicateOnly, BleSubscription::Indicate, true},
-        {both, BleSubscription::Notify, true},          {both, BleSubscription::Indicate, true},
+        {notifyOnly, BleSubscription::Notify, true},
+        {notifyOnly, BleSubscription::Indicate, false},
+        {indicateOnly, BleSubscription::Notify, false},
+        {indicateOnly, BleSubscription::Indicate, true},
+        {both, BleSubscription::Notify, true},
+        {both, BleSubscription::Indicate, true},
         {indicateOnly, BleSubscription::Off, true},
     };
     for (const Case& c : cases) {
         const auto error = errorOf(radio.setSubscription(kDevice, service, c.characteristic, c.mode));
-        EXPECT_EQ(!error.has_value(), c.accepted) << c.characteristic.toString().toStdString() << " mode " << int(c.mode);
+        EXPECT_EQ(!error.has_value(), c.accepted)
+            << c.characteristic.toString().toStdString() << " mode " << int(c.mode);
     }
     EXPECT_EQ(radio.subscriptionFor(kDevice, service, notifyOnly), BleSubscription::Notify);
     EXPECT_EQ(radio.subscriptionFor(kDevice, service, indicateOnly), BleSubscription::Indicate);
@@ -387,73 +419,76 @@ TEST(SimulatedRadio, ScriptedFaults)
         std::function<void(SimulatedBleCentral&)> check;
     };
     auto connect = [](SimulatedBleCentral& radio) { return errorOf(radio.connect(kDevice, 300ms)); };
-    auto write = [](SimulatedBleCentral& radio) { return errorOf(radio.write(kDevice, kService, kCharacteristic, "v", true, 200ms)); };
+    auto write = [](SimulatedBleCentral& radio) {
+        return errorOf(radio.write(kDevice, kService, kCharacteristic, "v", true, 200ms));
+    };
     const QList<Case> cases{
         {"connect fails twice, then succeeds", R"({"connectFailures": 2})",
-         [&](SimulatedBleCentral& radio) {
-             EXPECT_EQ(connect(radio), QStringLiteral("connection failed to be established"));
-             EXPECT_EQ(connect(radio), QStringLiteral("connection failed to be established"));
-             EXPECT_EQ(connect(radio), std::nullopt);
-             EXPECT_TRUE(radio.isConnected(kDevice));
-         }},
+            [&](SimulatedBleCentral& radio) {
+                EXPECT_EQ(connect(radio), QStringLiteral("connection failed to be established"));
+                EXPECT_EQ(connect(radio), QStringLiteral("connection failed to be established"));
+                EXPECT_EQ(connect(radio), std::nullopt);
+                EXPECT_TRUE(radio.isConnected(kDevice));
+            }},
         {"connect reports success without a link", R"({"connectsWithoutLink": 1})",
-         [&](SimulatedBleCentral& radio) {
-             EXPECT_EQ(connect(radio), std::nullopt);
-             EXPECT_FALSE(radio.isConnected(kDevice));
-             EXPECT_EQ(errorOf(radio.discoverServices(kDevice, false, 300ms)), QStringLiteral("device is not connected"));
-         }},
+            [&](SimulatedBleCentral& radio) {
+                EXPECT_EQ(connect(radio), std::nullopt);
+                EXPECT_FALSE(radio.isConnected(kDevice));
+                EXPECT_EQ(
+                    errorOf(radio.discoverServices(kDevice, false, 300ms)), QStringLiteral("device is not connected"));
+            }},
         {"silent connect runs into the caller's limit", R"({"silentConnects": 1})",
-         [&](SimulatedBleCentral& radio) {
-             EXPECT_EQ(connect(radio), QStringLiteral("timeout"));
-             EXPECT_FALSE(radio.isConnected(kDevice));
-         }},
+            [&](SimulatedBleCentral& radio) {
+                EXPECT_EQ(connect(radio), QStringLiteral("timeout"));
+                EXPECT_FALSE(radio.isConnected(kDevice));
+            }},
         {"link already up", R"({"linkAlreadyUp": true})",
-         [&](SimulatedBleCentral& radio) {
-             EXPECT_TRUE(radio.isConnected(kDevice));
-             EXPECT_EQ(connect(radio), std::nullopt);
-         }},
+            [&](SimulatedBleCentral& radio) {
+                EXPECT_TRUE(radio.isConnected(kDevice));
+                EXPECT_EQ(connect(radio), std::nullopt);
+            }},
         {"slow answers pass a generous limit and miss a short one", R"({"responseDelayMs": 5000})",
-         [&](SimulatedBleCentral& radio) {
-             ASSERT_EQ(connect(radio), std::nullopt);
-             EXPECT_EQ(errorOf(radio.read(kDevice, kService, kCharacteristic, 10ms)), QStringLiteral("timeout"));
-             EXPECT_EQ(errorOf(radio.read(kDevice, kService, kCharacteristic, 2s)), std::nullopt);
-         }},
+            [&](SimulatedBleCentral& radio) {
+                ASSERT_EQ(connect(radio), std::nullopt);
+                EXPECT_EQ(errorOf(radio.read(kDevice, kService, kCharacteristic, 10ms)), QStringLiteral("timeout"));
+                EXPECT_EQ(errorOf(radio.read(kDevice, kService, kCharacteristic, 2s)), std::nullopt);
+            }},
         {"silent writes and reads", R"({"silentWrites": true, "silentReads": true})",
-         [&](SimulatedBleCentral& radio) {
-             ASSERT_EQ(connect(radio), std::nullopt);
-             EXPECT_EQ(write(radio), QStringLiteral("timeout"));
-             EXPECT_EQ(errorOf(radio.read(kDevice, kService, kCharacteristic, 100ms)), QStringLiteral("timeout"));
-         }},
+            [&](SimulatedBleCentral& radio) {
+                ASSERT_EQ(connect(radio), std::nullopt);
+                EXPECT_EQ(write(radio), QStringLiteral("timeout"));
+                EXPECT_EQ(errorOf(radio.read(kDevice, kService, kCharacteristic, 100ms)), QStringLiteral("timeout"));
+            }},
         {"write errors", R"({"writeErrors": 1})",
-         [&](SimulatedBleCentral& radio) {
-             ASSERT_EQ(connect(radio), std::nullopt);
-             EXPECT_EQ(write(radio), QStringLiteral("the device rejected the write"));
-             EXPECT_EQ(write(radio), std::nullopt);
-         }},
+            [&](SimulatedBleCentral& radio) {
+                ASSERT_EQ(connect(radio), std::nullopt);
+                EXPECT_EQ(write(radio), QStringLiteral("the device rejected the write"));
+                EXPECT_EQ(write(radio), std::nullopt);
+            }},
         {"link drops after a time", R"({"dropLinkAfterMs": 1000})",
-         [&](SimulatedBleCentral& radio) {
-             StateLog states(&radio, &BleCentral::connectionStateChanged);
-             ASSERT_EQ(connect(radio), std::nullopt);
-             ASSERT_TRUE(spinUntil([&] { return !radio.isConnected(kDevice); }, 2s));
-             EXPECT_EQ(states.size(), 2);
-         }},
+            [&](SimulatedBleCentral& radio) {
+                StateLog states(&radio, &BleCentral::connectionStateChanged);
+                ASSERT_EQ(connect(radio), std::nullopt);
+                ASSERT_TRUE(spinUntil([&] { return !radio.isConnected(kDevice); }, 2s));
+                EXPECT_EQ(states.size(), 2);
+            }},
         {"link drops after a write", R"({"dropLinkAfterWrites": 1})",
-         [&](SimulatedBleCentral& radio) {
-             ASSERT_EQ(connect(radio), std::nullopt);
-             EXPECT_EQ(write(radio), std::nullopt);
-             EXPECT_FALSE(radio.isConnected(kDevice));
-         }},
+            [&](SimulatedBleCentral& radio) {
+                ASSERT_EQ(connect(radio), std::nullopt);
+                EXPECT_EQ(write(radio), std::nullopt);
+                EXPECT_FALSE(radio.isConnected(kDevice));
+            }},
         {"silent notifications", R"({"silentNotifications": true})",
-         [&](SimulatedBleCentral& radio) {
-             ValueLog values(&radio, &BleCentral::valueReceived);
-             ASSERT_EQ(connect(radio), std::nullopt);
-             runTask(radio.setNotifications(kDevice, kService, kCharacteristic, true));
-             radio.peripheral(kDevice)->notify(kService, kCharacteristic, "x");
-             // a notification would arrive before the answer to a read sent after it
-             EXPECT_EQ(errorOf(radio.read(kDevice, kService, kCharacteristic, 2s)), std::nullopt);
-             drainEvents();
-             EXPECT_TRUE(values.isEmpty());
-         }},
+            [&](SimulatedBleCentral& radio) {
+                ValueLog values(&radio, &BleCentral::valueReceived);
+                ASSERT_EQ(connect(radio), std::nullopt);
+                runTask(radio.setNotifications(kDevice, kService, kCharacteristic, true));
+                radio.peripheral(kDevice)->notify(kService, kCharacteristic, "x");
+                // a notification would arrive before the answer to a read sent after it
+                EXPECT_EQ(errorOf(radio.read(kDevice, kService, kCharacteristic, 2s)), std::nullopt);
+                drainEvents();
+                EXPECT_TRUE(values.isEmpty());
+            }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -18,7 +18,10 @@ struct Tally {
 
 class TallyAdapter : public TypeAdapter<Tally> {
 public:
-    explicit TallyAdapter(quint32 id = 7) : m_id(id) {}
+    explicit TallyAdapter(quint32 id = 7)
+        : m_id(id)
+    {
+    }
     quint32 typeId() const override { return m_id; }
     Tally read(BoxBinaryReader& reader) const override
     {
@@ -45,7 +48,10 @@ struct Marker {
 
 class MarkerAdapter : public TypeAdapter<Marker> {
 public:
-    explicit MarkerAdapter(quint32 id) : m_id(id) {}
+    explicit MarkerAdapter(quint32 id)
+        : m_id(id)
+    {
+    }
     quint32 typeId() const override { return m_id; }
     Marker read(BoxBinaryReader& reader) const override { return Marker{reader.readBool()}; }
     void write(BoxBinaryWriter& writer, const Marker& marker) const override { writer.writeBool(marker.set); }

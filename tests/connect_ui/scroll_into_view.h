@@ -19,8 +19,9 @@ inline void scrollIntoView(QQuickItem* item)
         const double top = item->mapToItem(content, QPointF(0, 0)).y();
         const double origin = area->property("originY").toDouble();
         const double first = origin - area->property("topMargin").toDouble();
-        const double last = std::max(first, origin + area->property("contentHeight").toDouble()
-                                                + area->property("bottomMargin").toDouble() - area->height());
+        const double last = std::max(first,
+            origin + area->property("contentHeight").toDouble() + area->property("bottomMargin").toDouble()
+                - area->height());
         area->setProperty("contentY", std::clamp(top - (area->height() - item->height()) / 2, first, last));
     }
 }

@@ -76,8 +76,8 @@ TEST(DependencyScope, FailingInitializerStillFinishesAndStopsTheSequence)
     auto journal = std::make_shared<Journal>();
     const auto gate = std::make_shared<test::Gate>();
     ModuleInitializer failing = [journal, gate](ServiceLocator&) { return failAfter(journal, gate); };
-    std::unique_ptr<DependencyScope> scope(DependencyScope::forModules(
-        {failing, noting(journal, QStringLiteral("b"), gate)}, {}, locator));
+    std::unique_ptr<DependencyScope> scope(
+        DependencyScope::forModules({failing, noting(journal, QStringLiteral("b"), gate)}, {}, locator));
     int finishedSignals = 0;
     QObject::connect(scope.get(), &DependencyScope::finished, [&] { ++finishedSignals; });
     scope->start();
@@ -107,8 +107,7 @@ TEST(ModuleRegistry, BindsTheViewsArgumentsAndUnknownNamesAreAbsent)
     ModuleRegistry registry;
     ServiceLocator locator;
     auto received = std::make_shared<QVariantList>();
-    registry.add(
-        QStringLiteral("deviceDetails"),
+    registry.add(QStringLiteral("deviceDetails"),
         ModuleRegistry::Initializer([received](ServiceLocator& target, QVariantList arguments) -> QCoro::Task<> {
             *received = arguments;
             target.registerSingleton<QString>(std::make_shared<QString>(arguments.value(0).toString()));

@@ -9,20 +9,19 @@ using namespace korvane;
 
 TEST(EnvFile, ParsesNamesValuesQuotesAndComments)
 {
-    const QHash<QString, QString> values = EnvFile::parse(QStringLiteral(
-        "# comment\n"
-        "\n"
-        "PLAIN=value\n"
-        "  SPACED = some value  \n"
-        "export EXPORTED=1\n"
-        "DOUBLE=\"a # not a comment\"\n"
-        "SINGLE='x=y'\n"
-        "TRAILING=abc # comment\n"
-        "EMPTY=\n"
-        "not a line\n"
-        "9BAD=x\n"
-        "CRLF=v\r\n"
-        "PLAIN=second\n"));
+    const QHash<QString, QString> values = EnvFile::parse(QStringLiteral("# comment\n"
+                                                                         "\n"
+                                                                         "PLAIN=value\n"
+                                                                         "  SPACED = some value  \n"
+                                                                         "export EXPORTED=1\n"
+                                                                         "DOUBLE=\"a # not a comment\"\n"
+                                                                         "SINGLE='x=y'\n"
+                                                                         "TRAILING=abc # comment\n"
+                                                                         "EMPTY=\n"
+                                                                         "not a line\n"
+                                                                         "9BAD=x\n"
+                                                                         "CRLF=v\r\n"
+                                                                         "PLAIN=second\n"));
     const QHash<QString, QString> expected{
         {QStringLiteral("PLAIN"), QStringLiteral("second")},
         {QStringLiteral("SPACED"), QStringLiteral("some value")},

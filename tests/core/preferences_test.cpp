@@ -32,10 +32,7 @@ void writeFile(const QString& path, const QByteArray& bytes)
     file.write(bytes);
 }
 
-QJsonObject readObject(const QString& path)
-{
-    return QJsonDocument::fromJson(readFile(path)).object();
-}
+QJsonObject readObject(const QString& path) { return QJsonDocument::fromJson(readFile(path)).object(); }
 
 } // namespace
 
@@ -247,11 +244,14 @@ TEST(AppDirs, FolderNamesAreSanitized)
     for (const auto& c : cases) {
         EXPECT_EQ(appdirs::sanitizedFolderName(c.in), c.out) << c.in.toStdString();
     }
-    EXPECT_EQ(appdirs::roamingApplicationDataFolder(QStringLiteral("/base"), QStringLiteral("Co:"), QStringLiteral("korvane")),
-              QStringLiteral("/base/Co_/korvane"));
-    EXPECT_EQ(appdirs::roamingApplicationDataFolder(QStringLiteral("/base"), QStringLiteral(". "), QStringLiteral("korvane")),
-              QStringLiteral("/base/korvane"));
-    EXPECT_EQ(appdirs::roamingApplicationDataFolder(QString(), QStringLiteral("Co"), QStringLiteral("korvane")), QString());
+    EXPECT_EQ(appdirs::roamingApplicationDataFolder(
+                  QStringLiteral("/base"), QStringLiteral("Co:"), QStringLiteral("korvane")),
+        QStringLiteral("/base/Co_/korvane"));
+    EXPECT_EQ(
+        appdirs::roamingApplicationDataFolder(QStringLiteral("/base"), QStringLiteral(". "), QStringLiteral("korvane")),
+        QStringLiteral("/base/korvane"));
+    EXPECT_EQ(
+        appdirs::roamingApplicationDataFolder(QString(), QStringLiteral("Co"), QStringLiteral("korvane")), QString());
 }
 
 TEST(AppDirs, DataDirVariableReplacesTheBaseFolders)
@@ -264,7 +264,7 @@ TEST(AppDirs, DataDirVariableReplacesTheBaseFolders)
     EXPECT_EQ(appdirs::documentsFolder(), dir.filePath(QStringLiteral("Documents")));
     EXPECT_EQ(appdirs::temporaryFolder(), dir.filePath(QStringLiteral("Temp")));
     EXPECT_EQ(JsonFilePreferencesStore::inApplicationDataFolder()->filePath(),
-              QDir(appdirs::roamingApplicationDataFolder()).filePath(JsonFilePreferencesStore::fileName));
+        QDir(appdirs::roamingApplicationDataFolder()).filePath(JsonFilePreferencesStore::fileName));
     if (previous.isNull()) {
         qunsetenv(appdirs::dataDirVariable);
     } else {

@@ -12,10 +12,7 @@ using korvane::test::scanResult;
 
 namespace {
 
-DeviceMapper mapperFor(const char* json)
-{
-    return DeviceMapper(hwDefenitionsFromString(json));
-}
+DeviceMapper mapperFor(const char* json) { return DeviceMapper(hwDefenitionsFromString(json)); }
 
 const char* kDefinitions = R"([
     {"type": "host", "deviceName": "Gateway", "bluetoothName": "KORVANE HOST"},
@@ -37,11 +34,13 @@ TEST(DeviceMapper, ChoosesTheKindFromTheDefinitionType)
         std::optional<QString> deviceName;
     } cases[] = {
         {"host by name", scanResult("01:00:00:00:00:01", -50, {}, "KORVANE HOST"), DeviceKind::Host, "Gateway"},
-        {"sensor by hw", scanResult("01:00:00:00:00:02", -50, {{0xFFFF, makerPayload(1)}}), DeviceKind::Telemetry, "Thermo"},
+        {"sensor by hw", scanResult("01:00:00:00:00:02", -50, {{0xFFFF, makerPayload(1)}}), DeviceKind::Telemetry,
+            "Thermo"},
         {"other type", scanResult("01:00:00:00:00:03", -50, {{0xFFFF, makerPayload(3)}}), DeviceKind::Unknown, "Odd"},
-        {"no definition", scanResult("01:00:00:00:00:04", -50, {{0xFFFF, makerPayload(99)}}), DeviceKind::Unknown, std::nullopt},
-        {"definition without name", scanResult("01:00:00:00:00:05", -50, {{0xFFFF, makerPayload(4)}}), DeviceKind::Telemetry,
-         std::nullopt},
+        {"no definition", scanResult("01:00:00:00:00:04", -50, {{0xFFFF, makerPayload(99)}}), DeviceKind::Unknown,
+            std::nullopt},
+        {"definition without name", scanResult("01:00:00:00:00:05", -50, {{0xFFFF, makerPayload(4)}}),
+            DeviceKind::Telemetry, std::nullopt},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -120,10 +119,12 @@ TEST(SensorDataJson, ReadsEachKindOfValue)
         {R"({"input0": 1.5, "input1": null})", [](const SensorData& d) { return !d.input0 && !d.input1; }},
         {R"({"input0": true})", [](const SensorData& d) { return d.input0 == true; }},
         {R"({"lifetime": 1500.9, "lux": -3.7, "co2": 400})",
-         [](const SensorData& d) { return d.lifetime == std::chrono::microseconds(1500) && d.lux == -3 && d.co2 == 400; }},
+            [](const SensorData& d) {
+                return d.lifetime == std::chrono::microseconds(1500) && d.lux == -3 && d.co2 == 400;
+            }},
         {R"({"temp": 21, "accuracy": -59})", [](const SensorData& d) { return d.temp == 21.0 && d.accuracy == -59.0; }},
         {R"({"collision": null, "alarm1": false, "mac": null})",
-         [](const SensorData& d) { return !d.collision && d.alarm1 == false && !d.mac; }},
+            [](const SensorData& d) { return !d.collision && d.alarm1 == false && !d.mac; }},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.json);
@@ -134,25 +135,26 @@ TEST(SensorDataJson, ReadsEachKindOfValue)
 TEST(SensorDataJson, WrongTypesAreErrors)
 {
     for (const char* json : {R"({"collision": 1})", R"({"alarm2": "true"})", R"({"temp": "21"})", R"({"mac": 5})",
-                             R"({"lifetime": true})", R"({"hw": [1]})", R"({"rssi": 1e300})"}) {
+             R"({"lifetime": true})", R"({"hw": [1]})", R"({"rssi": 1e300})"}) {
         EXPECT_THROW(SensorData::fromJson(QJsonDocument::fromJson(json).object()), JsonTypeError) << json;
     }
 }
 
 TEST(SensorDataJson, WritesAllKeysInOrderAndRoundTrips)
 {
-    const Device device = mapperFor(R"([{"type": "sensor", "deviceName": "E", "hwList": [1]}])")
-                              .toEntity(scanResult("AA:BB", -60, {{0xFFFF, makerPayload(1)}, {0x004C, iBeaconPayload()}}));
+    const Device device
+        = mapperFor(R"([{"type": "sensor", "deviceName": "E", "hwList": [1]}])")
+              .toEntity(scanResult("AA:BB", -60, {{0xFFFF, makerPayload(1)}, {0x004C, iBeaconPayload()}}));
     const SensorData& data = device.metrics().sensorData;
     EXPECT_EQ(SensorData::fromJson(data.toJson()), data);
     EXPECT_EQ(qHash(SensorData::fromJson(data.toJson())), qHash(data));
 
     const QString text = SensorData{}.toJsonText();
     EXPECT_EQ(text,
-              "{\"lifetime\":null,\"mac\":null,\"temp\":null,\"lux\":null,\"hall\":null,\"humidity\":null,\"co2\":null,"
-              "\"accelerationX\":null,\"accelerationY\":null,\"accelerationZ\":null,\"collision\":null,\"input0\":null,"
-              "\"input1\":null,\"hw\":null,\"sw\":null,\"power\":null,\"rssi\":null,\"alarm1\":null,\"alarm2\":null,"
-              "\"minor\":null,\"major\":null,\"uuid\":null,\"accuracy\":null}");
+        "{\"lifetime\":null,\"mac\":null,\"temp\":null,\"lux\":null,\"hall\":null,\"humidity\":null,\"co2\":null,"
+        "\"accelerationX\":null,\"accelerationY\":null,\"accelerationZ\":null,\"collision\":null,\"input0\":null,"
+        "\"input1\":null,\"hw\":null,\"sw\":null,\"power\":null,\"rssi\":null,\"alarm1\":null,\"alarm2\":null,"
+        "\"minor\":null,\"major\":null,\"uuid\":null,\"accuracy\":null}");
     EXPECT_TRUE(data.toJsonText().startsWith("{\"lifetime\":86400000000,\"mac\":\"AA:BB\",\"temp\":21.5,"));
     EXPECT_TRUE(data.toString().startsWith("SensorData(lifetime: 86400000000, mac: AA:BB, temp: 21.5"));
     EXPECT_EQ(QJsonDocument::fromJson(data.toJsonText().toUtf8()).object(), data.toJson());

@@ -16,18 +16,33 @@ namespace korvane::test {
 // 45.5 %, 21.5 °C, 400 ppm.
 inline QByteArray makerPayload(std::uint8_t hw = 1, std::uint8_t sw = 9)
 {
-    return QByteArray::fromHex("000000") + QByteArray(1, char(hw)) + QByteArray(1, char(sw)) +
-           QByteArray::fromHex("00015180" "1e" "0c" "8a" "6c" "e4" "07" "012c" "11c6" "0866" "000190");
+    return QByteArray::fromHex("000000") + QByteArray(1, char(hw)) + QByteArray(1, char(sw))
+        + QByteArray::fromHex("00015180"
+                              "1e"
+                              "0c"
+                              "8a"
+                              "6c"
+                              "e4"
+                              "07"
+                              "012c"
+                              "11c6"
+                              "0866"
+                              "000190");
 }
 
 // A complete 23-byte iBeacon frame.
 inline QByteArray iBeaconPayload()
 {
-    return QByteArray::fromHex("0215" "0a1b2c3d4e5f60718293a4b5c6d7e8f9" "0001" "0002" "c5");
+    return QByteArray::fromHex("0215"
+                               "0a1b2c3d4e5f60718293a4b5c6d7e8f9"
+                               "0001"
+                               "0002"
+                               "c5");
 }
 
-inline BleScanResult scanResult(const QString& remoteId, int rssi, QMap<std::uint16_t, QByteArray> manufacturerData = {},
-                                const QString& platformName = {}, std::int64_t timeStampMicros = 1'700'000'000'000'000)
+inline BleScanResult scanResult(const QString& remoteId, int rssi,
+    QMap<std::uint16_t, QByteArray> manufacturerData = {}, const QString& platformName = {},
+    std::int64_t timeStampMicros = 1'700'000'000'000'000)
 {
     BleScanResult result;
     result.peripheral.remoteId = remoteId;

@@ -19,15 +19,13 @@ std::shared_ptr<const DeviceMapper> testMapper()
     ])"));
 }
 
-BleScanResult result(const QString& id)
-{
-    return scanResult(id, -50, {{0xFFFF, makerPayload(1)}});
-}
+BleScanResult result(const QString& id) { return scanResult(id, -50, {{0xFFFF, makerPayload(1)}}); }
 
 QStringList keys(const QList<Device>& devices)
 {
     QStringList list;
-    for (const Device& device : devices) list << device.key().str;
+    for (const Device& device : devices)
+        list << device.key().str;
     return list;
 }
 
@@ -38,10 +36,11 @@ QList<QStringList> publishedFor(const QList<QStringList>& snapshots)
     QList<QStringList> published;
     const auto stream = mixer.devicesStream();
     QObject::connect(stream.get(), &DeviceListStream::devicesChanged, stream.get(),
-                     [&](const QList<Device>& devices) { published << keys(devices); });
+        [&](const QList<Device>& devices) { published << keys(devices); });
     for (const QStringList& snapshot : snapshots) {
         QList<BleScanResult> results;
-        for (const QString& id : snapshot) results << result(id);
+        for (const QString& id : snapshot)
+            results << result(id);
         mixer.putAllResults(results);
     }
     return published;
@@ -74,7 +73,7 @@ TEST(DevicesMixer, MappingFailureLeavesOutOnlyThatDevice)
     QList<QList<Device>> published;
     const auto stream = mixer.devicesStream();
     QObject::connect(stream.get(), &DeviceListStream::devicesChanged, stream.get(),
-                     [&](const QList<Device>& devices) { published << devices; });
+        [&](const QList<Device>& devices) { published << devices; });
 
     mixer.putAllResults({result("A"), scanResult("B", -50, {{0xFFFF, makerPayload(7)}}), result("C")});
     ASSERT_EQ(published.size(), 1);
@@ -97,7 +96,7 @@ TEST(DevicesRepository, StreamsMixedDevicesAndForgetsThemOnStop)
     QList<QStringList> published;
     bool closed = false;
     QObject::connect(stream.get(), &DeviceListStream::devicesChanged, stream.get(),
-                     [&](const QList<Device>& devices) { published << keys(devices); });
+        [&](const QList<Device>& devices) { published << keys(devices); });
     QObject::connect(stream.get(), &DeviceListStream::closed, stream.get(), [&] { closed = true; });
 
     scanner->publish({result("A"), result("B")});

@@ -16,7 +16,8 @@ public:
     QCoro::Task<> stopScanning() override
     {
         ++stops;
-        if (stream) stream->close();
+        if (stream)
+            stream->close();
         co_return;
     }
     void clearCache() override { ++cacheClears; }

@@ -13,14 +13,15 @@ namespace {
 
 QStringList capturedWarnings;
 
-void captureMessages(QtMsgType, const QMessageLogContext&, const QString& message)
-{
-    capturedWarnings << message;
-}
+void captureMessages(QtMsgType, const QMessageLogContext&, const QString& message) { capturedWarnings << message; }
 
 struct MessageCapture {
     QtMessageHandler previous;
-    MessageCapture() : previous(qInstallMessageHandler(captureMessages)) { capturedWarnings.clear(); }
+    MessageCapture()
+        : previous(qInstallMessageHandler(captureMessages))
+    {
+        capturedWarnings.clear();
+    }
     ~MessageCapture() { qInstallMessageHandler(previous); }
 };
 
@@ -53,10 +54,7 @@ SensorData allReadings()
     return d;
 }
 
-HWDefinition definitionFrom(const char* json)
-{
-    return HWDefinition::fromJson(QJsonDocument::fromJson(json).object());
-}
+HWDefinition definitionFrom(const char* json) { return HWDefinition::fromJson(QJsonDocument::fromJson(json).object()); }
 
 } // namespace
 
@@ -100,7 +98,8 @@ TEST(HwDefinitions, RecordsRoundTripThroughJsonWithValueEquality)
     EXPECT_EQ(definition, again);
     EXPECT_EQ(qHash(definition), qHash(again));
     EXPECT_NE(definition, definitionFrom(R"({"type":"sensor","deviceName":"A","macPattern":"^AA","hwList":[3,4]})"));
-    EXPECT_TRUE(definition.toString().startsWith("HWDefinition(type: sensor, deviceName: A, macPattern: ^AA, hwList: [3]"));
+    EXPECT_TRUE(
+        definition.toString().startsWith("HWDefinition(type: sensor, deviceName: A, macPattern: ^AA, hwList: [3]"));
 }
 
 TEST(HwDefinitions, TheShippedAssetLoadsWithoutMalformedEntries)
@@ -133,13 +132,13 @@ TEST(HwDefinitionMatching, FirstMatchingDefinitionWinsWhicheverRuleMatched)
         std::optional<QString> expected;
     } cases[] = {
         {"C8:FD:19:00:00:01", "", std::nullopt, "by mac"},
-        {"C8:FD:19:00:00:01", "KORVANE HOST", 4, "by mac"},       // earlier definition wins
-        {"11:C8:FD:19:00:01", "", std::nullopt, std::nullopt},     // search, but the pattern is anchored
-        {"c8:fd:19:00:00:01", "", std::nullopt, std::nullopt},     // case-sensitive
-        {"AA:00:00:00:00:01", "", 4, "by hw"},                     // hw matches although the pattern does not
+        {"C8:FD:19:00:00:01", "KORVANE HOST", 4, "by mac"}, // earlier definition wins
+        {"11:C8:FD:19:00:01", "", std::nullopt, std::nullopt}, // search, but the pattern is anchored
+        {"c8:fd:19:00:00:01", "", std::nullopt, std::nullopt}, // case-sensitive
+        {"AA:00:00:00:00:01", "", 4, "by hw"}, // hw matches although the pattern does not
         {"AA:00:00:00:00:01", "KORVANE HOST", 9, "by name"},
-        {"AA:00:00:00:00:01", "korvane host", 9, std::nullopt},    // names compare exactly
-        {"AA:00:00:00:00:01", "", std::nullopt, std::nullopt},     // an empty name never matches
+        {"AA:00:00:00:00:01", "korvane host", 9, std::nullopt}, // names compare exactly
+        {"AA:00:00:00:00:01", "", std::nullopt, std::nullopt}, // an empty name never matches
         {"AA:00:00:00:00:01", "", 256, std::nullopt},
     };
     for (const auto& c : cases) {
@@ -159,8 +158,8 @@ TEST(HwDefinitionMatching, InvalidPatternThrowsForEveryDeviceThatReachesIt)
     ASSERT_EQ(definitions.size(), 3);
     EXPECT_FALSE(definitions[1].macPattern->isValid());
     EXPECT_EQ(findMatchingHwDefinition(definitions, "AA", "", 1)->deviceName, "first");
-    for (const std::optional<std::int64_t> hw : {std::optional<std::int64_t>(2), std::optional<std::int64_t>(3),
-                                                 std::optional<std::int64_t>()}) {
+    for (const std::optional<std::int64_t> hw :
+        {std::optional<std::int64_t>(2), std::optional<std::int64_t>(3), std::optional<std::int64_t>()}) {
         EXPECT_THROW(findMatchingHwDefinition(definitions, "AA", "", hw), std::regex_error);
     }
 }
@@ -200,7 +199,7 @@ TEST(HwDefinitionClearing, KeepsOnlyGroupsListedAsVisible)
     grouped.accuracy = all.accuracy;
     EXPECT_EQ(clear(R"({"sensors": {"collision": {"isVisible": true}, "threeDOrientation": {"isVisible": true},
                                     "iBeacon": {"isVisible": true}}})"),
-              grouped);
+        grouped);
 }
 
 TEST(HwDefinitionClearing, FirstPassLeavesAlarmsAndIBeaconAlone)

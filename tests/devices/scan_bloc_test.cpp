@@ -12,7 +12,8 @@ namespace {
 QStringList keys(const QList<Device>& devices)
 {
     QStringList list;
-    for (const Device& device : devices) list << device.key().str;
+    for (const Device& device : devices)
+        list << device.key().str;
     return list;
 }
 
@@ -22,7 +23,8 @@ public:
     QCoro::Task<std::shared_ptr<DeviceListStream>> startScan() override
     {
         ++starts;
-        if (failStart) throw std::runtime_error("no radio");
+        if (failStart)
+            throw std::runtime_error("no radio");
         auto stream = std::make_shared<DeviceListStream>();
         streams << stream;
         if (holdStart) {
@@ -102,23 +104,22 @@ TEST(DisplayOrder, NewcomersMatchOneByOneInsertion)
         QList<Device> second;
         QStringList shown;
     } cases[] = {
-        {"equal RSSI: later newcomer in front", {}, {namedSensor("X", -60), namedSensor("Y", -60), namedSensor("Z", -60)},
-         {"Z", "Y", "X"}},
-        {"missing RSSI counts as -999 and goes after the rest",
-         {namedSensor("A", -90)},
-         {namedSensor("A", -90), namedSensor("N", std::nullopt), namedSensor("M", -999)},
-         {"A", "M", "N"}},
-        {"newcomers sharing a gap keep strongest first",
-         {namedSensor("A", -30), namedSensor("B", -80)},
-         {namedSensor("A", -30), namedSensor("B", -80), namedSensor("P", -70), namedSensor("Q", -40), namedSensor("R", -40)},
-         {"A", "R", "Q", "P", "B"}},
-        {"duplicate key keeps first position", {}, {namedSensor("A", -10), namedSensor("B", -20), namedSensor("A", -90)},
-         {"B", "A"}},
+        {"equal RSSI: later newcomer in front", {},
+            {namedSensor("X", -60), namedSensor("Y", -60), namedSensor("Z", -60)}, {"Z", "Y", "X"}},
+        {"missing RSSI counts as -999 and goes after the rest", {namedSensor("A", -90)},
+            {namedSensor("A", -90), namedSensor("N", std::nullopt), namedSensor("M", -999)}, {"A", "M", "N"}},
+        {"newcomers sharing a gap keep strongest first", {namedSensor("A", -30), namedSensor("B", -80)},
+            {namedSensor("A", -30), namedSensor("B", -80), namedSensor("P", -70), namedSensor("Q", -40),
+                namedSensor("R", -40)},
+            {"A", "R", "Q", "P", "B"}},
+        {"duplicate key keeps first position", {},
+            {namedSensor("A", -10), namedSensor("B", -20), namedSensor("A", -90)}, {"B", "A"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         DisplayOrder order;
-        if (!c.first.isEmpty()) order.arrange(c.first);
+        if (!c.first.isEmpty())
+            order.arrange(c.first);
         EXPECT_EQ(keys(order.arrange(c.second)), c.shown);
     }
 }

@@ -24,7 +24,8 @@ public:
     QCoro::Task<std::shared_ptr<DfuProgressChannel>> updateFirmware(QString filePath, QString remoteId) override
     {
         calls.append(filePath + QLatin1Char('@') + remoteId);
-        if (failure) failure();
+        if (failure)
+            failure();
         std::shared_ptr<DfuProgressChannel> handed = channel; // a copy: the test keeps feeding its own
         co_return handed;
     }
@@ -55,11 +56,19 @@ PickedFile file(const char* name, qint64 size = 2048)
 
 TEST(DfuBloc, PicksAreCheckedByTheirLastExtensionIgnoringCase)
 {
-    struct Case { const char* name; bool accepted; };
+    struct Case {
+        const char* name;
+        bool accepted;
+    };
     const Case cases[] = {
-        {"app.zip", true}, {"IMAGE.GBL", true}, {"v1.2.Zip", true}, {"firmware", false},
+        {"app.zip", true},
+        {"IMAGE.GBL", true},
+        {"v1.2.Zip", true},
+        {"firmware", false},
         {"zip", true}, // no "." at all: the whole name is the extension
-        {"image.gbl.txt", false}, {"archive.", false}, {".gbl", true},
+        {"image.gbl.txt", false},
+        {"archive.", false},
+        {".gbl", true},
     };
     for (const Case& c : cases) {
         Fixture f;
@@ -68,7 +77,8 @@ TEST(DfuBloc, PicksAreCheckedByTheirLastExtensionIgnoringCase)
         if (c.accepted) {
             EXPECT_EQ(f.states, (QList<DfuState>{DfuFileSelected{QString::fromLatin1(c.name), 2048}})) << c.name;
         } else {
-            EXPECT_EQ(f.states, (QList<DfuState>{DfuFileSelectionFailed{DfuFileSelectionFailure::unsupported}, DfuStandby{}}))
+            EXPECT_EQ(
+                f.states, (QList<DfuState>{DfuFileSelectionFailed{DfuFileSelectionFailure::unsupported}, DfuStandby{}}))
                 << c.name;
         }
     }
@@ -86,8 +96,9 @@ TEST(DfuBloc, ARefusedOrFailedPickKeepsTheEarlierChoiceAndACancelChangesNothing)
     f.picker->pushCancel();
     f.pick();
     const DfuState first = DfuFileSelected{QStringLiteral("first.gbl"), 1000};
-    EXPECT_EQ(f.states, (QList<DfuState>{first, DfuFileSelectionFailed{DfuFileSelectionFailure::unsupported}, first,
-                                         DfuFileSelectionFailed{DfuFileSelectionFailure::unreadable}, first}));
+    EXPECT_EQ(f.states,
+        (QList<DfuState>{first, DfuFileSelectionFailed{DfuFileSelectionFailure::unsupported}, first,
+            DfuFileSelectionFailed{DfuFileSelectionFailure::unreadable}, first}));
     ASSERT_TRUE(f.bloc->chosenFile().has_value());
     EXPECT_EQ(f.bloc->chosenFile()->path, QStringLiteral("/firmware/first.gbl"));
 }
@@ -109,16 +120,18 @@ TEST(DfuBloc, ReportsBecomeStatesUntilTheStreamEnds)
         DfuState last;
     };
     const QList<Case> cases = {
-        {"success", {{DFUState::uploading, 40, {}, std::nullopt}, {DFUState::completed, 100, {}, std::nullopt}}, DfuSuccess{QStringLiteral("app.zip"), 2048}},
+        {"success", {{DFUState::uploading, 40, {}, std::nullopt}, {DFUState::completed, 100, {}, std::nullopt}},
+            DfuSuccess{QStringLiteral("app.zip"), 2048}},
         {"Nordic failure without message",
-         {{DFUState::uploading, 40, {}, std::nullopt}, {DFUState::failed, 40, {}, std::nullopt}},
-         DfuprogressError{40, std::nullopt, std::nullopt}},
+            {{DFUState::uploading, 40, {}, std::nullopt}, {DFUState::failed, 40, {}, std::nullopt}},
+            DfuprogressError{40, std::nullopt, std::nullopt}},
         {"Nordic failure with its reason",
-         {{DFUState::uploading, 40, {}, std::nullopt}, {DFUState::failed, 40, {}, DfuFailureReason::bootloader}},
-         DfuprogressError{40, std::nullopt, DfuFailureReason::bootloader}},
+            {{DFUState::uploading, 40, {}, std::nullopt}, {DFUState::failed, 40, {}, DfuFailureReason::bootloader}},
+            DfuprogressError{40, std::nullopt, DfuFailureReason::bootloader}},
         {"OTA failure with its text",
-         {{DFUState::uploading, 40, {}, std::nullopt}, {DFUState::failed, 0, QStringLiteral("Exception: OTA DFU service missing"), std::nullopt}},
-         DfuprogressError{0, QStringLiteral("Exception: OTA DFU service missing"), std::nullopt}},
+            {{DFUState::uploading, 40, {}, std::nullopt},
+                {DFUState::failed, 0, QStringLiteral("Exception: OTA DFU service missing"), std::nullopt}},
+            DfuprogressError{0, QStringLiteral("Exception: OTA DFU service missing"), std::nullopt}},
         {"an idle report", {{DFUState::idle, 0, {}, std::nullopt}}, DfuStandby{}},
     };
     for (const Case& c : cases) {
@@ -129,7 +142,8 @@ TEST(DfuBloc, ReportsBecomeStatesUntilTheStreamEnds)
         f.bloc->add(StartDfuEvent{DeviceKey{QStringLiteral("D4:3A:2C:B0:00:20")}});
         spinUntil([&] { return !f.repository->calls.isEmpty(); }, 2s);
         QCoreApplication::processEvents();
-        for (const DFUProgress& report : c.reports) f.repository->channel->publish(report);
+        for (const DFUProgress& report : c.reports)
+            f.repository->channel->publish(report);
         f.repository->channel->close();
         runTask(f.bloc->close(), 5s); // the handler ends with the stream
         EXPECT_EQ(f.repository->calls, QStringList{QStringLiteral("/firmware/app.zip@D4:3A:2C:B0:00:20")}) << c.name;
@@ -144,14 +158,18 @@ TEST(DfuBloc, ReportsBecomeStatesUntilTheStreamEnds)
 
 TEST(DfuBloc, ErrorsBeforeTheUpdateEndItAtZeroWithTheirMessage)
 {
-    struct Case { const char* name; std::function<void()> failure; std::optional<QString> message; };
+    struct Case {
+        const char* name;
+        std::function<void()> failure;
+        std::optional<QString> message;
+    };
     const QList<Case> cases = {
         {"argument error: its own message",
-         [] { throw ArgumentError(QStringLiteral("Для Nordic DFU требуется файл прошивки с расширением .zip")); },
-         QStringLiteral("Для Nordic DFU требуется файл прошивки с расширением .zip")},
+            [] { throw ArgumentError(QStringLiteral("Для Nordic DFU требуется файл прошивки с расширением .zip")); },
+            QStringLiteral("Для Nordic DFU требуется файл прошивки с расширением .zip")},
         {"general exception: its text form",
-         [] { throw GeneralException(QStringLiteral("Сервис DFU на устройстве не найден")); },
-         QStringLiteral("Exception: Сервис DFU на устройстве не найден")},
+            [] { throw GeneralException(QStringLiteral("Сервис DFU на устройстве не найден")); },
+            QStringLiteral("Exception: Сервис DFU на устройстве не найден")},
     };
     for (const Case& c : cases) {
         Fixture f;

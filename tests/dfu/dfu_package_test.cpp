@@ -32,7 +32,11 @@ TEST(DfuPackage, RefusesMalformedPackagesWithAClearMessage)
     const QByteArray bin = patternBytes(100);
     const QByteArray dat = initPacketFor(DfuImageKind::Application, bin);
     const QByteArray goodManifest = R"({"manifest":{"application":{"bin_file":"a.bin","dat_file":"a.dat"}}})";
-    struct Case { QString name; QList<QPair<QString, QByteArray>> entries; QString expected; };
+    struct Case {
+        QString name;
+        QList<QPair<QString, QByteArray>> entries;
+        QString expected;
+    };
     const QList<Case> cases = {
         {"no manifest", {{"a.bin", bin}, {"a.dat", dat}}, "no file \"manifest.json\""},
         {"manifest not JSON", {{"manifest.json", "{nope"}, {"a.bin", bin}, {"a.dat", dat}}, "not valid JSON"},
@@ -40,10 +44,11 @@ TEST(DfuPackage, RefusesMalformedPackagesWithAClearMessage)
         {"no image", {{"manifest.json", "{\"manifest\":{}}"}}, "names no image"},
         {"image not an object", {{"manifest.json", "{\"manifest\":{\"application\":3}}"}}, "is not an object"},
         {"no dat_file", {{"manifest.json", R"({"manifest":{"application":{"bin_file":"a.bin"}}})"}, {"a.bin", bin}},
-         "has no \"dat_file\""},
+            "has no \"dat_file\""},
         {"firmware missing", {{"manifest.json", goodManifest}, {"a.dat", dat}}, "no file \"a.bin\""},
         {"init packet missing", {{"manifest.json", goodManifest}, {"a.bin", bin}}, "no file \"a.dat\""},
-        {"empty firmware", {{"manifest.json", goodManifest}, {"a.bin", {}}, {"a.dat", dat}}, "firmware of \"application\" is empty"},
+        {"empty firmware", {{"manifest.json", goodManifest}, {"a.bin", {}}, {"a.dat", dat}},
+            "firmware of \"application\" is empty"},
     };
     for (const Case& c : cases) {
         const QString path = writeZip(dir.filePath(QStringLiteral("case.zip")), c.entries);

@@ -48,7 +48,8 @@ struct Reports {
 Reports follow(std::shared_ptr<DfuProgressChannel> channel)
 {
     Reports reports;
-    QObject::connect(channel.get(), &DfuProgressChannel::progress, [&](const DFUProgress& p) { reports.list.append(p); });
+    QObject::connect(
+        channel.get(), &DfuProgressChannel::progress, [&](const DFUProgress& p) { reports.list.append(p); });
     QObject::connect(channel.get(), &DfuProgressChannel::closed, [&] { reports.closed = true; });
     reports.closed = channel->isClosed();
     spinUntil([&] { return reports.closed; }, 20s);
@@ -60,7 +61,11 @@ Reports follow(std::shared_ptr<DfuProgressChannel> channel)
 
 TEST(DfuTypeDataSource, FirstCandidateNamingATechniqueDecides)
 {
-    struct Case { QString name; QList<SimulatedServiceConfig> services; DfuType type; };
+    struct Case {
+        QString name;
+        QList<SimulatedServiceConfig> services;
+        DfuType type;
+    };
     const QList<Case> cases = {
         {"no update service", {serviceConfig("180a")}, DfuType::none},
         {"Nordic, 16-bit", {serviceConfig("180a"), serviceConfig(kNordicUuid)}, DfuType::nordic},
@@ -69,10 +74,12 @@ TEST(DfuTypeDataSource, FirstCandidateNamingATechniqueDecides)
         {"both, Nordic first", {serviceConfig(kNordicUuid), serviceConfig(kOtaUuid)}, DfuType::nordic},
         {"both, OTA first", {serviceConfig(kOtaUuid), serviceConfig(kNordicUuid)}, DfuType::ota},
         {"Nordic only as an included service",
-         {serviceConfig("180a", true, {BleUuid::fromShort(0xFE59)}), serviceConfig(kNordicUuid, false)}, DfuType::nordic},
+            {serviceConfig("180a", true, {BleUuid::fromShort(0xFE59)}), serviceConfig(kNordicUuid, false)},
+            DfuType::nordic},
         {"a discovered OTA service comes before an included Nordic one",
-         {serviceConfig("180a", true, {BleUuid::fromShort(0xFE59)}), serviceConfig(kNordicUuid, false), serviceConfig(kOtaUuid)},
-         DfuType::ota},
+            {serviceConfig("180a", true, {BleUuid::fromShort(0xFE59)}), serviceConfig(kNordicUuid, false),
+                serviceConfig(kOtaUuid)},
+            DfuType::ota},
     };
     for (const Case& c : cases) {
         SimulatedDeviceConfig device = firmwareDevice(kOtaDeviceId, {});
@@ -80,9 +87,11 @@ TEST(DfuTypeDataSource, FirstCandidateNamingATechniqueDecides)
         auto radio = makeDfuTestRadio({device});
         DfuTypeDataSource source(radio.central);
         std::optional<bool> heardWhenLinked;
-        QObject::connect(radio.central.get(), &BleCentral::connectionStateChanged, [&](const QString& id, BleConnectionState state) {
-            if (state == BleConnectionState::Connected) heardWhenLinked = radio.central->hasHeard(id);
-        });
+        QObject::connect(
+            radio.central.get(), &BleCentral::connectionStateChanged, [&](const QString& id, BleConnectionState state) {
+                if (state == BleConnectionState::Connected)
+                    heardWhenLinked = radio.central->hasHeard(id);
+            });
         // connects by itself when there is no link, once the radio has heard the device
         EXPECT_EQ(runTask(source.fetchDfuType(BlePeripheral{QString::fromLatin1(kOtaDeviceId), {}})), c.type)
             << c.name.toStdString();
@@ -107,7 +116,8 @@ TEST(DfuRepository, RefusesDevicesWithoutServiceAndNordicFilesThatAreNotZip)
     SimulatedDeviceConfig plain = firmwareDevice(kOtaDeviceId, {});
     plain.services = {serviceConfig("180a")};
     auto plainRadio = makeDfuTestRadio({plain});
-    DfuRepository plainRepository(std::make_shared<DfuTypeDataSource>(plainRadio.central), plainRadio.central, fastTimings());
+    DfuRepository plainRepository(
+        std::make_shared<DfuTypeDataSource>(plainRadio.central), plainRadio.central, fastTimings());
     try {
         runTask(plainRepository.updateFirmware(gbl, QString::fromLatin1(kOtaDeviceId)));
         FAIL() << "no refusal";
@@ -135,13 +145,14 @@ TEST(DfuRepository, ANordicUpdateWithAnUpperCaseZipCompletesWithTheLastPercentSe
     const PackageFixture package = writeApplicationPackage(dir.filePath(QStringLiteral("FIRMWARE.ZIP")), 6000);
     auto radio = makeDfuTestRadio({firmwareDevice(kNordicDeviceId, kNordicDfuProfile)});
     DfuRepository repository(std::make_shared<DfuTypeDataSource>(radio.central), radio.central, fastTimings());
-    const Reports reports = follow(runTask(repository.updateFirmware(package.path, QString::fromLatin1(kNordicDeviceId))));
+    const Reports reports
+        = follow(runTask(repository.updateFirmware(package.path, QString::fromLatin1(kNordicDeviceId))));
     ASSERT_TRUE(reports.closed);
     ASSERT_FALSE(reports.list.isEmpty());
     EXPECT_EQ(reports.list.last().state, DFUState::completed);
     EXPECT_EQ(reports.list.last().percent, reports.list.at(reports.list.size() - 2).percent);
     EXPECT_EQ(radio.targets->nordic(QString::fromLatin1(kNordicDeviceId))->receivedImages().at(0).firmware,
-              package.images.at(0).firmware);
+        package.images.at(0).firmware);
 }
 
 TEST(DfuRepository, ANordicFailureReportsTheLastPercentWithoutMessage)
@@ -149,10 +160,11 @@ TEST(DfuRepository, ANordicFailureReportsTheLastPercentWithoutMessage)
     QTemporaryDir dir;
     const PackageFixture package = writeApplicationPackage(dir.filePath(QStringLiteral("app.zip")), 20'000);
     // refused at the third firmware object
-    auto radio = makeDfuTestRadio({firmwareDevice(kNordicDeviceId, kNordicDfuProfile,
-                                                  {{"corruptFirmwareOffset", 9000}, {"corruptTimes", 2}})});
+    auto radio = makeDfuTestRadio(
+        {firmwareDevice(kNordicDeviceId, kNordicDfuProfile, {{"corruptFirmwareOffset", 9000}, {"corruptTimes", 2}})});
     DfuRepository repository(std::make_shared<DfuTypeDataSource>(radio.central), radio.central, fastTimings());
-    const Reports reports = follow(runTask(repository.updateFirmware(package.path, QString::fromLatin1(kNordicDeviceId))));
+    const Reports reports
+        = follow(runTask(repository.updateFirmware(package.path, QString::fromLatin1(kNordicDeviceId))));
     ASSERT_TRUE(reports.closed);
     ASSERT_GE(reports.list.size(), 2);
     const DFUProgress last = reports.list.last();
@@ -174,7 +186,8 @@ TEST(DfuRepository, AnOtaUpdateReportsPercentagesThenCompletedAt100OrFailedWithT
         const Reports reports = follow(runTask(repository.updateFirmware(path, QString::fromLatin1(kOtaDeviceId))));
         QList<int> uploading;
         for (const DFUProgress& p : reports.list) {
-            if (p.state == DFUState::uploading) uploading.append(p.percent);
+            if (p.state == DFUState::uploading)
+                uploading.append(p.percent);
         }
         EXPECT_EQ(uploading, (QList<int>{20, 40, 60, 80, 100}));
         EXPECT_EQ(reports.list.last(), (DFUProgress{DFUState::completed, 100, std::nullopt, std::nullopt}));
@@ -189,14 +202,16 @@ TEST(DfuRepository, AnOtaUpdateReportsPercentagesThenCompletedAt100OrFailedWithT
         EXPECT_EQ(reports.list.last().state, DFUState::failed);
         EXPECT_EQ(reports.list.last().percent, 0);
         ASSERT_TRUE(reports.list.last().message.has_value());
-        EXPECT_TRUE(reports.list.last().message->contains(QStringLiteral("write"))) << reports.list.last().message->toStdString();
+        EXPECT_TRUE(reports.list.last().message->contains(QStringLiteral("write")))
+            << reports.list.last().message->toStdString();
     }
     {
         // an arbitrary file is sent whole, then refused by the loader: failed with its reason
         const QString arbitrary = writeFile(dir.filePath(QStringLiteral("notes.gbl")), patternBytes(1000));
         auto radio = makeDfuTestRadio({firmwareDevice(kOtaDeviceId, kSilabsOtaProfile, {{"otaMode", true}})});
         DfuRepository repository(std::make_shared<DfuTypeDataSource>(radio.central), radio.central, fastTimings());
-        const Reports reports = follow(runTask(repository.updateFirmware(arbitrary, QString::fromLatin1(kOtaDeviceId))));
+        const Reports reports
+            = follow(runTask(repository.updateFirmware(arbitrary, QString::fromLatin1(kOtaDeviceId))));
         ASSERT_TRUE(reports.closed);
         ASSERT_FALSE(reports.list.isEmpty());
         EXPECT_EQ(reports.list.last().state, DFUState::failed);

@@ -39,7 +39,7 @@ struct Outcome {
 };
 
 Outcome runUpdate(DfuTestRadio& radio, const QString& path, NordicDfuOptions options = {},
-                  const QString& address = QString::fromLatin1(kNordicDeviceId))
+    const QString& address = QString::fromLatin1(kNordicDeviceId))
 {
     NordicDfuClient client(radio.central, fastTimings());
     Outcome outcome;
@@ -47,7 +47,8 @@ Outcome runUpdate(DfuTestRadio& radio, const QString& path, NordicDfuOptions opt
     NordicDfuCallbacks callbacks;
     callbacks.onProgressChanged = [&](const QString&, int percent, double, double, int part, int) {
         outcome.percents.append(percent);
-        if (!outcome.parts.contains(part)) outcome.parts.append(part);
+        if (!outcome.parts.contains(part))
+            outcome.parts.append(part);
     };
     callbacks.onDfuCompleted = [&](const QString&) { outcome.kind = Outcome::completed; };
     callbacks.onDfuAborted = [&](const QString&) { outcome.kind = Outcome::aborted; };
@@ -84,7 +85,7 @@ TEST(NordicDfuClient, BootloaderAddressIncrementsTheLastByteOnly)
         EXPECT_EQ(NordicDfuClient::bootloaderAddress(address), bootloader);
     }
     for (const QString& bad : {QStringLiteral(""), QStringLiteral("D4:3A:2C:B0:00"), QStringLiteral("{1234-uuid}"),
-                               QStringLiteral("D4:3A:2C:B0:00:GG")}) {
+             QStringLiteral("D4:3A:2C:B0:00:GG")}) {
         EXPECT_FALSE(NordicDfuClient::bootloaderAddress(bad).has_value()) << bad.toStdString();
     }
 }
@@ -96,12 +97,12 @@ TEST(NordicDfuClient, UpdatesAnApplicationThroughTheButtonlessEntry)
     auto radio = nordicRadio();
     // one image runs at a time: while the bootloader has a link, the application's address is silent
     QList<bool> applicationSilentWhileBootloaderLinked;
-    QObject::connect(radio.central.get(), &BleCentral::connectionStateChanged,
-                     [&](const QString& id, BleConnectionState state) {
-                         if (id == QLatin1String(kNordicBootloaderId) && state == BleConnectionState::Connected) {
-                             applicationSilentWhileBootloaderLinked.append(radio.device(kNordicDeviceId)->isSwitchedOff());
-                         }
-                     });
+    QObject::connect(
+        radio.central.get(), &BleCentral::connectionStateChanged, [&](const QString& id, BleConnectionState state) {
+            if (id == QLatin1String(kNordicBootloaderId) && state == BleConnectionState::Connected) {
+                applicationSilentWhileBootloaderLinked.append(radio.device(kNordicDeviceId)->isSwitchedOff());
+            }
+        });
     const Outcome outcome = runUpdate(radio, package.path);
     ASSERT_EQ(outcome.kind, Outcome::completed) << outcome.message.toStdString();
     EXPECT_FALSE(applicationSilentWhileBootloaderLinked.isEmpty());
@@ -156,7 +157,7 @@ TEST(NordicDfuClient, RetriesAnObjectOnceOnAChecksumMismatch)
         const Outcome outcome = runUpdate(radio, package.path);
         ASSERT_EQ(outcome.kind, Outcome::completed) << outcome.message.toStdString();
         EXPECT_EQ(radio.targets->nordic(QString::fromLatin1(kNordicDeviceId))->receivedImages().at(0).firmware,
-                  package.images.at(0).firmware);
+            package.images.at(0).firmware);
     }
     {
         // corrupted again on the retry: the update fails with a checksum error
@@ -170,17 +171,25 @@ TEST(NordicDfuClient, RetriesAnObjectOnceOnAChecksumMismatch)
 
 TEST(NordicDfuClient, DecodesRefusalsOfTheDevice)
 {
-    struct Case { int opcode; int objectType; int result; int extended; QString message; };
+    struct Case {
+        int opcode;
+        int objectType;
+        int result;
+        int extended;
+        QString message;
+    };
     const QList<Case> cases = {
-        {0x04, 0x01, 0x0B, 0x05, "Executing the init packet failed: Extended error: Firmware version check failed (downgrade refused)"},
-        {0x04, 0x01, 0x0B, 0x0C, "Executing the init packet failed: Extended error: The firmware hash does not match the init packet"},
+        {0x04, 0x01, 0x0B, 0x05,
+            "Executing the init packet failed: Extended error: Firmware version check failed (downgrade refused)"},
+        {0x04, 0x01, 0x0B, 0x0C,
+            "Executing the init packet failed: Extended error: The firmware hash does not match the init packet"},
         {0x01, 0x02, 0x04, 0x00, "Creating the firmware object failed: Insufficient resources on the device"},
     };
     QTemporaryDir dir;
     const PackageFixture package = writeApplicationPackage(dir.filePath(QStringLiteral("app.zip")), 3000);
     for (const Case& c : cases) {
         auto radio = nordicRadio({{"errorOpcode", c.opcode}, {"errorObjectType", c.objectType},
-                                  {"errorResult", c.result}, {"errorExtended", c.extended}});
+            {"errorResult", c.result}, {"errorExtended", c.extended}});
         const Outcome outcome = runUpdate(radio, package.path);
         ASSERT_EQ(outcome.kind, Outcome::error) << c.message.toStdString();
         EXPECT_EQ(outcome.errorType, int(NordicDfuErrorType::remote));
@@ -237,14 +246,16 @@ TEST(NordicDfuClient, ScansForTheBootloaderAndConnectsOnlyOnceItIsHeard)
     auto radio = nordicRadio();
     // whether the radio had heard each device when a link to it came up
     QList<QPair<QString, bool>> linked;
-    QObject::connect(radio.central.get(), &BleCentral::connectionStateChanged,
-                     [&](const QString& id, BleConnectionState state) {
-                         if (state == BleConnectionState::Connected) linked.append({id, radio.central->hasHeard(id)});
-                     });
+    QObject::connect(
+        radio.central.get(), &BleCentral::connectionStateChanged, [&](const QString& id, BleConnectionState state) {
+            if (state == BleConnectionState::Connected)
+                linked.append({id, radio.central->hasHeard(id)});
+        });
     const Outcome outcome = runUpdate(radio, package.path);
     ASSERT_EQ(outcome.kind, Outcome::completed) << outcome.message.toStdString();
     ASSERT_TRUE(linked.contains(QPair<QString, bool>(QString::fromLatin1(kNordicBootloaderId), true)));
-    for (const auto& [id, heard] : linked) EXPECT_TRUE(heard) << id.toStdString();
+    for (const auto& [id, heard] : linked)
+        EXPECT_TRUE(heard) << id.toStdString();
     EXPECT_FALSE(radio.central->isScanning()); // the scan the client started is over
 }
 
@@ -256,7 +267,8 @@ TEST(NordicDfuClient, ABootloaderThatNeverAdvertisesEndsTheUpdateAsNotEntered)
     const Outcome outcome = runUpdate(radio, package.path);
     ASSERT_EQ(outcome.kind, Outcome::error);
     EXPECT_EQ(outcome.errorType, int(NordicDfuErrorType::bootloader));
-    EXPECT_TRUE(outcome.message.contains(QStringLiteral("did not enter its bootloader"))) << outcome.message.toStdString();
+    EXPECT_TRUE(outcome.message.contains(QStringLiteral("did not enter its bootloader")))
+        << outcome.message.toStdString();
     EXPECT_FALSE(radio.central->isScanning());
 }
 
@@ -273,12 +285,15 @@ TEST(NordicDfuClient, EntersTheBootloaderThroughAnIndicationSubscription)
     QList<BleSubscription> entry;
     QList<BleSubscription> control;
     for (const auto& subscription : radio.central->subscriptions) {
-        if (subscription.characteristic == buttonless) entry.append(subscription.mode);
-        if (subscription.characteristic == controlPoint) control.append(subscription.mode);
+        if (subscription.characteristic == buttonless)
+            entry.append(subscription.mode);
+        if (subscription.characteristic == controlPoint)
+            control.append(subscription.mode);
     }
     EXPECT_EQ(entry, QList<BleSubscription>{BleSubscription::Indicate});
     ASSERT_FALSE(control.isEmpty());
-    for (BleSubscription mode : control) EXPECT_EQ(mode, BleSubscription::Notify);
+    for (BleSubscription mode : control)
+        EXPECT_EQ(mode, BleSubscription::Notify);
 }
 
 TEST(NordicDfuClient, ResumesAtTheObjectBoundaryTheDeviceReportsWhereverTheLinkDrops)
@@ -290,7 +305,11 @@ TEST(NordicDfuClient, ResumesAtTheObjectBoundaryTheDeviceReportsWhereverTheLinkD
     const qsizetype initSize = package.images.at(0).initPacket.size();
     ASSERT_GT(initSize, 40);
     // links: to the bootloader, counting the one after the drop
-    struct Case { const char* name; QJsonObject options; int links = 2; };
+    struct Case {
+        const char* name;
+        QJsonObject options;
+        int links = 2;
+    };
     const QList<Case> cases = {
         {"in the middle of the init packet", {{"dropLinkAtInitOffset", 40}}},
         {"with the init packet complete, not executed", {{"dropLinkAtInitOffset", initSize}}},
@@ -307,10 +326,11 @@ TEST(NordicDfuClient, ResumesAtTheObjectBoundaryTheDeviceReportsWhereverTheLinkD
         SCOPED_TRACE(c.name);
         auto radio = makeDfuTestRadio({firmwareDevice(kNordicDeviceId, kNordicDfuProfile, c.options, 23)});
         int links = 0;
-        QObject::connect(radio.central.get(), &BleCentral::connectionStateChanged,
-                         [&](const QString& id, BleConnectionState state) {
-                             if (id == QLatin1String(kNordicBootloaderId) && state == BleConnectionState::Connected) ++links;
-                         });
+        QObject::connect(
+            radio.central.get(), &BleCentral::connectionStateChanged, [&](const QString& id, BleConnectionState state) {
+                if (id == QLatin1String(kNordicBootloaderId) && state == BleConnectionState::Connected)
+                    ++links;
+            });
         const Outcome outcome = runUpdate(radio, package.path);
         ASSERT_EQ(outcome.kind, Outcome::completed) << outcome.message.toStdString();
         EXPECT_EQ(links, c.links);

@@ -34,7 +34,7 @@ OtaRun runOta(DfuTestRadio& radio, const QByteArray& bytes, const QTemporaryDir&
     QObject::connect(percentages.get(), &PercentageChannel::percentage, [&run](int p) { run.percentages.append(p); });
     const QString id = QString::fromLatin1(kOtaDeviceId);
     auto task = [](std::shared_ptr<BleCentral> central, SiliconLabsOtaPackage* package, QString id,
-                   QString path) -> QCoro::Task<> {
+                    QString path) -> QCoro::Task<> {
         // the stack connects only to a device it has heard
         const std::shared_ptr<Clock> clock = systemClock();
         co_await scanUntilHeard(*central, id, std::chrono::milliseconds(5000), *clock);
@@ -65,7 +65,11 @@ QString errorText(std::exception_ptr error)
 
 TEST(SplitIntoChunks, SlicesInFileOrderWithAShorterLastChunk)
 {
-    struct Case { qsizetype length; int chunk; QList<qsizetype> sizes; };
+    struct Case {
+        qsizetype length;
+        int chunk;
+        QList<qsizetype> sizes;
+    };
     const QList<Case> cases = {
         {0, 20, {}},
         {1, 20, {1}},
@@ -97,9 +101,13 @@ TEST(SiliconLabsOtaPackage, ChunkSizeFollowsTheMtuWithATwentyByteFloor)
 
 TEST(SiliconLabsOtaPackage, PercentagesRoundHalvesAwayFromZero)
 {
-    struct Case { qsizetype index; qsizetype count; int percent; };
-    const QList<Case> cases = {{0, 1, 100}, {0, 3, 33}, {1, 3, 67}, {0, 8, 13}, {2, 8, 38}, {0, 200, 1}, {0, 201, 0},
-                               {4, 5, 100}, {0, 5, 20}};
+    struct Case {
+        qsizetype index;
+        qsizetype count;
+        int percent;
+    };
+    const QList<Case> cases = {
+        {0, 1, 100}, {0, 3, 33}, {1, 3, 67}, {0, 8, 13}, {2, 8, 38}, {0, 200, 1}, {0, 201, 0}, {4, 5, 100}, {0, 5, 20}};
     for (const Case& c : cases) {
         EXPECT_EQ(SiliconLabsOtaPackage::percentAfterChunk(c.index, c.count), c.percent) << c.index << "/" << c.count;
     }
@@ -158,13 +166,18 @@ TEST(SiliconLabsOtaPackage, RebootsADeviceInApplicationModeIntoOtaModeFirst)
 TEST(SiliconLabsOtaPackage, EmptyAndOneChunkFiles)
 {
     // the empty and the one-byte file are no images: the loader refuses them at the end command
-    struct Case { QByteArray image; QList<int> percentages; bool accepted; };
+    struct Case {
+        QByteArray image;
+        QList<int> percentages;
+        bool accepted;
+    };
     const QList<Case> cases = {{{}, {}, false}, {patternBytes(1), {100}, false}, {gblImage(244), {100}, true}};
     for (const Case& c : cases) {
         QTemporaryDir dir;
         auto radio = makeDfuTestRadio({firmwareDevice(kOtaDeviceId, kSilabsOtaProfile, {{"otaMode", true}}, 247)});
         const OtaRun run = runOta(radio, c.image, dir);
-        EXPECT_EQ(bool(run.error), !c.accepted) << c.image.size() << " " << (run.error ? errorText(run.error).toStdString() : "");
+        EXPECT_EQ(bool(run.error), !c.accepted)
+            << c.image.size() << " " << (run.error ? errorText(run.error).toStdString() : "");
         EXPECT_EQ(run.percentages, c.percentages) << c.image.size();
         const auto target = radio.targets->ota(QString::fromLatin1(kOtaDeviceId));
         // start and end commands framed the upload
@@ -181,15 +194,22 @@ TEST(SiliconLabsOtaPackage, TheLoaderRefusesABadImageAtTheEndCommandWithItsReaso
     wrongCrc[wrongCrc.size() - 1] = char(wrongCrc.at(wrongCrc.size() - 1) ^ 0x01);
     QByteArray damagedData = gblBytes({gblHeader(), gblProgramData(program)});
     damagedData[100] = char(damagedData.at(100) ^ 0x40);
-    struct Case { const char* name; QByteArray image; QString reason; };
+    struct Case {
+        const char* name;
+        QByteArray image;
+        QString reason;
+    };
     const QList<Case> cases = {
         {"arbitrary bytes", patternBytes(700), "the image does not start with a header tag"},
-        {"no header tag", gblBytes({gblApplication(), gblProgramData(program)}), "the image does not start with a header tag"},
-        {"a second header", gblBytes({gblHeader(), gblProgramData(program), gblHeader()}), "tag 0x03A617EB is out of order"},
+        {"no header tag", gblBytes({gblApplication(), gblProgramData(program)}),
+            "the image does not start with a header tag"},
+        {"a second header", gblBytes({gblHeader(), gblProgramData(program), gblHeader()}),
+            "tag 0x03A617EB is out of order"},
         {"application after the program data", gblBytes({gblHeader(), gblProgramData(program), gblApplication()}),
-         "tag 0xF40A0AF4 is out of order"},
+            "tag 0xF40A0AF4 is out of order"},
         {"no end tag", gblBytes({gblHeader(), gblProgramData(program)}, false), "the image has no end tag"},
-        {"cut inside a tag", gblBytes({gblHeader(), gblProgramData(program)}).left(300), "tag 0xFE0101FE runs past the end of the image"},
+        {"cut inside a tag", gblBytes({gblHeader(), gblProgramData(program)}).left(300),
+            "tag 0xFE0101FE runs past the end of the image"},
         {"wrong CRC", wrongCrc, "the image's CRC does not match"},
         {"damaged program data", damagedData, "the image's CRC does not match"},
         {"data after the end tag", gblImage(500) + QByteArray(4, '\0'), "data follows the end tag"},
@@ -209,8 +229,9 @@ TEST(SiliconLabsOtaPackage, TheLoaderRefusesABadImageAtTheEndCommandWithItsReaso
         EXPECT_EQ(target->refusals, QStringList{c.reason});
     }
     // good images, with and without the optional tags
-    for (const QByteArray& good : {gblImage(40), gblBytes({gblHeader(), gblApplication(), gblProgramData(program),
-                                                           gblProgramData(program), {0x12345678, "custom"}})}) {
+    for (const QByteArray& good : {gblImage(40),
+             gblBytes({gblHeader(), gblApplication(), gblProgramData(program), gblProgramData(program),
+                 {0x12345678, "custom"}})}) {
         EXPECT_EQ(checkGblImage(good), std::nullopt);
     }
 }
@@ -220,7 +241,8 @@ TEST(SiliconLabsOtaPackage, MissingServiceAndCharacteristicAreNamed)
     QTemporaryDir dir;
     // no OTA service at all
     auto bare = makeDfuTestRadio({firmwareDevice(kOtaDeviceId, {})});
-    EXPECT_EQ(errorText(runOta(bare, patternBytes(10), dir).error), QStringLiteral("Exception: OTA DFU service missing"));
+    EXPECT_EQ(
+        errorText(runOta(bare, patternBytes(10), dir).error), QStringLiteral("Exception: OTA DFU service missing"));
 
     // the OTA service without the control characteristic
     SimulatedDeviceConfig dataOnly = firmwareDevice(kOtaDeviceId, {});
@@ -233,7 +255,7 @@ TEST(SiliconLabsOtaPackage, MissingServiceAndCharacteristicAreNamed)
     dataOnly.services.append(service);
     auto noControl = makeDfuTestRadio({dataOnly});
     EXPECT_EQ(errorText(runOta(noControl, patternBytes(10), dir).error),
-              QStringLiteral("Exception: OTA control characteristic missing"));
+        QStringLiteral("Exception: OTA control characteristic missing"));
 }
 
 TEST(SiliconLabsOtaPackage, AFailedWriteStopsTheUploadWithoutEndCommand)
@@ -259,7 +281,7 @@ TEST(SiliconLabsOtaPackage, ARejectedRebootFails)
     auto rejecting = makeDfuTestRadio({firmwareDevice(kOtaDeviceId, kSilabsOtaProfile, {}, 23)});
     rejecting.device(kOtaDeviceId)->faults().writeErrors = 1;
     EXPECT_EQ(errorText(runOta(rejecting, patternBytes(10), dir).error),
-              QStringLiteral("Exception: Error rebooting to DFU mode"));
+        QStringLiteral("Exception: Error rebooting to DFU mode"));
 }
 
 TEST(SiliconLabsOtaPackage, AnUnreadableFileFails)
@@ -276,8 +298,8 @@ TEST(SiliconLabsOtaPackage, AnUnreadableFileFails)
         co_await central->discoverServices(id, false);
         // named, not temporaries: g++ 12 destroys brace-made temporaries of a throwing co_await twice
         const BlePeripheral peripheral{id, {}};
-        const std::shared_ptr<const FirmwareSource> source =
-            std::make_shared<FileFirmwareSource>(QStringLiteral("/nonexistent/image.gbl"));
+        const std::shared_ptr<const FirmwareSource> source
+            = std::make_shared<FileFirmwareSource>(QStringLiteral("/nonexistent/image.gbl"));
         co_await package->updateFirmware(peripheral, source);
     };
     EXPECT_THROW(runTask(task(missing.central, &package, id)), FirmwareFileError);

@@ -74,13 +74,14 @@ protected:
         // the connection manager at a twentieth of its pauses
         sl().unregister<ConnectDataSource>();
         sl().unregister<IConnectRepository>();
-        auto connect = std::make_shared<LocalBluetoothConnect>(radio.central, sl().get<DeviceScanner>(),
-                                                               LocalBluetoothConnectTiming{}.scaled(0.05));
+        auto connect = std::make_shared<LocalBluetoothConnect>(
+            radio.central, sl().get<DeviceScanner>(), LocalBluetoothConnectTiming{}.scaled(0.05));
         sl().registerSingleton<ConnectDataSource>(connect);
         sl().registerSingleton<IConnectRepository>(std::make_shared<BluetoothConnectRepository>(connect));
         // the page's module keeps this repository (it registers one only when none is there)
         sl().registerLazySingleton<IDfuRepository>([central = radio.central] {
-            return std::make_shared<DfuRepository>(std::make_shared<DfuTypeDataSource>(central), central, fastUpdates());
+            return std::make_shared<DfuRepository>(
+                std::make_shared<DfuTypeDataSource>(central), central, fastUpdates());
         });
         sl().registerSingleton<FilePicker>(picker);
 
@@ -89,7 +90,7 @@ protected:
         ASSERT_NE(harness->loadAppRoot(), nullptr) << harness->errors().toStdString();
         messages = std::make_unique<QStringList>();
         QObject::connect(harness->singleton<SnackBarMessenger>("SnackBarMessenger"), &SnackBarMessenger::shown,
-                         [list = messages.get()](const QString& text) { list->append(text); });
+            [list = messages.get()](const QString& text) { list->append(text); });
     }
 
     // Connects `id` through the connection manager, then opens its update page.
@@ -98,8 +99,9 @@ protected:
         deviceId = QString::fromLatin1(id);
         runTask(sl().get<IConnectRepository>()->connect(DeviceKey{deviceId}), 30s);
         ASSERT_TRUE(radio.central->isConnected(deviceId));
-        router()->go(QStringLiteral("/deviceSetting/dfu?id=") + QString(deviceId).replace(QLatin1Char(':'), QStringLiteral("%3A")),
-                     deviceValue(UnknownDevice(DeviceKey{deviceId}, Metrics{})));
+        router()->go(QStringLiteral("/deviceSetting/dfu?id=")
+                + QString(deviceId).replace(QLatin1Char(':'), QStringLiteral("%3A")),
+            deviceValue(UnknownDevice(DeviceKey{deviceId}, Metrics{})));
         ASSERT_TRUE(harness->waitFor([&] { return harness->find(QStringLiteral("startDfuButton")) != nullptr; }))
             << harness->errors().toStdString();
         // the page stack swallows clicks while the page slides in
@@ -111,11 +113,14 @@ protected:
     void waitForConnectPage()
     {
         QQuickItem* connectPage = harness->find(QStringLiteral("connectPage"), nullptr, false);
-        if (connectPage == nullptr) return;
+        if (connectPage == nullptr)
+            return;
         for (QObject* child : connectPage->children()) {
             if (child->inherits("korvane::ConnectBlocAdapter")) {
-                ASSERT_TRUE(harness->waitFor([&] { return child->property("state").toString() == QStringLiteral("ConnectSuccessful"); }, 30s))
-                    << child->property("state").toString().toStdString() << " " << child->property("message").toString().toStdString();
+                ASSERT_TRUE(harness->waitFor(
+                    [&] { return child->property("state").toString() == QStringLiteral("ConnectSuccessful"); }, 30s))
+                    << child->property("state").toString().toStdString() << " "
+                    << child->property("message").toString().toStdString();
             }
         }
     }
@@ -129,10 +134,12 @@ protected:
     QObject* findBloc()
     {
         QQuickItem* scaffold = harness->find(QStringLiteral("dfuScaffold"));
-        if (scaffold == nullptr) return nullptr;
+        if (scaffold == nullptr)
+            return nullptr;
         // the page keeps it among the non-visual objects of its content item
         for (QObject* child : scaffold->findChildren<QObject*>()) {
-            if (child->inherits("korvane::DfuBlocAdapter")) return child;
+            if (child->inherits("korvane::DfuBlocAdapter"))
+                return child;
         }
         return nullptr;
     }
@@ -226,7 +233,8 @@ TEST_F(DfuPageViews, PicksAreCheckedAndARefusedOrCancelledPickKeepsTheEarlierFil
 
     picker->pushFailure(QStringLiteral("the dialog failed"));
     pick();
-    EXPECT_EQ(messages->value(1), QStringLiteral("Could not read the selected file. Try choosing it from another folder."));
+    EXPECT_EQ(
+        messages->value(1), QStringLiteral("Could not read the selected file. Try choosing it from another folder."));
     EXPECT_EQ(fileText(), QStringLiteral("IMAGE.GBL (2048 B)"));
     EXPECT_TRUE(startEnabled());
 }
@@ -266,7 +274,8 @@ TEST_F(DfuPageViews, AnOtaUpdateShowsItsPercentagesThenGoesHomeWithTheCompletion
                     const QString text = shown->property("text").toString();
                     EXPECT_TRUE(text.endsWith(QStringLiteral(" %"))) << text.toStdString();
                     const int p = text.section(QLatin1Char(' '), 0, 0).toInt();
-                    if (percents.isEmpty() || percents.last() != p) percents.append(p);
+                    if (percents.isEmpty() || percents.last() != p)
+                        percents.append(p);
                     if (!shotDuring && p >= 20) {
                         // the bar keeps moving: a picture after a short while, not after the update
                         harness->settle(350ms);
@@ -283,8 +292,9 @@ TEST_F(DfuPageViews, AnOtaUpdateShowsItsPercentagesThenGoesHomeWithTheCompletion
         EXPECT_EQ(percents.first(), 0);
         EXPECT_GT(percents.size(), 1);
         EXPECT_EQ(radio.targets->ota(QString::fromLatin1(kOtaDeviceId))->receivedImages.value(0), image);
-        EXPECT_EQ(messages->value(0), language == QLatin1String("ru") ? QStringLiteral("Обновление завершено")
-                                                                       : QStringLiteral("Update completed"));
+        EXPECT_EQ(messages->value(0),
+            language == QLatin1String("ru") ? QStringLiteral("Обновление завершено")
+                                            : QStringLiteral("Update completed"));
         ASSERT_TRUE(harness->waitFor([&] { return harness->find(QStringLiteral("dfuPage")) == nullptr; }));
         // the detached task released the link
         EXPECT_TRUE(harness->waitFor([&] { return !radio.central->isConnected(deviceId); }, 10s));
@@ -309,14 +319,15 @@ TEST_F(DfuPageViews, ANordicDeviceRefusesAGblFileWithItsRussianText)
 
 TEST_F(DfuPageViews, ANordicFailureShowsTheErrorColourWithoutAMessage)
 {
-    start(QStringLiteral("en"), {firmwareDevice(kNordicDeviceId, kNordicDfuProfile,
-                                                {{"corruptFirmwareOffset", 9000}, {"corruptTimes", 2}})});
+    start(QStringLiteral("en"),
+        {firmwareDevice(kNordicDeviceId, kNordicDfuProfile, {{"corruptFirmwareOffset", 9000}, {"corruptTimes", 2}})});
     openPage(kNordicDeviceId);
     const PackageFixture package = writeApplicationPackage(folder->filePath(QStringLiteral("app.zip")), 20'000);
     picker->pushFile(PickedFile{package.path, QStringLiteral("app.zip"), QFileInfo(package.path).size()});
     pick();
     ASSERT_TRUE(harness->click(QStringLiteral("startDfuButton")));
-    ASSERT_TRUE(harness->waitFor([&] { return state() == QStringLiteral("DfuprogressError"); }, 30s)) << state().toStdString();
+    ASSERT_TRUE(harness->waitFor([&] { return state() == QStringLiteral("DfuprogressError"); }, 30s))
+        << state().toStdString();
     QObject* adapter = findBloc();
     EXPECT_GT(adapter->property("percent").toInt(), 0);
     EXPECT_FALSE(adapter->property("message").isValid());
@@ -364,7 +375,8 @@ TEST_F(DfuPageViews, ANordicDeviceThatDoesNotEnterItsBootloaderIsToldUnderTheBar
         pick();
         EXPECT_EQ(failureReasonText(), QString());
         ASSERT_TRUE(harness->click(QStringLiteral("startDfuButton")));
-        ASSERT_TRUE(harness->waitFor([&] { return state() == QStringLiteral("DfuprogressError"); }, 30s)) << state().toStdString();
+        ASSERT_TRUE(harness->waitFor([&] { return state() == QStringLiteral("DfuprogressError"); }, 30s))
+            << state().toStdString();
         ASSERT_TRUE(harness->waitFor([&] { return failureReasonText() == text; })) << failureReasonText().toStdString();
         EXPECT_TRUE(messages->isEmpty()) << messages->join(QLatin1Char('|')).toStdString();
         // the screenshot shows the bar once it has taken the error colour
@@ -372,4 +384,3 @@ TEST_F(DfuPageViews, ANordicDeviceThatDoesNotEnterItsBootloaderIsToldUnderTheBar
         screenshot(QStringLiteral("dfu_page_nordic_no_bootloader_") + language);
     }
 }
-

@@ -38,406 +38,421 @@
 namespace korvane {
 namespace {
 
-using namespace std::chrono_literals;
-using test::QuickHarness;
+    using namespace std::chrono_literals;
+    using test::QuickHarness;
 
-// Remembers what it was asked to share instead of opening anything.
-class RecordingShareService final : public ShareService {
-public:
-    void shareFiles(const QStringList& paths) override { shared << paths; }
-    QStringList shared;
-};
-
-// The home page offscreen over the real registrations of the start-up on the demo radio, with
-// preferences in memory (English unless a test asks for Russian), the location service switched
-// on, a manual clock for the zoom controller and a recording share facility.
-class HomeViews : public ::testing::Test {
-protected:
-    void SetUp() override { makeHarness(QStringLiteral("light")); }
-    void TearDown() override
-    {
-        harness.reset();
-        sl().reset();
-    }
-
-    // `language`: "en", or "ru" (the first start's language)
-    void makeHarness(const QString& themeMode, const QString& language = QStringLiteral("en"), QSize windowSize = QSize(1280, 720))
-    {
-        harness.reset();
-        sl().reset();
-        auto store = std::make_shared<test::FakePreferencesStore>();
-        test::runTask(store->setString(QStringLiteral("app_theme_mode"), themeMode));
-        test::runTask(store->setString(QStringLiteral("app_locale"), language));
-        auto cache = test::cacheOver(store);
-        sl().registerSingleton<SharedPreferencesWithCache>(cache);
-        sl().registerSingleton<LocaleNotifier>(std::make_shared<LocaleNotifier>(cache));
-        sl().registerSingleton<ThemeNotifier>(std::make_shared<ThemeNotifier>(cache));
-        radio = std::static_pointer_cast<SimulatedBleCentral>(createBleCentral({QStringLiteral("--demo")}));
-        sl().registerSingleton<BleCentral>(radio);
-        test::runTask(initializeBluetoothModule(sl()));
-        dataFolder = std::make_unique<QTemporaryDir>();
-        sl().registerSingleton<HiveInstance>(test::runTask(HiveService::init(dataFolder->path())));
-        test::runTask(initializeUserDataModule(sl()));
-        test::runTask(initializeLocationServices(sl()));
-        test::runTask(initializePermissions(sl()));
-        sl().unregister<LocationService>();
-        sl().registerSingleton<LocationService>(std::make_shared<SwitchableLocationService>(true));
-        sl().registerSingleton<ShareService>(share);
-        clock = std::make_shared<ManualClock>(systemClock()->nowMicros());
-        sl().registerSingleton<Clock>(clock);
-        harness = std::make_unique<QuickHarness>(windowSize);
-        harness->singleton<ThemeController>("Theme")->setTimings(ThemeTimings{0ms});
-        QGuiApplication::styleHints()->setMousePressAndHoldInterval(100);
-    }
-
-    QQuickItem* loadHome()
-    {
-        QQuickItem* page = harness->load(QuickHarness::appQml("Pages/HomePage.qml"));
-        if (page) {
-            harness->window().requestActivate();
-        }
-        return page;
-    }
-    bool waitForCards(int atLeast = 1)
-    {
-        return harness->waitFor([&] { return model() && model()->rowCount() >= atLeast && harness->find("deviceCard"); }, 8s);
-    }
-    QQuickItem* zoomable() { return harness->find(QStringLiteral("zoomableList")); }
-    int stage() { return zoomable() ? zoomable()->property("currentStageIndex").toInt() : -1; }
-    DeviceListModel* model()
-    {
-        QQuickItem* list = harness->find(QStringLiteral("devicesList"));
-        return list ? qobject_cast<DeviceListModel*>(list->property("model").value<QObject*>()) : nullptr;
-    }
-    ZoomController* zoom()
-    {
-        QQuickItem* list = harness->find(QStringLiteral("devicesList"));
-        return list ? qobject_cast<ZoomController*>(list->property("zoomController").value<QObject*>()) : nullptr;
-    }
-    // the visible stage's first card
-    QQuickItem* firstCard() { return harness->find(QStringLiteral("deviceCard"), harness->find(QStringLiteral("zoomStage") + QString::number(stage()))); }
-    // every item of that objectName below `from` (the window when null), shown or not; item trees,
-    // as the views' delegates have no object parent
-    QList<QQuickItem*> itemsNamed(const QString& objectName, QQuickItem* from = nullptr)
-    {
-        QList<QQuickItem*> found;
-        std::function<void(QQuickItem*)> visit = [&](QQuickItem* item) {
-            if (item->objectName() == objectName) {
-                found << item;
-            }
-            for (QQuickItem* child : item->childItems()) {
-                visit(child);
-            }
-        };
-        visit(from ? from : harness->window().contentItem());
-        return found;
-    }
-    bool waitForStage(int index)
-    {
-        return harness->waitFor([&] { return stage() == index && zoomable()->property("pagePosition").toDouble() == index; });
-    }
-    void afterCooldown() { clock->advance(400ms); }
-    void ctrlWheel(int angle)
-    {
-        const QPointF at(640, 400);
-        QWheelEvent wheel(at, harness->window().mapToGlobal(at), QPoint(), QPoint(0, angle), Qt::NoButton, Qt::ControlModifier,
-                          Qt::NoScrollPhase, false);
-        QGuiApplication::sendEvent(&harness->window(), &wheel);
-    }
-    // Presses the item and holds the button down until the press-and-hold has done what `held`
-    // looks for, then releases; false when the item is missing or nothing came of the hold.
-    bool longPress(QQuickItem* item, const std::function<bool()>& held)
-    {
-        if (!item) {
-            return false;
-        }
-        const QPoint at = item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint();
-        QTest::mousePress(&harness->window(), Qt::LeftButton, Qt::NoModifier, at);
-        const bool done = harness->waitFor(held);
-        QTest::mouseRelease(&harness->window(), Qt::LeftButton, Qt::NoModifier, at);
-        return done;
-    }
-
-    std::unique_ptr<QTemporaryDir> dataFolder;
-    std::shared_ptr<RecordingShareService> share = std::make_shared<RecordingShareService>();
-    std::shared_ptr<ManualClock> clock;
-    std::unique_ptr<QuickHarness> harness;
-    std::shared_ptr<SimulatedBleCentral> radio;
-};
-
-// The adapter switched off while the list is shown: the "Bluetooth is disabled" panel takes the
-// page's place and stays (the page does not switch the adapter on by itself) until "Retry" asks
-// the system to switch it on; then the devices come back.
-TEST_F(HomeViews, SwitchedOffAdapterShowsTheDisabledPanelUntilRetry)
-{
-    ASSERT_NE(loadHome(), nullptr) << harness->errors().toStdString();
-    ASSERT_TRUE(waitForCards(1));
-    radio->setAdapterPoweredOn(false);
-    ASSERT_TRUE(harness->waitFor([&] { return harness->find(QStringLiteral("bluetoothRetryButton")) != nullptr; }));
-    EXPECT_NE(harness->findText(QStringLiteral("Bluetooth is disabled")), nullptr);
-    EXPECT_EQ(harness->find(QStringLiteral("deviceCard")), nullptr);
-    test::drainEvents();
-    EXPECT_EQ(radio->adapterState(), BleAdapterState::Off) << "switched on only by the user";
-    harness->screenshot(QStringLiteral("home"), QStringLiteral("home_bluetooth_disabled"));
-
-    ASSERT_TRUE(harness->click(QStringLiteral("bluetoothRetryButton")));
-    ASSERT_TRUE(harness->waitFor([&] { return harness->find(QStringLiteral("bluetoothRetryButton")) == nullptr; }));
-    EXPECT_EQ(radio->adapterState(), BleAdapterState::On);
-    EXPECT_EQ(harness->findText(QStringLiteral("Bluetooth is disabled")), nullptr);
-    EXPECT_TRUE(waitForCards(1));
-}
-
-TEST_F(HomeViews, DemoDevicesAppearAsCardsOnTheExpandableStage)
-{
-    ASSERT_NE(loadHome(), nullptr) << harness->errors().toStdString();
-    EXPECT_NE(harness->findText(QStringLiteral("KORVANE")), nullptr);
-    ASSERT_TRUE(waitForCards(3)) << "the demo radio's sensors become cards";
-    EXPECT_EQ(stage(), 2) << "the list opens on the expandable stage";
-    EXPECT_NE(harness->find(QStringLiteral("expandToggleFooter")), nullptr);
-    harness->screenshot(QStringLiteral("home"), QStringLiteral("home_demo"));
-}
-
-TEST_F(HomeViews, PinchAndCtrlWheelStepOneStagePerCooldown)
-{
-    ASSERT_NE(loadHome(), nullptr) << harness->errors().toStdString();
-    ASSERT_TRUE(waitForCards());
-    afterCooldown();
-
-    // a two-finger pinch: together to 0.74 of the distance, then further within the cooldown
-    // the test owns the device it makes (a leak otherwise, found by the address sanitizer)
-    const std::unique_ptr<QPointingDevice> device(QTest::createTouchDevice());
-    QPointingDevice* touch = device.get();
-    QTest::touchEvent(&harness->window(), touch).press(0, QPoint(440, 400)).press(1, QPoint(840, 400));
-    QTest::touchEvent(&harness->window(), touch).move(0, QPoint(440, 400)).move(1, QPoint(730, 400)); // 290 / 400
-    ASSERT_TRUE(waitForStage(1)) << "pinching in steps to the small grid";
-    QTest::touchEvent(&harness->window(), touch).move(0, QPoint(440, 400)).move(1, QPoint(640, 400)); // 200 / 290
-    harness->settle(400ms);
-    EXPECT_EQ(stage(), 1) << "a second step within the cooldown is lost";
-    afterCooldown();
-    QTest::touchEvent(&harness->window(), touch).move(0, QPoint(440, 400)).move(1, QPoint(580, 400)); // 140 / 200
-    EXPECT_TRUE(waitForStage(0));
-    QTest::touchEvent(&harness->window(), touch).release(0, QPoint(440, 400)).release(1, QPoint(580, 400));
-
-    // Ctrl + wheel forward twice at once: one step; after the cooldown another
-    afterCooldown();
-    ctrlWheel(120);
-    ctrlWheel(120);
-    ASSERT_TRUE(waitForStage(1));
-    harness->settle(300ms);
-    EXPECT_EQ(stage(), 1);
-    afterCooldown();
-    ctrlWheel(120);
-    EXPECT_TRUE(waitForStage(2));
-    afterCooldown();
-    ctrlWheel(-120);
-    EXPECT_TRUE(waitForStage(1)) << "wheel back: smaller cards";
-
-    // Ctrl + minus and Ctrl + plus (or =), one step each per cooldown
-    afterCooldown();
-    harness->press(Qt::Key_Minus, Qt::ControlModifier);
-    EXPECT_TRUE(waitForStage(0));
-    harness->press(Qt::Key_Equal, Qt::ControlModifier);
-    harness->settle(300ms);
-    EXPECT_EQ(stage(), 0) << "within the cooldown";
-    afterCooldown();
-    harness->press(Qt::Key_Equal, Qt::ControlModifier);
-    EXPECT_TRUE(waitForStage(1));
-    afterCooldown();
-    harness->press(Qt::Key_Plus, Qt::ControlModifier);
-    EXPECT_TRUE(waitForStage(2));
-}
-
-TEST_F(HomeViews, ExpandedCardStaysExpandedAcrossUpdates)
-{
-    ASSERT_NE(loadHome(), nullptr) << harness->errors().toStdString();
-    ASSERT_TRUE(waitForCards());
-    QPointer<QQuickItem> card = firstCard();
-    ASSERT_TRUE(card);
-    const QString key = card->property("deviceKey").toString();
-    ASSERT_TRUE(harness->click(harness->find(QStringLiteral("expandToggleFooter"), card)));
-    ASSERT_TRUE(harness->waitFor([&] { return card->property("expanded").toBool(); }));
-    ASSERT_TRUE(harness->waitFor([&] { return harness->find(QStringLiteral("deviceSettingsButton"), card) != nullptr; }));
-
-    QSignalSpy updates(model(), &QAbstractItemModel::dataChanged);
-    ASSERT_TRUE(harness->waitFor([&] { return updates.count() >= 4; }, 6s)) << "the demo readings change";
-    EXPECT_TRUE(card) << "the card was kept, not rebuilt";
-    EXPECT_EQ(card->property("deviceKey").toString(), key);
-    EXPECT_TRUE(card->property("expanded").toBool());
-    QQuickItem* settingsButton = harness->find(QStringLiteral("deviceSettingsButton"), card);
-    ASSERT_NE(settingsButton, nullptr);
-
-    // the settings button goes to the device's settings, its key as a query value
-    ASSERT_TRUE(harness->click(settingsButton));
-    EXPECT_EQ(harness->singletonObject("Router")->property("location").toString(),
-              QStringLiteral("/deviceSetting?id=") + QString::fromLatin1(QUrl::toPercentEncoding(key)));
-}
-
-// Snapshots fed straight to the model, on every stage at once (pages off screen keep their cards):
-// new readings update the cards in place, an arrival or a departure makes or drops only that
-// device's cards.
-TEST_F(HomeViews, SnapshotsUpdateCardsInPlace)
-{
-    // tall enough for four full cards: none leaves the views' reach when one arrives in front
-    makeHarness(QStringLiteral("light"), QStringLiteral("en"), QSize(1280, 1600));
-    ASSERT_NE(harness->load(QuickHarness::appQml("Pages/DevicesList.qml"),
-                            {{QStringLiteral("scanBloc"), QVariant::fromValue<QObject*>(nullptr)}}),
-              nullptr)
-        << harness->errors().toStdString();
-    const std::int64_t start = clock->nowMicros();
-    auto snapshot = [&](int round, const QStringList& keys) {
-        QList<Device> devices;
-        for (const QString& key : keys) {
-            SensorData readings;
-            readings.mac = key;
-            readings.temp = 20.0 + round;
-            readings.rssi = -50 - round;
-            devices << TelemetryDevice(DeviceKey{key}, Metrics{readings, QStringLiteral("Sensor"), start + round * 500'000});
-        }
-        return devices;
-    };
-    const QStringList three{QStringLiteral("D4:3A:2C:00:00:01"), QStringLiteral("D4:3A:2C:00:00:02"), QStringLiteral("D4:3A:2C:00:00:03")};
-    const int stages = 4;
-    model()->applyDevices(snapshot(0, three));
-    model()->setExpanded(three[1], true);
-    ASSERT_TRUE(harness->waitFor([&] { return itemsNamed(QStringLiteral("deviceCard")).size() == 3 * stages; }))
-        << itemsNamed(QStringLiteral("deviceCard")).size() << " cards";
-    harness->settle(400ms);
-
-    const QList<QQuickItem*> made = itemsNamed(QStringLiteral("deviceCard"));
-    QList<QPointer<QQuickItem>> before(made.begin(), made.end());
-    auto cardsNotIn = [&](const QList<QPointer<QQuickItem>>& known) {
-        QStringList keys;
-        for (QQuickItem* item : itemsNamed(QStringLiteral("deviceCard"))) {
-            if (!known.contains(item)) {
-                keys << item->property("deviceKey").toString();
-            }
-        }
-        return keys;
-    };
-    auto lost = [&](const QList<QPointer<QQuickItem>>& known) {
-        return int(std::count_if(known.begin(), known.end(), [](const QPointer<QQuickItem>& item) { return item.isNull(); }));
+    // Remembers what it was asked to share instead of opening anything.
+    class RecordingShareService final : public ShareService {
+    public:
+        void shareFiles(const QStringList& paths) override { shared << paths; }
+        QStringList shared;
     };
 
-    for (int round = 1; round <= 5; ++round) {
-        model()->applyDevices(snapshot(round, three));
-        harness->settle(20ms);
-    }
-    EXPECT_NE(harness->findText(QStringLiteral("25.0°")), nullptr) << "the cards show the last readings";
-    EXPECT_EQ(lost(before), 0) << "no card destroyed for readings";
-    EXPECT_EQ(cardsNotIn(before), QStringList()) << "no card made for readings";
-    QQuickItem* expanded = nullptr;
-    for (QQuickItem* item : itemsNamed(QStringLiteral("deviceCard"), harness->find(QStringLiteral("zoomStage2")))) {
-        expanded = item->property("deviceKey").toString() == three[1] ? item : expanded;
-    }
-    ASSERT_NE(expanded, nullptr);
-    EXPECT_TRUE(expanded->property("expanded").toBool());
-    EXPECT_NE(harness->find(QStringLiteral("deviceSettingsButton"), expanded), nullptr) << "the expanded card stays open";
-
-    // one device arrives: one card per stage, the others kept
-    QStringList four = three;
-    four.insert(1, QStringLiteral("D4:3A:2C:00:00:04"));
-    model()->applyDevices(snapshot(6, four));
-    harness->settle(50ms);
-    EXPECT_EQ(lost(before), 0);
-    EXPECT_EQ(cardsNotIn(before), QStringList(stages, four[1]));
-    EXPECT_TRUE(model()->isExpanded(three[1]));
-
-    // one leaves: only its cards go
-    model()->applyDevices(snapshot(7, {four[1], three[1], three[2]}));
-    harness->settle(50ms);
-    EXPECT_EQ(lost(before), stages) << "the cards of the device that left";
-    for (const QPointer<QQuickItem>& item : before) {
-        if (item) {
-            EXPECT_NE(item->property("deviceKey").toString(), three[0]);
+    // The home page offscreen over the real registrations of the start-up on the demo radio, with
+    // preferences in memory (English unless a test asks for Russian), the location service switched
+    // on, a manual clock for the zoom controller and a recording share facility.
+    class HomeViews : public ::testing::Test {
+    protected:
+        void SetUp() override { makeHarness(QStringLiteral("light")); }
+        void TearDown() override
+        {
+            harness.reset();
+            sl().reset();
         }
-    }
-}
 
-// Lists fed straight to the model: devices the scan would never show in this form.
-TEST_F(HomeViews, CardsOfUnusualDevices)
-{
-    QQuickItem* list = harness->load(QuickHarness::appQml("Pages/DevicesList.qml"),
-                                     {{QStringLiteral("scanBloc"), QVariant::fromValue<QObject*>(nullptr)}});
-    ASSERT_NE(list, nullptr) << harness->errors().toStdString();
-    SensorData collisionOnly;
-    collisionOnly.collision = true;
-    collisionOnly.mac = QStringLiteral("D4:3A:2C:10:00:99");
-    SensorData readings;
-    readings.temp = -3.26;
-    readings.rssi = -91;
-    const std::int64_t now = clock->nowMicros();
-    model()->applyDevices({TelemetryDevice(DeviceKey{QStringLiteral("A")}, Metrics{collisionOnly, QStringLiteral("Door sensor"), now}),
-                           UnknownDevice(DeviceKey{QStringLiteral("B")}, Metrics{readings, std::nullopt, now})});
-    ASSERT_TRUE(harness->waitFor([&] { return harness->find(QStringLiteral("deviceCard")) != nullptr; }));
-    model()->setExpanded(QStringLiteral("A"), true);
-    model()->setExpanded(QStringLiteral("B"), true);
-    harness->settle(400ms);
-
-    EXPECT_NE(harness->findText(QStringLiteral("Unknown")), nullptr) << "no definition: titled Unknown";
-    EXPECT_NE(harness->findText(QStringLiteral("-3.3°")), nullptr) << "and still shows its readings";
-    EXPECT_NE(harness->findText(QStringLiteral("-91 dBm")), nullptr);
-    QQuickItem* doorCard = harness->find(QStringLiteral("deviceCard"));
-    ASSERT_NE(doorCard, nullptr);
-    int inputRows = 0;
-    QString inputValue;
-    for (QQuickItem* row : itemsNamed(QStringLiteral("sensorRow"), doorCard)) {
-        if (row->property("label").toString() == QLatin1String("Input 1")) {
-            ++inputRows;
-            inputValue = row->property("value").toString();
-        } else {
-            ADD_FAILURE() << "unexpected row " << row->property("label").toString().toStdString();
+        // `language`: "en", or "ru" (the first start's language)
+        void makeHarness(const QString& themeMode, const QString& language = QStringLiteral("en"),
+            QSize windowSize = QSize(1280, 720))
+        {
+            harness.reset();
+            sl().reset();
+            auto store = std::make_shared<test::FakePreferencesStore>();
+            test::runTask(store->setString(QStringLiteral("app_theme_mode"), themeMode));
+            test::runTask(store->setString(QStringLiteral("app_locale"), language));
+            auto cache = test::cacheOver(store);
+            sl().registerSingleton<SharedPreferencesWithCache>(cache);
+            sl().registerSingleton<LocaleNotifier>(std::make_shared<LocaleNotifier>(cache));
+            sl().registerSingleton<ThemeNotifier>(std::make_shared<ThemeNotifier>(cache));
+            radio = std::static_pointer_cast<SimulatedBleCentral>(createBleCentral({QStringLiteral("--demo")}));
+            sl().registerSingleton<BleCentral>(radio);
+            test::runTask(initializeBluetoothModule(sl()));
+            dataFolder = std::make_unique<QTemporaryDir>();
+            sl().registerSingleton<HiveInstance>(test::runTask(HiveService::init(dataFolder->path())));
+            test::runTask(initializeUserDataModule(sl()));
+            test::runTask(initializeLocationServices(sl()));
+            test::runTask(initializePermissions(sl()));
+            sl().unregister<LocationService>();
+            sl().registerSingleton<LocationService>(std::make_shared<SwitchableLocationService>(true));
+            sl().registerSingleton<ShareService>(share);
+            clock = std::make_shared<ManualClock>(systemClock()->nowMicros());
+            sl().registerSingleton<Clock>(clock);
+            harness = std::make_unique<QuickHarness>(windowSize);
+            harness->singleton<ThemeController>("Theme")->setTimings(ThemeTimings{0ms});
+            QGuiApplication::styleHints()->setMousePressAndHoldInterval(100);
         }
-    }
-    EXPECT_EQ(inputRows, 1);
-    EXPECT_EQ(inputValue, QStringLiteral("1"));
-    harness->screenshot(QStringLiteral("home"), QStringLiteral("cards_unusual"));
 
-    // the MAC: a long press copies it (the clipboard is the process's: a run before may have left
-    // the same text there)
-    QGuiApplication::clipboard()->clear();
-    QObject* messenger = harness->singletonObject("SnackBarMessenger");
-    ASSERT_TRUE(longPress(harness->find(QStringLiteral("macRow"), doorCard), [&] {
-        return QGuiApplication::clipboard()->text() == QStringLiteral("D4:3A:2C:10:00:99")
-            && !messenger->property("message").toString().isEmpty();
-    }));
-    EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("D4:3A:2C:10:00:99"));
-    EXPECT_EQ(messenger->property("message").toString(), QStringLiteral("MAC Adress copied to your clipboard"));
+        QQuickItem* loadHome()
+        {
+            QQuickItem* page = harness->load(QuickHarness::appQml("Pages/HomePage.qml"));
+            if (page) {
+                harness->window().requestActivate();
+            }
+            return page;
+        }
+        bool waitForCards(int atLeast = 1)
+        {
+            return harness->waitFor(
+                [&] { return model() && model()->rowCount() >= atLeast && harness->find("deviceCard"); }, 8s);
+        }
+        QQuickItem* zoomable() { return harness->find(QStringLiteral("zoomableList")); }
+        int stage() { return zoomable() ? zoomable()->property("currentStageIndex").toInt() : -1; }
+        DeviceListModel* model()
+        {
+            QQuickItem* list = harness->find(QStringLiteral("devicesList"));
+            return list ? qobject_cast<DeviceListModel*>(list->property("model").value<QObject*>()) : nullptr;
+        }
+        ZoomController* zoom()
+        {
+            QQuickItem* list = harness->find(QStringLiteral("devicesList"));
+            return list ? qobject_cast<ZoomController*>(list->property("zoomController").value<QObject*>()) : nullptr;
+        }
+        // the visible stage's first card
+        QQuickItem* firstCard()
+        {
+            return harness->find(
+                QStringLiteral("deviceCard"), harness->find(QStringLiteral("zoomStage") + QString::number(stage())));
+        }
+        // every item of that objectName below `from` (the window when null), shown or not; item trees,
+        // as the views' delegates have no object parent
+        QList<QQuickItem*> itemsNamed(const QString& objectName, QQuickItem* from = nullptr)
+        {
+            QList<QQuickItem*> found;
+            std::function<void(QQuickItem*)> visit = [&](QQuickItem* item) {
+                if (item->objectName() == objectName) {
+                    found << item;
+                }
+                for (QQuickItem* child : item->childItems()) {
+                    visit(child);
+                }
+            };
+            visit(from ? from : harness->window().contentItem());
+            return found;
+        }
+        bool waitForStage(int index)
+        {
+            return harness->waitFor(
+                [&] { return stage() == index && zoomable()->property("pagePosition").toDouble() == index; });
+        }
+        void afterCooldown() { clock->advance(400ms); }
+        void ctrlWheel(int angle)
+        {
+            const QPointF at(640, 400);
+            QWheelEvent wheel(at, harness->window().mapToGlobal(at), QPoint(), QPoint(0, angle), Qt::NoButton,
+                Qt::ControlModifier, Qt::NoScrollPhase, false);
+            QGuiApplication::sendEvent(&harness->window(), &wheel);
+        }
+        // Presses the item and holds the button down until the press-and-hold has done what `held`
+        // looks for, then releases; false when the item is missing or nothing came of the hold.
+        bool longPress(QQuickItem* item, const std::function<bool()>& held)
+        {
+            if (!item) {
+                return false;
+            }
+            const QPoint at = item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint();
+            QTest::mousePress(&harness->window(), Qt::LeftButton, Qt::NoModifier, at);
+            const bool done = harness->waitFor(held);
+            QTest::mouseRelease(&harness->window(), Qt::LeftButton, Qt::NoModifier, at);
+            return done;
+        }
 
-    // the QR code: a long press shares a 512 × 512 PNG
-    ASSERT_TRUE(longPress(harness->find(QStringLiteral("macQr"), doorCard), [&] { return !share->shared.isEmpty(); }));
-    ASSERT_EQ(share->shared.size(), 1);
-    const QImage picture(share->shared.first());
-    EXPECT_EQ(picture.size(), QSize(512, 512));
-    QFile::remove(share->shared.first());
-}
+        std::unique_ptr<QTemporaryDir> dataFolder;
+        std::shared_ptr<RecordingShareService> share = std::make_shared<RecordingShareService>();
+        std::shared_ptr<ManualClock> clock;
+        std::unique_ptr<QuickHarness> harness;
+        std::shared_ptr<SimulatedBleCentral> radio;
+    };
 
-// Every stage in both themes (the dark one in Russian), saved under the build tree's artifacts
-// for review.
-TEST_F(HomeViews, ScreenshotsOfEveryStageInBothThemes)
-{
-    for (const auto& [theme, language] : {std::pair{QStringLiteral("light"), QStringLiteral("en")},
-                                          std::pair{QStringLiteral("dark"), QStringLiteral("ru")}}) {
-        makeHarness(theme, language);
+    // The adapter switched off while the list is shown: the "Bluetooth is disabled" panel takes the
+    // page's place and stays (the page does not switch the adapter on by itself) until "Retry" asks
+    // the system to switch it on; then the devices come back.
+    TEST_F(HomeViews, SwitchedOffAdapterShowsTheDisabledPanelUntilRetry)
+    {
         ASSERT_NE(loadHome(), nullptr) << harness->errors().toStdString();
-        ASSERT_TRUE(waitForCards(4));
-        harness->settle(1500ms); // let the rest of the demo devices arrive
-        QQuickItem* card = firstCard();
-        ASSERT_NE(card, nullptr);
-        model()->setExpanded(card->property("deviceKey").toString(), true);
-        harness->settle(500ms);
-        harness->screenshot(QStringLiteral("home"), QStringLiteral("stage2_%1").arg(theme));
-        for (int target : {3, 1, 0}) {
-            while (stage() != target) {
-                const int from = stage();
-                afterCooldown();
-                target > from ? zoom()->requestForward() : zoom()->requestBackward();
-                ASSERT_TRUE(harness->waitFor([&] { return stage() != from && zoomable()->property("pagePosition").toDouble() == stage(); }));
+        ASSERT_TRUE(waitForCards(1));
+        radio->setAdapterPoweredOn(false);
+        ASSERT_TRUE(harness->waitFor([&] { return harness->find(QStringLiteral("bluetoothRetryButton")) != nullptr; }));
+        EXPECT_NE(harness->findText(QStringLiteral("Bluetooth is disabled")), nullptr);
+        EXPECT_EQ(harness->find(QStringLiteral("deviceCard")), nullptr);
+        test::drainEvents();
+        EXPECT_EQ(radio->adapterState(), BleAdapterState::Off) << "switched on only by the user";
+        harness->screenshot(QStringLiteral("home"), QStringLiteral("home_bluetooth_disabled"));
+
+        ASSERT_TRUE(harness->click(QStringLiteral("bluetoothRetryButton")));
+        ASSERT_TRUE(harness->waitFor([&] { return harness->find(QStringLiteral("bluetoothRetryButton")) == nullptr; }));
+        EXPECT_EQ(radio->adapterState(), BleAdapterState::On);
+        EXPECT_EQ(harness->findText(QStringLiteral("Bluetooth is disabled")), nullptr);
+        EXPECT_TRUE(waitForCards(1));
+    }
+
+    TEST_F(HomeViews, DemoDevicesAppearAsCardsOnTheExpandableStage)
+    {
+        ASSERT_NE(loadHome(), nullptr) << harness->errors().toStdString();
+        EXPECT_NE(harness->findText(QStringLiteral("KORVANE")), nullptr);
+        ASSERT_TRUE(waitForCards(3)) << "the demo radio's sensors become cards";
+        EXPECT_EQ(stage(), 2) << "the list opens on the expandable stage";
+        EXPECT_NE(harness->find(QStringLiteral("expandToggleFooter")), nullptr);
+        harness->screenshot(QStringLiteral("home"), QStringLiteral("home_demo"));
+    }
+
+    TEST_F(HomeViews, PinchAndCtrlWheelStepOneStagePerCooldown)
+    {
+        ASSERT_NE(loadHome(), nullptr) << harness->errors().toStdString();
+        ASSERT_TRUE(waitForCards());
+        afterCooldown();
+
+        // a two-finger pinch: together to 0.74 of the distance, then further within the cooldown
+        // the test owns the device it makes (a leak otherwise, found by the address sanitizer)
+        const std::unique_ptr<QPointingDevice> device(QTest::createTouchDevice());
+        QPointingDevice* touch = device.get();
+        QTest::touchEvent(&harness->window(), touch).press(0, QPoint(440, 400)).press(1, QPoint(840, 400));
+        QTest::touchEvent(&harness->window(), touch).move(0, QPoint(440, 400)).move(1, QPoint(730, 400)); // 290 / 400
+        ASSERT_TRUE(waitForStage(1)) << "pinching in steps to the small grid";
+        QTest::touchEvent(&harness->window(), touch).move(0, QPoint(440, 400)).move(1, QPoint(640, 400)); // 200 / 290
+        harness->settle(400ms);
+        EXPECT_EQ(stage(), 1) << "a second step within the cooldown is lost";
+        afterCooldown();
+        QTest::touchEvent(&harness->window(), touch).move(0, QPoint(440, 400)).move(1, QPoint(580, 400)); // 140 / 200
+        EXPECT_TRUE(waitForStage(0));
+        QTest::touchEvent(&harness->window(), touch).release(0, QPoint(440, 400)).release(1, QPoint(580, 400));
+
+        // Ctrl + wheel forward twice at once: one step; after the cooldown another
+        afterCooldown();
+        ctrlWheel(120);
+        ctrlWheel(120);
+        ASSERT_TRUE(waitForStage(1));
+        harness->settle(300ms);
+        EXPECT_EQ(stage(), 1);
+        afterCooldown();
+        ctrlWheel(120);
+        EXPECT_TRUE(waitForStage(2));
+        afterCooldown();
+        ctrlWheel(-120);
+        EXPECT_TRUE(waitForStage(1)) << "wheel back: smaller cards";
+
+        // Ctrl + minus and Ctrl + plus (or =), one step each per cooldown
+        afterCooldown();
+        harness->press(Qt::Key_Minus, Qt::ControlModifier);
+        EXPECT_TRUE(waitForStage(0));
+        harness->press(Qt::Key_Equal, Qt::ControlModifier);
+        harness->settle(300ms);
+        EXPECT_EQ(stage(), 0) << "within the cooldown";
+        afterCooldown();
+        harness->press(Qt::Key_Equal, Qt::ControlModifier);
+        EXPECT_TRUE(waitForStage(1));
+        afterCooldown();
+        harness->press(Qt::Key_Plus, Qt::ControlModifier);
+        EXPECT_TRUE(waitForStage(2));
+    }
+
+    TEST_F(HomeViews, ExpandedCardStaysExpandedAcrossUpdates)
+    {
+        ASSERT_NE(loadHome(), nullptr) << harness->errors().toStdString();
+        ASSERT_TRUE(waitForCards());
+        QPointer<QQuickItem> card = firstCard();
+        ASSERT_TRUE(card);
+        const QString key = card->property("deviceKey").toString();
+        ASSERT_TRUE(harness->click(harness->find(QStringLiteral("expandToggleFooter"), card)));
+        ASSERT_TRUE(harness->waitFor([&] { return card->property("expanded").toBool(); }));
+        ASSERT_TRUE(
+            harness->waitFor([&] { return harness->find(QStringLiteral("deviceSettingsButton"), card) != nullptr; }));
+
+        QSignalSpy updates(model(), &QAbstractItemModel::dataChanged);
+        ASSERT_TRUE(harness->waitFor([&] { return updates.count() >= 4; }, 6s)) << "the demo readings change";
+        EXPECT_TRUE(card) << "the card was kept, not rebuilt";
+        EXPECT_EQ(card->property("deviceKey").toString(), key);
+        EXPECT_TRUE(card->property("expanded").toBool());
+        QQuickItem* settingsButton = harness->find(QStringLiteral("deviceSettingsButton"), card);
+        ASSERT_NE(settingsButton, nullptr);
+
+        // the settings button goes to the device's settings, its key as a query value
+        ASSERT_TRUE(harness->click(settingsButton));
+        EXPECT_EQ(harness->singletonObject("Router")->property("location").toString(),
+            QStringLiteral("/deviceSetting?id=") + QString::fromLatin1(QUrl::toPercentEncoding(key)));
+    }
+
+    // Snapshots fed straight to the model, on every stage at once (pages off screen keep their cards):
+    // new readings update the cards in place, an arrival or a departure makes or drops only that
+    // device's cards.
+    TEST_F(HomeViews, SnapshotsUpdateCardsInPlace)
+    {
+        // tall enough for four full cards: none leaves the views' reach when one arrives in front
+        makeHarness(QStringLiteral("light"), QStringLiteral("en"), QSize(1280, 1600));
+        ASSERT_NE(harness->load(QuickHarness::appQml("Pages/DevicesList.qml"),
+                      {{QStringLiteral("scanBloc"), QVariant::fromValue<QObject*>(nullptr)}}),
+            nullptr)
+            << harness->errors().toStdString();
+        const std::int64_t start = clock->nowMicros();
+        auto snapshot = [&](int round, const QStringList& keys) {
+            QList<Device> devices;
+            for (const QString& key : keys) {
+                SensorData readings;
+                readings.mac = key;
+                readings.temp = 20.0 + round;
+                readings.rssi = -50 - round;
+                devices << TelemetryDevice(
+                    DeviceKey{key}, Metrics{readings, QStringLiteral("Sensor"), start + round * 500'000});
             }
-            harness->settle(200ms);
-            harness->screenshot(QStringLiteral("home"), QStringLiteral("stage%1_%2").arg(target).arg(theme));
+            return devices;
+        };
+        const QStringList three{QStringLiteral("D4:3A:2C:00:00:01"), QStringLiteral("D4:3A:2C:00:00:02"),
+            QStringLiteral("D4:3A:2C:00:00:03")};
+        const int stages = 4;
+        model()->applyDevices(snapshot(0, three));
+        model()->setExpanded(three[1], true);
+        ASSERT_TRUE(harness->waitFor([&] { return itemsNamed(QStringLiteral("deviceCard")).size() == 3 * stages; }))
+            << itemsNamed(QStringLiteral("deviceCard")).size() << " cards";
+        harness->settle(400ms);
+
+        const QList<QQuickItem*> made = itemsNamed(QStringLiteral("deviceCard"));
+        QList<QPointer<QQuickItem>> before(made.begin(), made.end());
+        auto cardsNotIn = [&](const QList<QPointer<QQuickItem>>& known) {
+            QStringList keys;
+            for (QQuickItem* item : itemsNamed(QStringLiteral("deviceCard"))) {
+                if (!known.contains(item)) {
+                    keys << item->property("deviceKey").toString();
+                }
+            }
+            return keys;
+        };
+        auto lost = [&](const QList<QPointer<QQuickItem>>& known) {
+            return int(std::count_if(
+                known.begin(), known.end(), [](const QPointer<QQuickItem>& item) { return item.isNull(); }));
+        };
+
+        for (int round = 1; round <= 5; ++round) {
+            model()->applyDevices(snapshot(round, three));
+            harness->settle(20ms);
+        }
+        EXPECT_NE(harness->findText(QStringLiteral("25.0°")), nullptr) << "the cards show the last readings";
+        EXPECT_EQ(lost(before), 0) << "no card destroyed for readings";
+        EXPECT_EQ(cardsNotIn(before), QStringList()) << "no card made for readings";
+        QQuickItem* expanded = nullptr;
+        for (QQuickItem* item : itemsNamed(QStringLiteral("deviceCard"), harness->find(QStringLiteral("zoomStage2")))) {
+            expanded = item->property("deviceKey").toString() == three[1] ? item : expanded;
+        }
+        ASSERT_NE(expanded, nullptr);
+        EXPECT_TRUE(expanded->property("expanded").toBool());
+        EXPECT_NE(harness->find(QStringLiteral("deviceSettingsButton"), expanded), nullptr)
+            << "the expanded card stays open";
+
+        // one device arrives: one card per stage, the others kept
+        QStringList four = three;
+        four.insert(1, QStringLiteral("D4:3A:2C:00:00:04"));
+        model()->applyDevices(snapshot(6, four));
+        harness->settle(50ms);
+        EXPECT_EQ(lost(before), 0);
+        EXPECT_EQ(cardsNotIn(before), QStringList(stages, four[1]));
+        EXPECT_TRUE(model()->isExpanded(three[1]));
+
+        // one leaves: only its cards go
+        model()->applyDevices(snapshot(7, {four[1], three[1], three[2]}));
+        harness->settle(50ms);
+        EXPECT_EQ(lost(before), stages) << "the cards of the device that left";
+        for (const QPointer<QQuickItem>& item : before) {
+            if (item) {
+                EXPECT_NE(item->property("deviceKey").toString(), three[0]);
+            }
         }
     }
-}
+
+    // Lists fed straight to the model: devices the scan would never show in this form.
+    TEST_F(HomeViews, CardsOfUnusualDevices)
+    {
+        QQuickItem* list = harness->load(QuickHarness::appQml("Pages/DevicesList.qml"),
+            {{QStringLiteral("scanBloc"), QVariant::fromValue<QObject*>(nullptr)}});
+        ASSERT_NE(list, nullptr) << harness->errors().toStdString();
+        SensorData collisionOnly;
+        collisionOnly.collision = true;
+        collisionOnly.mac = QStringLiteral("D4:3A:2C:10:00:99");
+        SensorData readings;
+        readings.temp = -3.26;
+        readings.rssi = -91;
+        const std::int64_t now = clock->nowMicros();
+        model()->applyDevices({TelemetryDevice(DeviceKey{QStringLiteral("A")},
+                                   Metrics{collisionOnly, QStringLiteral("Door sensor"), now}),
+            UnknownDevice(DeviceKey{QStringLiteral("B")}, Metrics{readings, std::nullopt, now})});
+        ASSERT_TRUE(harness->waitFor([&] { return harness->find(QStringLiteral("deviceCard")) != nullptr; }));
+        model()->setExpanded(QStringLiteral("A"), true);
+        model()->setExpanded(QStringLiteral("B"), true);
+        harness->settle(400ms);
+
+        EXPECT_NE(harness->findText(QStringLiteral("Unknown")), nullptr) << "no definition: titled Unknown";
+        EXPECT_NE(harness->findText(QStringLiteral("-3.3°")), nullptr) << "and still shows its readings";
+        EXPECT_NE(harness->findText(QStringLiteral("-91 dBm")), nullptr);
+        QQuickItem* doorCard = harness->find(QStringLiteral("deviceCard"));
+        ASSERT_NE(doorCard, nullptr);
+        int inputRows = 0;
+        QString inputValue;
+        for (QQuickItem* row : itemsNamed(QStringLiteral("sensorRow"), doorCard)) {
+            if (row->property("label").toString() == QLatin1String("Input 1")) {
+                ++inputRows;
+                inputValue = row->property("value").toString();
+            } else {
+                ADD_FAILURE() << "unexpected row " << row->property("label").toString().toStdString();
+            }
+        }
+        EXPECT_EQ(inputRows, 1);
+        EXPECT_EQ(inputValue, QStringLiteral("1"));
+        harness->screenshot(QStringLiteral("home"), QStringLiteral("cards_unusual"));
+
+        // the MAC: a long press copies it (the clipboard is the process's: a run before may have left
+        // the same text there)
+        QGuiApplication::clipboard()->clear();
+        QObject* messenger = harness->singletonObject("SnackBarMessenger");
+        ASSERT_TRUE(longPress(harness->find(QStringLiteral("macRow"), doorCard), [&] {
+            return QGuiApplication::clipboard()->text() == QStringLiteral("D4:3A:2C:10:00:99")
+                && !messenger->property("message").toString().isEmpty();
+        }));
+        EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("D4:3A:2C:10:00:99"));
+        EXPECT_EQ(messenger->property("message").toString(), QStringLiteral("MAC Adress copied to your clipboard"));
+
+        // the QR code: a long press shares a 512 × 512 PNG
+        ASSERT_TRUE(
+            longPress(harness->find(QStringLiteral("macQr"), doorCard), [&] { return !share->shared.isEmpty(); }));
+        ASSERT_EQ(share->shared.size(), 1);
+        const QImage picture(share->shared.first());
+        EXPECT_EQ(picture.size(), QSize(512, 512));
+        QFile::remove(share->shared.first());
+    }
+
+    // Every stage in both themes (the dark one in Russian), saved under the build tree's artifacts
+    // for review.
+    TEST_F(HomeViews, ScreenshotsOfEveryStageInBothThemes)
+    {
+        for (const auto& [theme, language] : {std::pair{QStringLiteral("light"), QStringLiteral("en")},
+                 std::pair{QStringLiteral("dark"), QStringLiteral("ru")}}) {
+            makeHarness(theme, language);
+            ASSERT_NE(loadHome(), nullptr) << harness->errors().toStdString();
+            ASSERT_TRUE(waitForCards(4));
+            harness->settle(1500ms); // let the rest of the demo devices arrive
+            QQuickItem* card = firstCard();
+            ASSERT_NE(card, nullptr);
+            model()->setExpanded(card->property("deviceKey").toString(), true);
+            harness->settle(500ms);
+            harness->screenshot(QStringLiteral("home"), QStringLiteral("stage2_%1").arg(theme));
+            for (int target : {3, 1, 0}) {
+                while (stage() != target) {
+                    const int from = stage();
+                    afterCooldown();
+                    target > from ? zoom()->requestForward() : zoom()->requestBackward();
+                    ASSERT_TRUE(harness->waitFor(
+                        [&] { return stage() != from && zoomable()->property("pagePosition").toDouble() == stage(); }));
+                }
+                harness->settle(200ms);
+                harness->screenshot(QStringLiteral("home"), QStringLiteral("stage%1_%2").arg(target).arg(theme));
+            }
+        }
+    }
 
 } // namespace
 } // namespace korvane

@@ -7,146 +7,146 @@
 namespace korvane {
 namespace {
 
-QVariant sensor(const QString& mac, std::optional<QString> name)
-{
-    Metrics metrics;
-    metrics.deviceName = std::move(name);
-    return deviceValue(TelemetryDevice(DeviceKey{mac}, metrics));
-}
-
-QVariant host(const QString& mac)
-{
-    Metrics metrics;
-    metrics.deviceName = QStringLiteral("Gateway");
-    return deviceValue(HostDevice(DeviceKey{mac}, metrics));
-}
-
-QStringList texts(const QList<DeviceListItem>& items)
-{
-    QStringList list;
-    for (const DeviceListItem& item : items) {
-        list << item.deviceName + QLatin1Char(' ') + item.mac;
+    QVariant sensor(const QString& mac, std::optional<QString> name)
+    {
+        Metrics metrics;
+        metrics.deviceName = std::move(name);
+        return deviceValue(TelemetryDevice(DeviceKey{mac}, metrics));
     }
-    return list;
-}
 
-// Lists made as the dialog makes them: inputs first, then complete.
-std::unique_ptr<DeviceSelectionLists> makeLists(const QVariantList& devices, const QStringList& selected)
-{
-    auto lists = std::make_unique<DeviceSelectionLists>();
-    lists->setDevices(devices);
-    lists->setSelected(selected);
-    lists->componentComplete();
-    return lists;
-}
-
-const QVariantList kCandidates = {
-    sensor(QStringLiteral("aa:00:00:00:00:02"), QStringLiteral("Temp")),
-    sensor(QStringLiteral("AA:00:00:00:00:01"), QStringLiteral("Temp")),
-    sensor(QStringLiteral("BB:00:00:00:00:03"), QStringLiteral("Level")),
-    sensor(QStringLiteral("CC:00:00:00:00:04"), std::nullopt),
-    sensor(QStringLiteral("DD:00:00:00:00:05"), QStringLiteral("level")),
-};
-
-TEST(DeviceSelectionLists, BuildsBothListsSortedByNameThenMacAndNormalised)
-{
-    struct Case {
-        const char* name;
-        QStringList selected;
-        QStringList connected;
-        QStringList available;
-    };
-    const std::vector<Case> cases = {
-        {"nothing bound: every candidate is available; upper case sorts first, Unknown is a plain name",
-         {},
-         {},
-         {"Level BB:00:00:00:00:03", "Temp AA:00:00:00:00:01", "Temp AA:00:00:00:00:02", "Unknown CC:00:00:00:00:04",
-          "level DD:00:00:00:00:05"}},
-        {"bound in other case and with spaces counts as bound; an unseen sensor is Unknown",
-         {QStringLiteral(" aa:00:00:00:00:02 "), QStringLiteral("EE:00:00:00:00:09"), QStringLiteral("bb:00:00:00:00:03")},
-         {"Level BB:00:00:00:00:03", "Temp AA:00:00:00:00:02", "Unknown EE:00:00:00:00:09"},
-         {"Temp AA:00:00:00:00:01", "Unknown CC:00:00:00:00:04", "level DD:00:00:00:00:05"}},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        auto lists = makeLists(kCandidates, c.selected);
-        EXPECT_EQ(texts(lists->connectedItems()), c.connected);
-        EXPECT_EQ(texts(lists->availableItems()), c.available);
+    QVariant host(const QString& mac)
+    {
+        Metrics metrics;
+        metrics.deviceName = QStringLiteral("Gateway");
+        return deviceValue(HostDevice(DeviceKey{mac}, metrics));
     }
-}
 
-TEST(DeviceSelectionLists, MovesReportTheConnectedListInOrder)
-{
-    struct Case {
-        const char* name;
-        int oldItem, oldList, newItem, newList;
-        QStringList reported; // empty: no report
-        QStringList connected;
+    QStringList texts(const QList<DeviceListItem>& items)
+    {
+        QStringList list;
+        for (const DeviceListItem& item : items) {
+            list << item.deviceName + QLatin1Char(' ') + item.mac;
+        }
+        return list;
+    }
+
+    // Lists made as the dialog makes them: inputs first, then complete.
+    std::unique_ptr<DeviceSelectionLists> makeLists(const QVariantList& devices, const QStringList& selected)
+    {
+        auto lists = std::make_unique<DeviceSelectionLists>();
+        lists->setDevices(devices);
+        lists->setSelected(selected);
+        lists->componentComplete();
+        return lists;
+    }
+
+    const QVariantList kCandidates = {
+        sensor(QStringLiteral("aa:00:00:00:00:02"), QStringLiteral("Temp")),
+        sensor(QStringLiteral("AA:00:00:00:00:01"), QStringLiteral("Temp")),
+        sensor(QStringLiteral("BB:00:00:00:00:03"), QStringLiteral("Level")),
+        sensor(QStringLiteral("CC:00:00:00:00:04"), std::nullopt),
+        sensor(QStringLiteral("DD:00:00:00:00:05"), QStringLiteral("level")),
     };
-    // start: connected = [Level BB…03, Temp AA…02], available = [Temp AA…01, Unknown CC…04, level DD…05]
-    const std::vector<Case> cases = {
-        {"available to position 0", 0, 1, 0, 0, {"AA:00:00:00:00:01", "BB:00:00:00:00:03", "AA:00:00:00:00:02"},
-         {"Temp AA:00:00:00:00:01", "Level BB:00:00:00:00:03", "Temp AA:00:00:00:00:02"}},
-        {"within the connected list", 0, 0, 1, 0, {"AA:00:00:00:00:02", "BB:00:00:00:00:03"},
-         {"Temp AA:00:00:00:00:02", "Level BB:00:00:00:00:03"}},
-        {"past the end is clamped to the end", 2, 1, 99, 0,
-         {"BB:00:00:00:00:03", "AA:00:00:00:00:02", "DD:00:00:00:00:05"},
-         {"Level BB:00:00:00:00:03", "Temp AA:00:00:00:00:02", "level DD:00:00:00:00:05"}},
-        {"a negative position is clamped to the start", 1, 1, -5, 0,
-         {"CC:00:00:00:00:04", "BB:00:00:00:00:03", "AA:00:00:00:00:02"},
-         {"Unknown CC:00:00:00:00:04", "Level BB:00:00:00:00:03", "Temp AA:00:00:00:00:02"}},
-        {"connected to available", 1, 0, 0, 1, {"BB:00:00:00:00:03"}, {"Level BB:00:00:00:00:03"}},
-        {"an item index past the list changes nothing", 3, 1, 0, 0, {},
-         {"Level BB:00:00:00:00:03", "Temp AA:00:00:00:00:02"}},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
+
+    TEST(DeviceSelectionLists, BuildsBothListsSortedByNameThenMacAndNormalised)
+    {
+        struct Case {
+            const char* name;
+            QStringList selected;
+            QStringList connected;
+            QStringList available;
+        };
+        const std::vector<Case> cases = {
+            {"nothing bound: every candidate is available; upper case sorts first, Unknown is a plain name", {}, {},
+                {"Level BB:00:00:00:00:03", "Temp AA:00:00:00:00:01", "Temp AA:00:00:00:00:02",
+                    "Unknown CC:00:00:00:00:04", "level DD:00:00:00:00:05"}},
+            {"bound in other case and with spaces counts as bound; an unseen sensor is Unknown",
+                {QStringLiteral(" aa:00:00:00:00:02 "), QStringLiteral("EE:00:00:00:00:09"),
+                    QStringLiteral("bb:00:00:00:00:03")},
+                {"Level BB:00:00:00:00:03", "Temp AA:00:00:00:00:02", "Unknown EE:00:00:00:00:09"},
+                {"Temp AA:00:00:00:00:01", "Unknown CC:00:00:00:00:04", "level DD:00:00:00:00:05"}},
+        };
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.name);
+            auto lists = makeLists(kCandidates, c.selected);
+            EXPECT_EQ(texts(lists->connectedItems()), c.connected);
+            EXPECT_EQ(texts(lists->availableItems()), c.available);
+        }
+    }
+
+    TEST(DeviceSelectionLists, MovesReportTheConnectedListInOrder)
+    {
+        struct Case {
+            const char* name;
+            int oldItem, oldList, newItem, newList;
+            QStringList reported; // empty: no report
+            QStringList connected;
+        };
+        // start: connected = [Level BB…03, Temp AA…02], available = [Temp AA…01, Unknown CC…04, level DD…05]
+        const std::vector<Case> cases = {
+            {"available to position 0", 0, 1, 0, 0, {"AA:00:00:00:00:01", "BB:00:00:00:00:03", "AA:00:00:00:00:02"},
+                {"Temp AA:00:00:00:00:01", "Level BB:00:00:00:00:03", "Temp AA:00:00:00:00:02"}},
+            {"within the connected list", 0, 0, 1, 0, {"AA:00:00:00:00:02", "BB:00:00:00:00:03"},
+                {"Temp AA:00:00:00:00:02", "Level BB:00:00:00:00:03"}},
+            {"past the end is clamped to the end", 2, 1, 99, 0,
+                {"BB:00:00:00:00:03", "AA:00:00:00:00:02", "DD:00:00:00:00:05"},
+                {"Level BB:00:00:00:00:03", "Temp AA:00:00:00:00:02", "level DD:00:00:00:00:05"}},
+            {"a negative position is clamped to the start", 1, 1, -5, 0,
+                {"CC:00:00:00:00:04", "BB:00:00:00:00:03", "AA:00:00:00:00:02"},
+                {"Unknown CC:00:00:00:00:04", "Level BB:00:00:00:00:03", "Temp AA:00:00:00:00:02"}},
+            {"connected to available", 1, 0, 0, 1, {"BB:00:00:00:00:03"}, {"Level BB:00:00:00:00:03"}},
+            {"an item index past the list changes nothing", 3, 1, 0, 0, {},
+                {"Level BB:00:00:00:00:03", "Temp AA:00:00:00:00:02"}},
+        };
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.name);
+            auto lists
+                = makeLists(kCandidates, {QStringLiteral("AA:00:00:00:00:02"), QStringLiteral("BB:00:00:00:00:03")});
+            QList<QStringList> reports;
+            QObject::connect(lists.get(), &DeviceSelectionLists::selectionChanged,
+                [&](const QStringList& macs) { reports << macs; });
+            lists->handleItemReorder(c.oldItem, c.oldList, c.newItem, c.newList);
+            if (c.reported.isEmpty()) {
+                EXPECT_TRUE(reports.isEmpty());
+            } else {
+                ASSERT_EQ(reports.size(), 1);
+                EXPECT_EQ(reports.first(), c.reported);
+            }
+            EXPECT_EQ(texts(lists->connectedItems()), c.connected);
+        }
+    }
+
+    TEST(DeviceSelectionLists, NewInputsRebuildFromScratchAndSortAgain)
+    {
         auto lists = makeLists(kCandidates, {QStringLiteral("AA:00:00:00:00:02"), QStringLiteral("BB:00:00:00:00:03")});
-        QList<QStringList> reports;
-        QObject::connect(lists.get(), &DeviceSelectionLists::selectionChanged,
-                         [&](const QStringList& macs) { reports << macs; });
-        lists->handleItemReorder(c.oldItem, c.oldList, c.newItem, c.newList);
-        if (c.reported.isEmpty()) {
-            EXPECT_TRUE(reports.isEmpty());
-        } else {
-            ASSERT_EQ(reports.size(), 1);
-            EXPECT_EQ(reports.first(), c.reported);
-        }
-        EXPECT_EQ(texts(lists->connectedItems()), c.connected);
+        lists->handleItemReorder(0, 0, 1, 0);
+        ASSERT_EQ(texts(lists->connectedItems()).first(), QStringLiteral("Temp AA:00:00:00:00:02"));
+        // the same inputs again change nothing
+        lists->setSelected({QStringLiteral("AA:00:00:00:00:02"), QStringLiteral("BB:00:00:00:00:03")});
+        EXPECT_EQ(texts(lists->connectedItems()).first(), QStringLiteral("Temp AA:00:00:00:00:02"));
+        // a different bound list is built and sorted anew
+        lists->setSelected({QStringLiteral("AA:00:00:00:00:02"), QStringLiteral("BB:00:00:00:00:03"),
+            QStringLiteral("CC:00:00:00:00:04")});
+        EXPECT_EQ(texts(lists->connectedItems()),
+            (QStringList{"Level BB:00:00:00:00:03", "Temp AA:00:00:00:00:02", "Unknown CC:00:00:00:00:04"}));
+        // the language's Unknown text names the sensors without a name
+        lists->setUnknownName(QStringLiteral("Неизвестное устройство"));
+        EXPECT_EQ(texts(lists->connectedItems()).last(), QStringLiteral("Неизвестное устройство CC:00:00:00:00:04"));
     }
-}
 
-TEST(DeviceSelectionLists, NewInputsRebuildFromScratchAndSortAgain)
-{
-    auto lists = makeLists(kCandidates, {QStringLiteral("AA:00:00:00:00:02"), QStringLiteral("BB:00:00:00:00:03")});
-    lists->handleItemReorder(0, 0, 1, 0);
-    ASSERT_EQ(texts(lists->connectedItems()).first(), QStringLiteral("Temp AA:00:00:00:00:02"));
-    // the same inputs again change nothing
-    lists->setSelected({QStringLiteral("AA:00:00:00:00:02"), QStringLiteral("BB:00:00:00:00:03")});
-    EXPECT_EQ(texts(lists->connectedItems()).first(), QStringLiteral("Temp AA:00:00:00:00:02"));
-    // a different bound list is built and sorted anew
-    lists->setSelected({QStringLiteral("AA:00:00:00:00:02"), QStringLiteral("BB:00:00:00:00:03"),
-                        QStringLiteral("CC:00:00:00:00:04")});
-    EXPECT_EQ(texts(lists->connectedItems()),
-              (QStringList{"Level BB:00:00:00:00:03", "Temp AA:00:00:00:00:02", "Unknown CC:00:00:00:00:04"}));
-    // the language's Unknown text names the sensors without a name
-    lists->setUnknownName(QStringLiteral("Неизвестное устройство"));
-    EXPECT_EQ(texts(lists->connectedItems()).last(), QStringLiteral("Неизвестное устройство CC:00:00:00:00:04"));
-}
-
-TEST(HostSettingsCandidates, TheHostIsNeverACandidate)
-{
-    const QVariantList seen = {sensor(QStringLiteral("AA:00:00:00:00:01"), QStringLiteral("Temp")),
-                               host(QStringLiteral("E0:6A:3D:00:00:01")),
-                               sensor(QStringLiteral("BB:00:00:00:00:02"), QStringLiteral("Temp"))};
-    for (const QString& key : {QStringLiteral("E0:6A:3D:00:00:01"), QStringLiteral(" e0:6a:3d:00:00:01")}) {
-        const QVariantList candidates = HostDeviceDataBusBlocAdapter::candidates(seen, key);
-        ASSERT_EQ(candidates.size(), 2);
-        for (const QVariant& candidate : candidates) {
-            EXPECT_NE(deviceFromValue(candidate)->key().str, QStringLiteral("E0:6A:3D:00:00:01"));
+    TEST(HostSettingsCandidates, TheHostIsNeverACandidate)
+    {
+        const QVariantList seen = {sensor(QStringLiteral("AA:00:00:00:00:01"), QStringLiteral("Temp")),
+            host(QStringLiteral("E0:6A:3D:00:00:01")),
+            sensor(QStringLiteral("BB:00:00:00:00:02"), QStringLiteral("Temp"))};
+        for (const QString& key : {QStringLiteral("E0:6A:3D:00:00:01"), QStringLiteral(" e0:6a:3d:00:00:01")}) {
+            const QVariantList candidates = HostDeviceDataBusBlocAdapter::candidates(seen, key);
+            ASSERT_EQ(candidates.size(), 2);
+            for (const QVariant& candidate : candidates) {
+                EXPECT_NE(deviceFromValue(candidate)->key().str, QStringLiteral("E0:6A:3D:00:00:01"));
+            }
         }
     }
-}
 
 } // namespace
 } // namespace korvane

@@ -7,68 +7,70 @@
 namespace korvane {
 namespace {
 
-using View = HostDeviceDataBusBlocAdapter::View;
+    using View = HostDeviceDataBusBlocAdapter::View;
 
-// Which view the gateway settings page shows per state, what it reads there, and the signal
-// that rebuilds the form for every state read from the gateway.
-TEST(HostDeviceDataBusBlocAdapter, ViewAndPropertiesPerState)
-{
-    const HostDeviceState read(HostDeviceSettings{19200, HostDeviceMode::modbus, 7},
-                               {Bda::fromMac(QStringLiteral("D4:3A:2C:10:00:01"))});
-    struct Case {
-        HostDeviceDataBusState state;
-        View view;
-        QString unexpectedText;
-        QString message;
-        int baudRate;
-        QString mode;
-        QStringList boundedDevices;
-        bool stateRead;
-    };
-    const Case cases[] = {
-        {HostDeviceDataBusInitial{}, View::Blank, {}, {}, 0, QStringLiteral("lls"), {}, false},
-        {FetchingHostDeviceState{}, View::Progress, {}, {}, 0, QStringLiteral("lls"), {}, false},
-        {HostDeviceStateFetched{read, std::nullopt}, View::Settings, {}, {}, 19200, QStringLiteral("modbus"),
-         {QStringLiteral("D4:3A:2C:10:00:01")}, true},
-        {HostDeviceWriteErrorState{}, View::Unexpected, QStringLiteral("Unexpected state: HostDeviceWriteErrorState"), {}, 0,
-         QStringLiteral("lls"), {}, false},
-        {HostDeviceImcorrectResponseState{}, View::Unexpected,
-         QStringLiteral("Unexpected state: HostDeviceImcorrectResponseState"), {}, 0, QStringLiteral("lls"), {}, false},
-        {IncorrectHostDeviceState{}, View::Unexpected, QStringLiteral("Unexpected state: IncorrectHostDeviceState"), {}, 0,
-         QStringLiteral("lls"), {}, false},
-        {HostDeviceDataBusErrorState{QStringLiteral("no answer")}, View::Error, {}, QStringLiteral("no answer"), 0,
-         QStringLiteral("lls"), {}, false},
-    };
-    test::Published<HostDeviceDataBusBlocAdapter> adapter;
-    int reads = 0;
-    QObject::connect(&adapter, &HostDeviceDataBusBlocAdapter::stateRead, [&] { ++reads; });
-    for (const Case& c : cases) {
-        reads = 0;
-        adapter.publish(c.state);
-        SCOPED_TRACE(adapter.state().toStdString());
-        EXPECT_EQ(adapter.view(), c.view);
-        EXPECT_EQ(adapter.unexpectedText(), c.unexpectedText);
-        EXPECT_EQ(adapter.message(), c.message);
-        EXPECT_EQ(adapter.baudRate(), c.baudRate);
-        EXPECT_EQ(adapter.mode(), c.mode);
-        EXPECT_EQ(adapter.boundedDevices(), c.boundedDevices);
-        EXPECT_EQ(reads, c.stateRead ? 1 : 0);
+    // Which view the gateway settings page shows per state, what it reads there, and the signal
+    // that rebuilds the form for every state read from the gateway.
+    TEST(HostDeviceDataBusBlocAdapter, ViewAndPropertiesPerState)
+    {
+        const HostDeviceState read(
+            HostDeviceSettings{19200, HostDeviceMode::modbus, 7}, {Bda::fromMac(QStringLiteral("D4:3A:2C:10:00:01"))});
+        struct Case {
+            HostDeviceDataBusState state;
+            View view;
+            QString unexpectedText;
+            QString message;
+            int baudRate;
+            QString mode;
+            QStringList boundedDevices;
+            bool stateRead;
+        };
+        const Case cases[] = {
+            {HostDeviceDataBusInitial{}, View::Blank, {}, {}, 0, QStringLiteral("lls"), {}, false},
+            {FetchingHostDeviceState{}, View::Progress, {}, {}, 0, QStringLiteral("lls"), {}, false},
+            {HostDeviceStateFetched{read, std::nullopt}, View::Settings, {}, {}, 19200, QStringLiteral("modbus"),
+                {QStringLiteral("D4:3A:2C:10:00:01")}, true},
+            {HostDeviceWriteErrorState{}, View::Unexpected,
+                QStringLiteral("Unexpected state: HostDeviceWriteErrorState"), {}, 0, QStringLiteral("lls"), {}, false},
+            {HostDeviceImcorrectResponseState{}, View::Unexpected,
+                QStringLiteral("Unexpected state: HostDeviceImcorrectResponseState"), {}, 0, QStringLiteral("lls"), {},
+                false},
+            {IncorrectHostDeviceState{}, View::Unexpected, QStringLiteral("Unexpected state: IncorrectHostDeviceState"),
+                {}, 0, QStringLiteral("lls"), {}, false},
+            {HostDeviceDataBusErrorState{QStringLiteral("no answer")}, View::Error, {}, QStringLiteral("no answer"), 0,
+                QStringLiteral("lls"), {}, false},
+        };
+        test::Published<HostDeviceDataBusBlocAdapter> adapter;
+        int reads = 0;
+        QObject::connect(&adapter, &HostDeviceDataBusBlocAdapter::stateRead, [&] { ++reads; });
+        for (const Case& c : cases) {
+            reads = 0;
+            adapter.publish(c.state);
+            SCOPED_TRACE(adapter.state().toStdString());
+            EXPECT_EQ(adapter.view(), c.view);
+            EXPECT_EQ(adapter.unexpectedText(), c.unexpectedText);
+            EXPECT_EQ(adapter.message(), c.message);
+            EXPECT_EQ(adapter.baudRate(), c.baudRate);
+            EXPECT_EQ(adapter.mode(), c.mode);
+            EXPECT_EQ(adapter.boundedDevices(), c.boundedDevices);
+            EXPECT_EQ(reads, c.stateRead ? 1 : 0);
+        }
     }
-}
 
-TEST(HostDeviceDataBusBlocAdapter, OutsideItsModuleThePageShowsWhyAndASaveFails)
-{
-    sl().reset();
-    HostDeviceDataBusBlocAdapter adapter;
-    QStringList failures;
-    QObject::connect(&adapter, &HostDeviceDataBusBlocAdapter::saveFailed, [&](const QString& why) { failures << why; });
-    adapter.classBegin();
-    adapter.componentComplete();
-    EXPECT_EQ(adapter.view(), View::Error);
-    EXPECT_EQ(adapter.message(), QStringLiteral("The gateway's services are not registered"));
-    adapter.change(9600, QStringLiteral("lls"), 1, {});
-    EXPECT_EQ(failures, QStringList{QStringLiteral("The gateway's services are not registered")});
-}
+    TEST(HostDeviceDataBusBlocAdapter, OutsideItsModuleThePageShowsWhyAndASaveFails)
+    {
+        sl().reset();
+        HostDeviceDataBusBlocAdapter adapter;
+        QStringList failures;
+        QObject::connect(
+            &adapter, &HostDeviceDataBusBlocAdapter::saveFailed, [&](const QString& why) { failures << why; });
+        adapter.classBegin();
+        adapter.componentComplete();
+        EXPECT_EQ(adapter.view(), View::Error);
+        EXPECT_EQ(adapter.message(), QStringLiteral("The gateway's services are not registered"));
+        adapter.change(9600, QStringLiteral("lls"), 1, {});
+        EXPECT_EQ(failures, QStringList{QStringLiteral("The gateway's services are not registered")});
+    }
 
 } // namespace
 } // namespace korvane

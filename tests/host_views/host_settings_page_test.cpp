@@ -21,335 +21,339 @@
 namespace korvane {
 namespace {
 
-using namespace std::chrono_literals;
+    using namespace std::chrono_literals;
 
-const QString kGateway = QStringLiteral("E0:6A:3D:00:00:01");
-// scaled time limits of the gateway's bus: discovery, enabling notifications, write, answer
-const WriteNotifyTiming kFast{500ms, 500ms, 500ms, 150ms};
+    const QString kGateway = QStringLiteral("E0:6A:3D:00:00:01");
+    // scaled time limits of the gateway's bus: discovery, enabling notifications, write, answer
+    const WriteNotifyTiming kFast{500ms, 500ms, 500ms, 150ms};
 
-QVariant sensorValue(const QString& mac, const QString& name)
-{
-    Metrics metrics;
-    metrics.deviceName = name;
-    return deviceValue(TelemetryDevice(DeviceKey{mac}, metrics));
-}
+    QVariant sensorValue(const QString& mac, const QString& name)
+    {
+        Metrics metrics;
+        metrics.deviceName = name;
+        return deviceValue(TelemetryDevice(DeviceKey{mac}, metrics));
+    }
 
-QVariant gatewayValue()
-{
-    Metrics metrics;
-    metrics.deviceName = QStringLiteral("KORVANE HOST");
-    return deviceValue(HostDevice(DeviceKey{kGateway}, metrics));
-}
+    QVariant gatewayValue()
+    {
+        Metrics metrics;
+        metrics.deviceName = QStringLiteral("KORVANE HOST");
+        return deviceValue(HostDevice(DeviceKey{kGateway}, metrics));
+    }
 
-// The scanner's last list as the connect page hands it over: the gateway itself among sensors.
-QVariantList lastDevices()
-{
-    return {sensorValue(QStringLiteral("C0:00:00:00:00:03"), QStringLiteral("Thermo")), gatewayValue(),
+    // The scanner's last list as the connect page hands it over: the gateway itself among sensors.
+    QVariantList lastDevices()
+    {
+        return {sensorValue(QStringLiteral("C0:00:00:00:00:03"), QStringLiteral("Thermo")), gatewayValue(),
             sensorValue(QStringLiteral("C0:00:00:00:00:01"), QStringLiteral("Fuel level")),
             sensorValue(QStringLiteral("C0:00:00:00:00:02"), QStringLiteral("Fuel level")),
             sensorValue(QStringLiteral("C0:00:00:00:00:04"), QStringLiteral("Thermo"))};
-}
-
-// A list property of a view (a JS array arrives wrapped in a QJSValue).
-QStringList stringList(const QVariant& value)
-{
-    return value.canConvert<QJSValue>() && value.metaType() == QMetaType::fromType<QJSValue>()
-               ? value.value<QJSValue>().toVariant().toStringList()
-               : value.toStringList();
-}
-
-// The gateway settings page offscreen over a connected demo gateway.
-class HostSettingsPage : public ::testing::Test {
-protected:
-    void TearDown() override
-    {
-        ui.reset();
-        central.reset();
-        sl().reset();
     }
 
-    // `gatewayOptions`: JSON members of the gateway's profile entry
-    void open(const QString& gatewayOptions, const QString& language = QStringLiteral("en"))
+    // A list property of a view (a JS array arrives wrapped in a QJSValue).
+    QStringList stringList(const QVariant& value)
     {
-        sl().reset();
-        auto store = std::make_shared<test::FakePreferencesStore>();
-        test::runTask(store->setString(QStringLiteral("app_theme_mode"), QStringLiteral("light")));
-        test::runTask(store->setString(QStringLiteral("app_locale"), language));
-        auto cache = test::cacheOver(store);
-        sl().registerSingleton<SharedPreferencesWithCache>(cache);
-        sl().registerSingleton<LocaleNotifier>(std::make_shared<LocaleNotifier>(cache));
-        sl().registerSingleton<ThemeNotifier>(std::make_shared<ThemeNotifier>(cache));
+        return value.canConvert<QJSValue>() && value.metaType() == QMetaType::fromType<QJSValue>()
+            ? value.value<QJSValue>().toVariant().toStringList()
+            : value.toStringList();
+    }
 
-        auto registry = std::make_shared<SimulatedProfileRegistry>();
-        auto gateways = registerHostGatewayProfile(*registry);
-        central = std::make_shared<SimulatedBleCentral>(
-            SimulatedScenario::fromJson(QStringLiteral(R"({"timeScale": 0.01, "devices": [{"id": "%1",
+    // The gateway settings page offscreen over a connected demo gateway.
+    class HostSettingsPage : public ::testing::Test {
+    protected:
+        void TearDown() override
+        {
+            ui.reset();
+            central.reset();
+            sl().reset();
+        }
+
+        // `gatewayOptions`: JSON members of the gateway's profile entry
+        void open(const QString& gatewayOptions, const QString& language = QStringLiteral("en"))
+        {
+            sl().reset();
+            auto store = std::make_shared<test::FakePreferencesStore>();
+            test::runTask(store->setString(QStringLiteral("app_theme_mode"), QStringLiteral("light")));
+            test::runTask(store->setString(QStringLiteral("app_locale"), language));
+            auto cache = test::cacheOver(store);
+            sl().registerSingleton<SharedPreferencesWithCache>(cache);
+            sl().registerSingleton<LocaleNotifier>(std::make_shared<LocaleNotifier>(cache));
+            sl().registerSingleton<ThemeNotifier>(std::make_shared<ThemeNotifier>(cache));
+
+            auto registry = std::make_shared<SimulatedProfileRegistry>();
+            auto gateways = registerHostGatewayProfile(*registry);
+            central = std::make_shared<SimulatedBleCentral>(
+                SimulatedScenario::fromJson(QStringLiteral(R"({"timeScale": 0.01, "devices": [{"id": "%1",
                 "name": "KORVANE HOST", "latency": {"connectMs": 100, "discoveryMs": 100, "gattMs": 100},
                 "profiles": [{"name": "host-gateway", %2}]}]})")
-                                            .arg(kGateway, gatewayOptions)
-                                            .toUtf8()),
-            systemClock(), registry);
-        sl().registerSingleton<BleCentral>(central);
-        sl().registerSingleton<WriteNotifyTiming>(std::make_shared<WriteNotifyTiming>(kFast));
-        // the stack connects only to a device it has heard
-        ASSERT_TRUE(test::runTask(scanUntilHeard(*central, kGateway, std::chrono::seconds(2), *systemClock())));
-        test::runTask(central->connect(kGateway));
-        gateway = gateways->gateway(kGateway);
-        ASSERT_NE(gateway, nullptr);
+                                                .arg(kGateway, gatewayOptions)
+                                                .toUtf8()),
+                systemClock(), registry);
+            sl().registerSingleton<BleCentral>(central);
+            sl().registerSingleton<WriteNotifyTiming>(std::make_shared<WriteNotifyTiming>(kFast));
+            // the stack connects only to a device it has heard
+            ASSERT_TRUE(test::runTask(scanUntilHeard(*central, kGateway, std::chrono::seconds(2), *systemClock())));
+            test::runTask(central->connect(kGateway));
+            gateway = gateways->gateway(kGateway);
+            ASSERT_NE(gateway, nullptr);
 
-        ui = std::make_unique<test::QuickHarness>();
-        ui->singleton<ThemeController>("Theme")->setTimings(ThemeTimings{0ms});
-        auto* messenger = ui->singleton<SnackBarMessenger>("SnackBarMessenger");
-        ASSERT_NE(messenger, nullptr);
-        QObject::connect(messenger, &SnackBarMessenger::shown,
-                         [this](const QString& text) {
-                             messages << text;
-                             commandsAtMessage << gateway->commands();
-                         });
-        ASSERT_NE(ui->load(test::QuickHarness::appQml(
-                               QStringLiteral("HostSettings/HostDeviceSettingsPage.qml")),
-                           {{"deviceKey", kGateway}, {"device", gatewayValue()}, {"lastDevices", lastDevices()},
-                            {"saveDelay", 10}}),
-                  nullptr)
-            << ui->errors().toStdString();
-    }
-
-    bool waitForForm() { return ui->waitFor([&] { return ui->find(QStringLiteral("hostSettingsForm")) != nullptr; }); }
-
-    int count(const QString& objectName)
-    {
-        int n = 0;
-        std::function<void(QQuickItem*)> walk = [&](QQuickItem* item) {
-            if (item->objectName() == objectName && item->isVisible()) {
-                ++n;
-            }
-            for (QQuickItem* child : item->childItems()) {
-                walk(child);
-            }
-        };
-        walk(ui->window().contentItem());
-        return n;
-    }
-
-    // items of the overlay (dialogs) as well as of the page
-    QQuickItem* findAnywhere(const QString& objectName)
-    {
-        return ui->find(objectName, ui->window().contentItem());
-    }
-
-    QQuickItem* comboBox(const QString& objectName) { return ui->find(objectName); }
-
-    // Scrolls the page so that the item is in view (as a user does before pressing it) and clicks it.
-    bool clickInView(const QString& objectName)
-    {
-        QQuickItem* item = ui->find(objectName);
-        test::scrollIntoView(item);
-        ui->settle();
-        return ui->click(item);
-    }
-
-    // Presses on `from`, moves in steps to `to` (scene coordinates) and releases there.
-    void drag(QQuickItem* from, QPointF to)
-    {
-        const QPoint start = from->mapToScene(QPointF(from->width() / 2, from->height() / 2)).toPoint();
-        QTest::mousePress(&ui->window(), Qt::LeftButton, Qt::NoModifier, start);
-        const int steps = 10;
-        for (int i = 1; i <= steps; ++i) {
-            const QPointF p = QPointF(start) + (to - QPointF(start)) * (double(i) / steps);
-            QTest::mouseMove(&ui->window(), p.toPoint());
+            ui = std::make_unique<test::QuickHarness>();
+            ui->singleton<ThemeController>("Theme")->setTimings(ThemeTimings{0ms});
+            auto* messenger = ui->singleton<SnackBarMessenger>("SnackBarMessenger");
+            ASSERT_NE(messenger, nullptr);
+            QObject::connect(messenger, &SnackBarMessenger::shown, [this](const QString& text) {
+                messages << text;
+                commandsAtMessage << gateway->commands();
+            });
+            ASSERT_NE(ui->load(test::QuickHarness::appQml(QStringLiteral("HostSettings/HostDeviceSettingsPage.qml")),
+                          {{"deviceKey", kGateway}, {"device", gatewayValue()}, {"lastDevices", lastDevices()},
+                              {"saveDelay", 10}}),
+                nullptr)
+                << ui->errors().toStdString();
         }
-        QTest::mouseRelease(&ui->window(), Qt::LeftButton, Qt::NoModifier, to.toPoint());
-        ui->settle();
+
+        bool waitForForm()
+        {
+            return ui->waitFor([&] { return ui->find(QStringLiteral("hostSettingsForm")) != nullptr; });
+        }
+
+        int count(const QString& objectName)
+        {
+            int n = 0;
+            std::function<void(QQuickItem*)> walk = [&](QQuickItem* item) {
+                if (item->objectName() == objectName && item->isVisible()) {
+                    ++n;
+                }
+                for (QQuickItem* child : item->childItems()) {
+                    walk(child);
+                }
+            };
+            walk(ui->window().contentItem());
+            return n;
+        }
+
+        // items of the overlay (dialogs) as well as of the page
+        QQuickItem* findAnywhere(const QString& objectName) { return ui->find(objectName, ui->window().contentItem()); }
+
+        QQuickItem* comboBox(const QString& objectName) { return ui->find(objectName); }
+
+        // Scrolls the page so that the item is in view (as a user does before pressing it) and clicks it.
+        bool clickInView(const QString& objectName)
+        {
+            QQuickItem* item = ui->find(objectName);
+            test::scrollIntoView(item);
+            ui->settle();
+            return ui->click(item);
+        }
+
+        // Presses on `from`, moves in steps to `to` (scene coordinates) and releases there.
+        void drag(QQuickItem* from, QPointF to)
+        {
+            const QPoint start = from->mapToScene(QPointF(from->width() / 2, from->height() / 2)).toPoint();
+            QTest::mousePress(&ui->window(), Qt::LeftButton, Qt::NoModifier, start);
+            const int steps = 10;
+            for (int i = 1; i <= steps; ++i) {
+                const QPointF p = QPointF(start) + (to - QPointF(start)) * (double(i) / steps);
+                QTest::mouseMove(&ui->window(), p.toPoint());
+            }
+            QTest::mouseRelease(&ui->window(), Qt::LeftButton, Qt::NoModifier, to.toPoint());
+            ui->settle();
+        }
+
+        std::shared_ptr<SimulatedBleCentral> central;
+        std::shared_ptr<SimulatedHostGateway> gateway;
+        std::unique_ptr<test::QuickHarness> ui;
+        QStringList messages;
+        QList<QList<int>> commandsAtMessage;
+    };
+
+    const QString kFourBound = QStringLiteral(
+        R"("boundDevices": ["C0:00:00:00:00:01", "C0:00:00:00:00:02", "C0:00:00:00:00:03", "C0:00:00:00:00:04"])");
+    const QString kTwoBound = QStringLiteral(R"("boundDevices": ["C0:00:00:00:00:03", "C0:00:00:00:00:01"])");
+
+    TEST_F(HostSettingsPage, FourBoundSensorsShowThreeRowsAndTheMoreButtonInBothLanguages)
+    {
+        struct Case {
+            QString language;
+            QString more;
+            QString title;
+        };
+        for (const Case& c : {Case{"en", "Show 1 more device", "Connected Devices"},
+                 Case{"ru", "Показать еще 1 устройство", "Подключенные Устройства"}}) {
+            SCOPED_TRACE(c.language.toStdString());
+            open(kFourBound, c.language);
+            ASSERT_TRUE(waitForForm());
+            EXPECT_EQ(gateway->commands(), (QList<int>{0x02, 0x06}));
+            EXPECT_EQ(count(QStringLiteral("boundedDeviceRow")), 3);
+            EXPECT_NE(ui->findText(c.more), nullptr);
+            EXPECT_NE(ui->findText(c.title), nullptr);
+            EXPECT_NE(ui->findText(QStringLiteral("C0:00:00:00:00:03")), nullptr);
+            EXPECT_EQ(ui->findText(QStringLiteral("C0:00:00:00:00:04")), nullptr) << "only three are previewed";
+            EXPECT_FALSE(ui->find(QStringLiteral("saveButton"))) << "no Save before a change";
+            ui->screenshot(QStringLiteral("host_settings"), QStringLiteral("page_") + c.language);
+            sl().get<ThemeNotifier>()->chooseThemeMode(QStringLiteral("dark"));
+            ui->settle();
+            ui->screenshot(QStringLiteral("host_settings"), QStringLiteral("page_dark_") + c.language);
+            sl().get<ThemeNotifier>()->chooseThemeMode(QStringLiteral("light"));
+            ui->settle();
+
+            // the selection dialog: the bound four above, the host never among the candidates
+            ASSERT_TRUE(ui->click(QStringLiteral("showMoreButton")));
+            ASSERT_TRUE(ui->waitFor([&] { return findAnywhere(QStringLiteral("deviceSelectionWidget")) != nullptr; }));
+            ui->settle(200ms);
+            EXPECT_EQ(findAnywhere(QStringLiteral("deviceTile_") + kGateway), nullptr);
+            EXPECT_NE(findAnywhere(QStringLiteral("deviceTile_C0:00:00:00:00:04")), nullptr);
+            ui->screenshot(QStringLiteral("host_settings"), QStringLiteral("selection_dialog_") + c.language);
+            sl().get<ThemeNotifier>()->chooseThemeMode(QStringLiteral("dark"));
+            ui->settle();
+            ui->screenshot(QStringLiteral("host_settings"), QStringLiteral("selection_dialog_dark_") + c.language);
+            sl().get<ThemeNotifier>()->chooseThemeMode(QStringLiteral("light"));
+            ui->settle();
+            ASSERT_TRUE(ui->click(findAnywhere(QStringLiteral("selectionCancelButton"))));
+            ASSERT_TRUE(ui->waitFor([&] { return findAnywhere(QStringLiteral("deviceSelectionWidget")) == nullptr; }));
+
+            for (const char* dialog : {"clearDevices", "reboot"}) {
+                const QString name = QString::fromLatin1(dialog);
+                ASSERT_TRUE(clickInView(name + QStringLiteral("Button")));
+                ASSERT_TRUE(ui->waitFor([&] { return findAnywhere(QStringLiteral("cancelButton")) != nullptr; }));
+                ui->settle(200ms);
+                ui->screenshot(QStringLiteral("host_settings"), name + QStringLiteral("_dialog_") + c.language);
+                ASSERT_TRUE(ui->click(findAnywhere(QStringLiteral("cancelButton"))));
+                ASSERT_TRUE(ui->waitFor([&] { return findAnywhere(QStringLiteral("cancelButton")) == nullptr; }));
+            }
+            EXPECT_EQ(gateway->commands(), (QList<int>{0x02, 0x06})) << "Cancel sends nothing";
+            TearDown();
+        }
     }
 
-    std::shared_ptr<SimulatedBleCentral> central;
-    std::shared_ptr<SimulatedHostGateway> gateway;
-    std::unique_ptr<test::QuickHarness> ui;
-    QStringList messages;
-    QList<QList<int>> commandsAtMessage;
-};
-
-const QString kFourBound =
-    QStringLiteral(R"("boundDevices": ["C0:00:00:00:00:01", "C0:00:00:00:00:02", "C0:00:00:00:00:03", "C0:00:00:00:00:04"])");
-const QString kTwoBound = QStringLiteral(R"("boundDevices": ["C0:00:00:00:00:03", "C0:00:00:00:00:01"])");
-
-TEST_F(HostSettingsPage, FourBoundSensorsShowThreeRowsAndTheMoreButtonInBothLanguages)
-{
-    struct Case {
-        QString language;
-        QString more;
-        QString title;
-    };
-    for (const Case& c : {Case{"en", "Show 1 more device", "Connected Devices"},
-                          Case{"ru", "Показать еще 1 устройство", "Подключенные Устройства"}}) {
-        SCOPED_TRACE(c.language.toStdString());
-        open(kFourBound, c.language);
+    TEST_F(HostSettingsPage, ChoosingTheCurrentModeOffersSaveAndTheSuccessComesAfterTheGatewayIsReadBack)
+    {
+        open(kTwoBound + QStringLiteral(R"(, "mode": 1, "baudRate": 115200)"));
         ASSERT_TRUE(waitForForm());
-        EXPECT_EQ(gateway->commands(), (QList<int>{0x02, 0x06}));
-        EXPECT_EQ(count(QStringLiteral("boundedDeviceRow")), 3);
-        EXPECT_NE(ui->findText(c.more), nullptr);
-        EXPECT_NE(ui->findText(c.title), nullptr);
-        EXPECT_NE(ui->findText(QStringLiteral("C0:00:00:00:00:03")), nullptr);
-        EXPECT_EQ(ui->findText(QStringLiteral("C0:00:00:00:00:04")), nullptr) << "only three are previewed";
-        EXPECT_FALSE(ui->find(QStringLiteral("saveButton"))) << "no Save before a change";
-        ui->screenshot(QStringLiteral("host_settings"), QStringLiteral("page_") + c.language);
-        sl().get<ThemeNotifier>()->chooseThemeMode(QStringLiteral("dark"));
-        ui->settle();
-        ui->screenshot(QStringLiteral("host_settings"), QStringLiteral("page_dark_") + c.language);
-        sl().get<ThemeNotifier>()->chooseThemeMode(QStringLiteral("light"));
-        ui->settle();
+        QQuickItem* mode = comboBox(QStringLiteral("modeComboBox"));
+        ASSERT_NE(mode, nullptr);
+        EXPECT_EQ(mode->property("currentText").toString(), QStringLiteral("ModBus"));
+        // the user picks the mode already selected
+        ASSERT_TRUE(QMetaObject::invokeMethod(mode, "activated", Q_ARG(int, 1)));
+        ASSERT_TRUE(ui->waitFor([&] { return ui->find(QStringLiteral("saveButton")) != nullptr; }));
 
-        // the selection dialog: the bound four above, the host never among the candidates
-        ASSERT_TRUE(ui->click(QStringLiteral("showMoreButton")));
+        gateway->requests.clear();
+        ASSERT_TRUE(ui->click(QStringLiteral("saveButton")));
+        ASSERT_TRUE(ui->waitFor([&] { return !messages.isEmpty(); }));
+        EXPECT_EQ(messages, QStringList{QStringLiteral("Settings saved successfully")});
+        const QList<int> sequence{0x01, 0x05, 0x03, 0x03, 0x02, 0x06};
+        EXPECT_EQ(gateway->commands(), sequence);
+        EXPECT_EQ(commandsAtMessage.value(0), sequence) << "the message waits for the re-read state";
+        EXPECT_EQ(gateway->requests.at(0).toHex(' '), "01 00 c2 01 00 01 01");
+        EXPECT_EQ(gateway->requests.at(2).toHex(' '), "03 03 00 00 00 00 c0");
+        EXPECT_EQ(gateway->requests.at(3).toHex(' '), "03 01 00 00 00 00 c0");
+        ASSERT_TRUE(waitForForm());
+        EXPECT_FALSE(ui->find(QStringLiteral("saveButton")));
+    }
+
+    TEST_F(HostSettingsPage, DraggedSensorIsBoundFirstAndCancelKeepsTheChangeUntilSave)
+    {
+        open(kTwoBound);
+        ASSERT_TRUE(waitForForm());
+        ASSERT_TRUE(ui->click(QStringLiteral("manageDevicesButton")));
         ASSERT_TRUE(ui->waitFor([&] { return findAnywhere(QStringLiteral("deviceSelectionWidget")) != nullptr; }));
         ui->settle(200ms);
-        EXPECT_EQ(findAnywhere(QStringLiteral("deviceTile_") + kGateway), nullptr);
-        EXPECT_NE(findAnywhere(QStringLiteral("deviceTile_C0:00:00:00:00:04")), nullptr);
-        ui->screenshot(QStringLiteral("host_settings"), QStringLiteral("selection_dialog_") + c.language);
-        sl().get<ThemeNotifier>()->chooseThemeMode(QStringLiteral("dark"));
-        ui->settle();
-        ui->screenshot(QStringLiteral("host_settings"), QStringLiteral("selection_dialog_dark_") + c.language);
-        sl().get<ThemeNotifier>()->chooseThemeMode(QStringLiteral("light"));
-        ui->settle();
+        // connected, sorted by name: Fuel level C0…01, Thermo C0…03; available: Fuel level C0…02, Thermo C0…04
+        QQuickItem* firstConnected = findAnywhere(QStringLiteral("deviceTile_C0:00:00:00:00:01"));
+        QQuickItem* available = findAnywhere(QStringLiteral("deviceTile_C0:00:00:00:00:04"));
+        ASSERT_NE(firstConnected, nullptr);
+        ASSERT_NE(available, nullptr);
+        drag(available, firstConnected->mapToScene(QPointF(firstConnected->width() / 2, 3)));
+
+        QQuickItem* form = ui->find(QStringLiteral("hostSettingsForm"));
+        ASSERT_NE(form, nullptr);
+        EXPECT_EQ(stringList(form->property("currentDevices")),
+            (QStringList{"C0:00:00:00:00:04", "C0:00:00:00:00:01", "C0:00:00:00:00:03"}));
         ASSERT_TRUE(ui->click(findAnywhere(QStringLiteral("selectionCancelButton"))));
         ASSERT_TRUE(ui->waitFor([&] { return findAnywhere(QStringLiteral("deviceSelectionWidget")) == nullptr; }));
+        EXPECT_NE(ui->findText(QStringLiteral("C0:00:00:00:00:04")), nullptr) << "the page shows the working list";
+        EXPECT_EQ(gateway->commands(), (QList<int>{0x02, 0x06})) << "nothing reaches the gateway before Save";
 
-        for (const char* dialog : {"clearDevices", "reboot"}) {
-            const QString name = QString::fromLatin1(dialog);
-            ASSERT_TRUE(clickInView(name + QStringLiteral("Button")));
-            ASSERT_TRUE(ui->waitFor([&] { return findAnywhere(QStringLiteral("cancelButton")) != nullptr; }));
-            ui->settle(200ms);
-            ui->screenshot(QStringLiteral("host_settings"), name + QStringLiteral("_dialog_") + c.language);
-            ASSERT_TRUE(ui->click(findAnywhere(QStringLiteral("cancelButton"))));
-            ASSERT_TRUE(ui->waitFor([&] { return findAnywhere(QStringLiteral("cancelButton")) == nullptr; }));
-        }
-        EXPECT_EQ(gateway->commands(), (QList<int>{0x02, 0x06})) << "Cancel sends nothing";
-        TearDown();
+        ASSERT_TRUE(ui->click(QStringLiteral("saveButton")));
+        ASSERT_TRUE(ui->waitFor([&] { return !messages.isEmpty(); }));
+        EXPECT_EQ(gateway->boundMacs(), (QStringList{"C0:00:00:00:00:04", "C0:00:00:00:00:01", "C0:00:00:00:00:03"}));
     }
-}
 
-TEST_F(HostSettingsPage, ChoosingTheCurrentModeOffersSaveAndTheSuccessComesAfterTheGatewayIsReadBack)
-{
-    open(kTwoBound + QStringLiteral(R"(, "mode": 1, "baudRate": 115200)"));
-    ASSERT_TRUE(waitForForm());
-    QQuickItem* mode = comboBox(QStringLiteral("modeComboBox"));
-    ASSERT_NE(mode, nullptr);
-    EXPECT_EQ(mode->property("currentText").toString(), QStringLiteral("ModBus"));
-    // the user picks the mode already selected
-    ASSERT_TRUE(QMetaObject::invokeMethod(mode, "activated", Q_ARG(int, 1)));
-    ASSERT_TRUE(ui->waitFor([&] { return ui->find(QStringLiteral("saveButton")) != nullptr; }));
+    TEST_F(HostSettingsPage, ErrorsOfTheGatewayEndInTheirViewsNotInAnEndlessSpinner)
+    {
+        // a time-out on opening: the host failure's state by name
+        open(QStringLiteral(R"("faults": {"noAnswer": true})"));
+        ASSERT_TRUE(
+            ui->waitFor([&] { return ui->findText(QStringLiteral("Unexpected state: HostDeviceWriteErrorState")); }));
+        TearDown();
 
-    gateway->requests.clear();
-    ASSERT_TRUE(ui->click(QStringLiteral("saveButton")));
-    ASSERT_TRUE(ui->waitFor([&] { return !messages.isEmpty(); }));
-    EXPECT_EQ(messages, QStringList{QStringLiteral("Settings saved successfully")});
-    const QList<int> sequence{0x01, 0x05, 0x03, 0x03, 0x02, 0x06};
-    EXPECT_EQ(gateway->commands(), sequence);
-    EXPECT_EQ(commandsAtMessage.value(0), sequence) << "the message waits for the re-read state";
-    EXPECT_EQ(gateway->requests.at(0).toHex(' '), "01 00 c2 01 00 01 01");
-    EXPECT_EQ(gateway->requests.at(2).toHex(' '), "03 03 00 00 00 00 c0");
-    EXPECT_EQ(gateway->requests.at(3).toHex(' '), "03 01 00 00 00 00 c0");
-    ASSERT_TRUE(waitForForm());
-    EXPECT_FALSE(ui->find(QStringLiteral("saveButton")));
-}
+        // a short settings answer: the error view with the message, and reading again recovers
+        open(QStringLiteral(R"("faults": {"settingsRecordLength": 5})"));
+        ASSERT_TRUE(ui->waitFor([&] { return ui->find(QStringLiteral("hostSettingsError")) != nullptr; }));
+        EXPECT_NE(ui->findText(QStringLiteral("Invalid settings data: insufficient data length")), nullptr);
+        EXPECT_FALSE(ui->find(QStringLiteral("hostSettingsProgress")));
+        ui->screenshot(QStringLiteral("host_settings"), QStringLiteral("error_view_en"));
+        gateway->faults.settingsRecordLength = 6;
+        ASSERT_TRUE(ui->click(QStringLiteral("readAgainButton")));
+        EXPECT_TRUE(waitForForm());
+    }
 
-TEST_F(HostSettingsPage, DraggedSensorIsBoundFirstAndCancelKeepsTheChangeUntilSave)
-{
-    open(kTwoBound);
-    ASSERT_TRUE(waitForForm());
-    ASSERT_TRUE(ui->click(QStringLiteral("manageDevicesButton")));
-    ASSERT_TRUE(ui->waitFor([&] { return findAnywhere(QStringLiteral("deviceSelectionWidget")) != nullptr; }));
-    ui->settle(200ms);
-    // connected, sorted by name: Fuel level C0…01, Thermo C0…03; available: Fuel level C0…02, Thermo C0…04
-    QQuickItem* firstConnected = findAnywhere(QStringLiteral("deviceTile_C0:00:00:00:00:01"));
-    QQuickItem* available = findAnywhere(QStringLiteral("deviceTile_C0:00:00:00:00:04"));
-    ASSERT_NE(firstConnected, nullptr);
-    ASSERT_NE(available, nullptr);
-    drag(available, firstConnected->mapToScene(QPointF(firstConnected->width() / 2, 3)));
+    TEST_F(HostSettingsPage, FailedSaveSaysSoInsteadOfSuccess)
+    {
+        open(kTwoBound);
+        ASSERT_TRUE(waitForForm());
+        ASSERT_TRUE(
+            QMetaObject::invokeMethod(comboBox(QStringLiteral("baudRateComboBox")), "activated", Q_ARG(int, 0)));
+        gateway->faults.silentCommands = {0x03};
+        ASSERT_TRUE(ui->waitFor([&] { return ui->find(QStringLiteral("saveButton")) != nullptr; }));
+        ASSERT_TRUE(ui->click(QStringLiteral("saveButton")));
+        ASSERT_TRUE(ui->waitFor([&] { return !messages.isEmpty(); }));
+        EXPECT_EQ(messages, QStringList{QStringLiteral("Settings were not saved")});
+        EXPECT_EQ(gateway->commands(), (QList<int>{0x02, 0x06, 0x01, 0x05, 0x03}));
+        EXPECT_NE(ui->findText(QStringLiteral("Unexpected state: HostDeviceWriteErrorState")), nullptr);
+    }
 
-    QQuickItem* form = ui->find(QStringLiteral("hostSettingsForm"));
-    ASSERT_NE(form, nullptr);
-    EXPECT_EQ(stringList(form->property("currentDevices")),
-              (QStringList{"C0:00:00:00:00:04", "C0:00:00:00:00:01", "C0:00:00:00:00:03"}));
-    ASSERT_TRUE(ui->click(findAnywhere(QStringLiteral("selectionCancelButton"))));
-    ASSERT_TRUE(ui->waitFor([&] { return findAnywhere(QStringLiteral("deviceSelectionWidget")) == nullptr; }));
-    EXPECT_NE(ui->findText(QStringLiteral("C0:00:00:00:00:04")), nullptr) << "the page shows the working list";
-    EXPECT_EQ(gateway->commands(), (QList<int>{0x02, 0x06})) << "nothing reaches the gateway before Save";
+    // The gateway answers every request of the save but keeps its baud rate and binds only two
+    // sensors: the page says the save failed and the new form shows what the gateway holds.
+    TEST_F(HostSettingsPage, RefusedSaveSaysSoAndTheFormShowsWhatTheGatewayHolds)
+    {
+        open(kTwoBound + QStringLiteral(R"(, "slots": 2, "baudRates": [115200])"));
+        ASSERT_TRUE(waitForForm());
+        ASSERT_TRUE(
+            QMetaObject::invokeMethod(comboBox(QStringLiteral("baudRateComboBox")), "activated", Q_ARG(int, 0)));
+        QQuickItem* form = ui->find(QStringLiteral("hostSettingsForm"));
+        ASSERT_NE(form, nullptr);
+        const QStringList wanted{"C0:00:00:00:00:04", "C0:00:00:00:00:03", "C0:00:00:00:00:01"};
+        ASSERT_TRUE(QMetaObject::invokeMethod(form, "updateBoundDevices", Q_ARG(QVariant, QVariant(wanted))));
+        EXPECT_EQ(form->property("currentBaudRate").toInt(), 9600);
+        ASSERT_TRUE(ui->waitFor([&] { return ui->find(QStringLiteral("saveButton")) != nullptr; }));
+        ASSERT_TRUE(ui->click(QStringLiteral("saveButton")));
+        ASSERT_TRUE(ui->waitFor([&] { return !messages.isEmpty(); }));
+        EXPECT_EQ(messages, QStringList{QStringLiteral("Settings were not saved")});
+        EXPECT_EQ(commandsAtMessage.value(0), (QList<int>{0x02, 0x06, 0x01, 0x05, 0x03, 0x03, 0x03, 0x02, 0x06}))
+            << "told after the state was read back";
 
-    ASSERT_TRUE(ui->click(QStringLiteral("saveButton")));
-    ASSERT_TRUE(ui->waitFor([&] { return !messages.isEmpty(); }));
-    EXPECT_EQ(gateway->boundMacs(), (QStringList{"C0:00:00:00:00:04", "C0:00:00:00:00:01", "C0:00:00:00:00:03"}));
-}
+        ASSERT_TRUE(waitForForm());
+        form = ui->find(QStringLiteral("hostSettingsForm"));
+        EXPECT_EQ(
+            comboBox(QStringLiteral("baudRateComboBox"))->property("currentText").toString(), QStringLiteral("115200"));
+        EXPECT_EQ(
+            stringList(form->property("displayedDevices")), (QStringList{"C0:00:00:00:00:04", "C0:00:00:00:00:03"}));
+        EXPECT_EQ(ui->findText(QStringLiteral("C0:00:00:00:00:01")), nullptr)
+            << "the sensor the gateway had no slot for";
+        EXPECT_FALSE(ui->find(QStringLiteral("saveButton")));
+        ui->screenshot(QStringLiteral("host_settings"), QStringLiteral("refused_save_en"));
+    }
 
-TEST_F(HostSettingsPage, ErrorsOfTheGatewayEndInTheirViewsNotInAnEndlessSpinner)
-{
-    // a time-out on opening: the host failure's state by name
-    open(QStringLiteral(R"("faults": {"noAnswer": true})"));
-    ASSERT_TRUE(ui->waitFor([&] { return ui->findText(QStringLiteral("Unexpected state: HostDeviceWriteErrorState")); }));
-    TearDown();
-
-    // a short settings answer: the error view with the message, and reading again recovers
-    open(QStringLiteral(R"("faults": {"settingsRecordLength": 5})"));
-    ASSERT_TRUE(ui->waitFor([&] { return ui->find(QStringLiteral("hostSettingsError")) != nullptr; }));
-    EXPECT_NE(ui->findText(QStringLiteral("Invalid settings data: insufficient data length")), nullptr);
-    EXPECT_FALSE(ui->find(QStringLiteral("hostSettingsProgress")));
-    ui->screenshot(QStringLiteral("host_settings"), QStringLiteral("error_view_en"));
-    gateway->faults.settingsRecordLength = 6;
-    ASSERT_TRUE(ui->click(QStringLiteral("readAgainButton")));
-    EXPECT_TRUE(waitForForm());
-}
-
-TEST_F(HostSettingsPage, FailedSaveSaysSoInsteadOfSuccess)
-{
-    open(kTwoBound);
-    ASSERT_TRUE(waitForForm());
-    ASSERT_TRUE(QMetaObject::invokeMethod(comboBox(QStringLiteral("baudRateComboBox")), "activated", Q_ARG(int, 0)));
-    gateway->faults.silentCommands = {0x03};
-    ASSERT_TRUE(ui->waitFor([&] { return ui->find(QStringLiteral("saveButton")) != nullptr; }));
-    ASSERT_TRUE(ui->click(QStringLiteral("saveButton")));
-    ASSERT_TRUE(ui->waitFor([&] { return !messages.isEmpty(); }));
-    EXPECT_EQ(messages, QStringList{QStringLiteral("Settings were not saved")});
-    EXPECT_EQ(gateway->commands(), (QList<int>{0x02, 0x06, 0x01, 0x05, 0x03}));
-    EXPECT_NE(ui->findText(QStringLiteral("Unexpected state: HostDeviceWriteErrorState")), nullptr);
-}
-
-// The gateway answers every request of the save but keeps its baud rate and binds only two
-// sensors: the page says the save failed and the new form shows what the gateway holds.
-TEST_F(HostSettingsPage, RefusedSaveSaysSoAndTheFormShowsWhatTheGatewayHolds)
-{
-    open(kTwoBound + QStringLiteral(R"(, "slots": 2, "baudRates": [115200])"));
-    ASSERT_TRUE(waitForForm());
-    ASSERT_TRUE(QMetaObject::invokeMethod(comboBox(QStringLiteral("baudRateComboBox")), "activated", Q_ARG(int, 0)));
-    QQuickItem* form = ui->find(QStringLiteral("hostSettingsForm"));
-    ASSERT_NE(form, nullptr);
-    const QStringList wanted{"C0:00:00:00:00:04", "C0:00:00:00:00:03", "C0:00:00:00:00:01"};
-    ASSERT_TRUE(QMetaObject::invokeMethod(form, "updateBoundDevices", Q_ARG(QVariant, QVariant(wanted))));
-    EXPECT_EQ(form->property("currentBaudRate").toInt(), 9600);
-    ASSERT_TRUE(ui->waitFor([&] { return ui->find(QStringLiteral("saveButton")) != nullptr; }));
-    ASSERT_TRUE(ui->click(QStringLiteral("saveButton")));
-    ASSERT_TRUE(ui->waitFor([&] { return !messages.isEmpty(); }));
-    EXPECT_EQ(messages, QStringList{QStringLiteral("Settings were not saved")});
-    EXPECT_EQ(commandsAtMessage.value(0), (QList<int>{0x02, 0x06, 0x01, 0x05, 0x03, 0x03, 0x03, 0x02, 0x06}))
-        << "told after the state was read back";
-
-    ASSERT_TRUE(waitForForm());
-    form = ui->find(QStringLiteral("hostSettingsForm"));
-    EXPECT_EQ(comboBox(QStringLiteral("baudRateComboBox"))->property("currentText").toString(), QStringLiteral("115200"));
-    EXPECT_EQ(stringList(form->property("displayedDevices")), (QStringList{"C0:00:00:00:00:04", "C0:00:00:00:00:03"}));
-    EXPECT_EQ(ui->findText(QStringLiteral("C0:00:00:00:00:01")), nullptr) << "the sensor the gateway had no slot for";
-    EXPECT_FALSE(ui->find(QStringLiteral("saveButton")));
-    ui->screenshot(QStringLiteral("host_settings"), QStringLiteral("refused_save_en"));
-}
-
-TEST_F(HostSettingsPage, ReportedBaudRateOutsideTheOfferedOnesIsShown)
-{
-    open(QStringLiteral(R"("baudRate": 250000)"));
-    ASSERT_TRUE(waitForForm());
-    QQuickItem* rates = comboBox(QStringLiteral("baudRateComboBox"));
-    ASSERT_NE(rates, nullptr);
-    EXPECT_EQ(rates->property("currentText").toString(), QStringLiteral("250000"));
-    EXPECT_EQ(rates->property("count").toInt(), 6);
-}
+    TEST_F(HostSettingsPage, ReportedBaudRateOutsideTheOfferedOnesIsShown)
+    {
+        open(QStringLiteral(R"("baudRate": 250000)"));
+        ASSERT_TRUE(waitForForm());
+        QQuickItem* rates = comboBox(QStringLiteral("baudRateComboBox"));
+        ASSERT_NE(rates, nullptr);
+        EXPECT_EQ(rates->property("currentText").toString(), QStringLiteral("250000"));
+        EXPECT_EQ(rates->property("count").toInt(), 6);
+    }
 
 } // namespace
 } // namespace korvane

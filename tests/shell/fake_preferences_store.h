@@ -20,26 +20,30 @@ public:
     std::optional<QString> getString(const QString& key) override
     {
         const QVariant v = values.value(key);
-        if (v.typeId() != QMetaType::QString) return std::nullopt;
+        if (v.typeId() != QMetaType::QString)
+            return std::nullopt;
         return v.toString();
     }
     std::optional<bool> getBool(const QString& key) override
     {
         const QVariant v = values.value(key);
-        if (v.typeId() != QMetaType::Bool) return std::nullopt;
+        if (v.typeId() != QMetaType::Bool)
+            return std::nullopt;
         return v.toBool();
     }
     QCoro::Task<bool> setString(const QString& key, QString value) override
     {
         ++writes;
-        if (failWrites) co_return false;
+        if (failWrites)
+            co_return false;
         values.insert(key, value);
         co_return true;
     }
     QCoro::Task<bool> setBool(const QString& key, bool value) override
     {
         ++writes;
-        if (failWrites) co_return false;
+        if (failWrites)
+            co_return false;
         values.insert(key, value);
         co_return true;
     }

@@ -11,7 +11,11 @@ using namespace korvane::test;
 
 TEST(AppLocalizations, ConnectedDevicesCountFollowsThePluralRule)
 {
-    struct Case { const char* language; qint64 count; const char* expected; };
+    struct Case {
+        const char* language;
+        qint64 count;
+        const char* expected;
+    };
     const Case cases[] = {
         {"en", 0, "no devices connected"},
         {"en", 1, "1 device connected"},
@@ -43,8 +47,9 @@ TEST(AppLocalizations, LookupGivesTheLanguageOrAnErrorNamingTheLocale)
         lookupAppLocalizations(QLocale(QStringLiteral("de")));
         FAIL() << "German has no localization";
     } catch (const UnsupportedLocaleError& error) {
-        EXPECT_TRUE(QString::fromUtf8(error.what())
-                        .startsWith(QStringLiteral("AppLocalizations.delegate failed to load unsupported locale \"de\". ")))
+        EXPECT_TRUE(
+            QString::fromUtf8(error.what())
+                .startsWith(QStringLiteral("AppLocalizations.delegate failed to load unsupported locale \"de\". ")))
             << error.what();
     }
     EXPECT_TRUE(AppLocalizations::isSupported(QLocale(QStringLiteral("en"))));

@@ -15,7 +15,8 @@ namespace {
 std::shared_ptr<FakePreferencesStore> storeWith(const QString& key, const QVariant& value)
 {
     auto store = std::make_shared<FakePreferencesStore>();
-    if (value.isValid()) store->values.insert(key, value);
+    if (value.isValid())
+        store->values.insert(key, value);
     return store;
 }
 
@@ -23,14 +24,15 @@ std::shared_ptr<FakePreferencesStore> storeWith(const QString& key, const QVaria
 
 TEST(ThemeNotifier, ReadsTheStoredModeWithSystemForAnythingElse)
 {
-    struct Case { QVariant stored; ThemeNotifier::Mode expected; };
+    struct Case {
+        QVariant stored;
+        ThemeNotifier::Mode expected;
+    };
     const Case cases[] = {{QVariant(), ThemeNotifier::Mode::System},
-                          {QStringLiteral("light"), ThemeNotifier::Mode::Light},
-                          {QStringLiteral("dark"), ThemeNotifier::Mode::Dark},
-                          {QStringLiteral("system"), ThemeNotifier::Mode::System},
-                          {QStringLiteral("Dark"), ThemeNotifier::Mode::System},
-                          {QStringLiteral(""), ThemeNotifier::Mode::System},
-                          {true, ThemeNotifier::Mode::System}}; // a value of the wrong type
+        {QStringLiteral("light"), ThemeNotifier::Mode::Light}, {QStringLiteral("dark"), ThemeNotifier::Mode::Dark},
+        {QStringLiteral("system"), ThemeNotifier::Mode::System}, {QStringLiteral("Dark"), ThemeNotifier::Mode::System},
+        {QStringLiteral(""), ThemeNotifier::Mode::System},
+        {true, ThemeNotifier::Mode::System}}; // a value of the wrong type
     for (const Case& c : cases) {
         ThemeNotifier notifier(cacheOver(storeWith(ThemeNotifier::preferenceKey, c.stored)));
         EXPECT_EQ(notifier.themeMode(), c.expected) << c.stored.toString().toStdString();
@@ -43,7 +45,7 @@ TEST(ThemeNotifier, WritesBeforeItNotifies)
     ThemeNotifier notifier(cacheOver(store));
     QVariant storedWhenNotified;
     QObject::connect(&notifier, &ThemeNotifier::changed,
-                     [&] { storedWhenNotified = store->values.value(ThemeNotifier::preferenceKey); });
+        [&] { storedWhenNotified = store->values.value(ThemeNotifier::preferenceKey); });
 
     runTask(notifier.setThemeMode(ThemeNotifier::Mode::Dark));
     EXPECT_EQ(notifier.themeMode(), ThemeNotifier::Mode::Dark);
@@ -89,13 +91,12 @@ TEST(ThemeNotifier, UnknownNamesFromViewsAreIgnored)
 
 TEST(LocaleNotifier, ReadsTheStoredLanguageWithRussianForAnythingElse)
 {
-    struct Case { QVariant stored; const char* expected; };
-    const Case cases[] = {{QVariant(), "ru"},
-                          {QStringLiteral("en"), "en"},
-                          {QStringLiteral("ru"), "ru"},
-                          {QStringLiteral("de"), "ru"},
-                          {QStringLiteral("en_US"), "ru"},
-                          {QStringLiteral(""), "ru"}};
+    struct Case {
+        QVariant stored;
+        const char* expected;
+    };
+    const Case cases[] = {{QVariant(), "ru"}, {QStringLiteral("en"), "en"}, {QStringLiteral("ru"), "ru"},
+        {QStringLiteral("de"), "ru"}, {QStringLiteral("en_US"), "ru"}, {QStringLiteral(""), "ru"}};
     for (const Case& c : cases) {
         LocaleNotifier notifier(cacheOver(storeWith(LocaleNotifier::preferenceKey, c.stored)));
         EXPECT_EQ(notifier.languageCode(), QLatin1String(c.expected)) << c.stored.toString().toStdString();

@@ -57,19 +57,22 @@ TEST_F(AppRoutes, RedirectsOfTheFirstLaunchAndTheDeviceRoute)
         {false, "/", "/intro", {QStringLiteral("IntroScreen")}},
         {true, "/intro", "/", home},
         {true, "/", "/", home},
-        {true, "/deviceSetting?id=AA%3ABB", "/deviceSetting?id=AA%3ABB", {QStringLiteral("HomePage"), QStringLiteral("ConnectPage")}},
+        {true, "/deviceSetting?id=AA%3ABB", "/deviceSetting?id=AA%3ABB",
+            {QStringLiteral("HomePage"), QStringLiteral("ConnectPage")}},
         {true, "/deviceSetting?id=", "/deviceSetting?id=", {QStringLiteral("HomePage"), QStringLiteral("ConnectPage")}},
         {true, "/deviceSetting", "/error", {QStringLiteral("HomePage"), QStringLiteral("ErrorPage")}},
         {true, "/deviceSetting/dfu", "/error", {QStringLiteral("HomePage"), QStringLiteral("ErrorPage")}},
         {true, "/appSettings", "/appSettings", {QStringLiteral("HomePage"), QStringLiteral("AppSettingsPage")}},
         {false, "/appSettings", "/appSettings", {QStringLiteral("HomePage"), QStringLiteral("AppSettingsPage")}},
-        {true, "/bluetoothPermissionsBlocked", "/bluetoothPermissionsBlocked", {QStringLiteral("PermissionsDeniedPage")}},
+        {true, "/bluetoothPermissionsBlocked", "/bluetoothPermissionsBlocked",
+            {QStringLiteral("PermissionsDeniedPage")}},
         {true, "/nowhere", "/nowhere", {QStringLiteral("NotFoundPage")}},
         {true, "/appSettings/nowhere", "/appSettings/nowhere", {QStringLiteral("NotFoundPage")}},
     };
     for (const Case& c : cases) {
         SetUp();
-        if (c.introDone) completeIntroBefore();
+        if (c.introDone)
+            completeIntroBefore();
         Router router(buildRouterConfig());
         router.go(QString::fromLatin1(c.go));
         EXPECT_EQ(router.location(), QString::fromLatin1(c.lands)) << c.go;
@@ -106,17 +109,21 @@ TEST_F(AppRoutes, DeviceKeyComesDecodedFromTheQueryAndTheUpdatePageNeedsTheExtra
 {
     completeIntroBefore();
     Router router(buildRouterConfig());
-    const QString location = Router::locationWith(QStringLiteral("/deviceSetting"), {{QStringLiteral("id"), QStringLiteral("AA:BB 1&2=3")}});
+    const QString location = Router::locationWith(
+        QStringLiteral("/deviceSetting"), {{QStringLiteral("id"), QStringLiteral("AA:BB 1&2=3")}});
     EXPECT_EQ(location, QStringLiteral("/deviceSetting?id=AA%3ABB%201%262%3D3"));
     router.go(location);
-    EXPECT_EQ(router.pages().back().inputs.value(QStringLiteral("deviceKey")).toString(), QStringLiteral("AA:BB 1&2=3"));
+    EXPECT_EQ(
+        router.pages().back().inputs.value(QStringLiteral("deviceKey")).toString(), QStringLiteral("AA:BB 1&2=3"));
 
     router.go(QStringLiteral("/deviceSetting/dfu?id=AA"), QVariant::fromValue(QStringLiteral("the device")));
-    EXPECT_EQ(pageNames(router), (QStringList{QStringLiteral("HomePage"), QStringLiteral("ConnectPage"), QStringLiteral("DfuPage")}));
+    EXPECT_EQ(pageNames(router),
+        (QStringList{QStringLiteral("HomePage"), QStringLiteral("ConnectPage"), QStringLiteral("DfuPage")}));
     EXPECT_EQ(router.pages().back().inputs.value(QStringLiteral("device")).toString(), QStringLiteral("the device"));
 
     router.go(QStringLiteral("/deviceSetting/dfu?id=AA"));
-    EXPECT_EQ(pageNames(router), (QStringList{QStringLiteral("HomePage"), QStringLiteral("ConnectPage"), QStringLiteral("ErrorPage")}));
+    EXPECT_EQ(pageNames(router),
+        (QStringList{QStringLiteral("HomePage"), QStringLiteral("ConnectPage"), QStringLiteral("ErrorPage")}));
 }
 
 namespace {
@@ -159,7 +166,11 @@ TEST(Router, AtMostFiveRedirectsInARow)
     six.go(QStringLiteral("/r0"));
     ASSERT_EQ(six.pages().size(), 1u);
     EXPECT_EQ(six.pages().back().page, QUrl(QStringLiteral("qrc:/notFound")));
-    EXPECT_TRUE(six.pages().back().inputs.value(QStringLiteral("message")).toString().contains(QStringLiteral("Too many redirects")));
+    EXPECT_TRUE(six.pages()
+                    .back()
+                    .inputs.value(QStringLiteral("message"))
+                    .toString()
+                    .contains(QStringLiteral("Too many redirects")));
 }
 
 TEST(Router, ARedirectLoopFailsInsteadOfSpinning)
@@ -171,7 +182,8 @@ TEST(Router, ARedirectLoopFailsInsteadOfSpinning)
     Router router(config);
     router.go(QStringLiteral("/r0"));
     EXPECT_EQ(router.pages().back().page, QUrl(QStringLiteral("qrc:/notFound")));
-    EXPECT_TRUE(router.pages().back().inputs.value(QStringLiteral("message")).toString().contains(QStringLiteral("loop")));
+    EXPECT_TRUE(
+        router.pages().back().inputs.value(QStringLiteral("message")).toString().contains(QStringLiteral("loop")));
 }
 
 TEST(Router, NestedRoutesStackAndKeepThePagesThatStay)

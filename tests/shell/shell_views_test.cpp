@@ -54,7 +54,8 @@ protected:
     QString topPageName()
     {
         QQuickItem* page = topPage();
-        if (!page) return {};
+        if (!page)
+            return {};
         const QString name = page->property("pageName").toString();
         return name.isEmpty() ? page->objectName() : name;
     }
@@ -146,7 +147,8 @@ TEST_F(ShellViews, ThemeAndLanguageChangesRedrawTheOpenPageInPlace)
     ASSERT_NE(harness->findText(QStringLiteral("Language"), page), nullptr);
 
     runTask(sl().get<ThemeNotifier>()->setThemeMode(ThemeNotifier::Mode::Dark));
-    ASSERT_TRUE(harness->waitFor([&] { return background->property("color").value<QColor>() == AppColors::dark().surface; }));
+    ASSERT_TRUE(
+        harness->waitFor([&] { return background->property("color").value<QColor>() == AppColors::dark().surface; }));
     runTask(sl().get<LocaleNotifier>()->setLocale(QLocale(QLocale::Russian)));
     ASSERT_TRUE(harness->waitFor([&] { return harness->findText(QStringLiteral("Язык"), page) != nullptr; }));
 
@@ -219,7 +221,8 @@ TEST_F(ShellViews, GlassCardScreenshotsInBothThemes)
         start();
         ASSERT_NE(harness->loadInline(glassCardPage), nullptr) << harness->errors().toStdString();
         harness->settle(std::chrono::milliseconds(100));
-        const QString path = harness->screenshot(QStringLiteral("shell"), QStringLiteral("glass_card_%1").arg(QLatin1String(mode)));
+        const QString path
+            = harness->screenshot(QStringLiteral("shell"), QStringLiteral("glass_card_%1").arg(QLatin1String(mode)));
         ASSERT_FALSE(path.isEmpty());
         const QImage shot(path);
         const AppColors colors = QLatin1String(mode) == QLatin1String("dark") ? AppColors::dark() : AppColors::light();

@@ -15,7 +15,11 @@ class FakeSystemColorScheme final : public SystemColorScheme {
 public:
     bool dark = false;
     bool isDark() const override { return dark; }
-    void set(bool value) { dark = value; Q_EMIT changed(); }
+    void set(bool value)
+    {
+        dark = value;
+        Q_EMIT changed();
+    }
 };
 
 } // namespace
@@ -29,12 +33,16 @@ TEST(AppColors, DarkSchemeIsDarkBecauseItsTextIsLight)
 
 TEST(AppColors, BothThemesHoldTheirOwnValuesInDeclarationOrder)
 {
-    struct Row { int index; QRgb light; QRgb dark; };
+    struct Row {
+        int index;
+        QRgb light;
+        QRgb dark;
+    };
     // first, last and a few rows with consumers of both columns
     const Row rows[] = {{0, 0xFF0C2C4D, 0xFF0A84FF}, {4, 0xFF263545, 0xFF64D2FF}, {12, 0xFFF5F5F7, 0xFF1C1C1E},
-                        {13, 0xFF202020, 0xFFE5E5EA}, {16, 0xFFBD0404, 0xFFFF453A}, {20, 0xFF03AA1F, 0xFF30D158},
-                        {28, 0xFFD0D0D4, 0xFF38383A}, {32, 0x1A000000, 0x40000000}, {34, 0x28FFFFFF, 0x2EFFFFFF},
-                        {35, 0x28000000, 0x40FFFFFF}};
+        {13, 0xFF202020, 0xFFE5E5EA}, {16, 0xFFBD0404, 0xFFFF453A}, {20, 0xFF03AA1F, 0xFF30D158},
+        {28, 0xFFD0D0D4, 0xFF38383A}, {32, 0x1A000000, 0x40000000}, {34, 0x28FFFFFF, 0x2EFFFFFF},
+        {35, 0x28000000, 0x40FFFFFF}};
     const auto light = AppColors::light().toArray();
     const auto dark = AppColors::dark().toArray();
     for (const Row& row : rows) {
@@ -62,12 +70,15 @@ TEST(AppColors, SchemeRolesFollowThePalette)
 
 TEST(AppTypography, FifteenStylesInRobotoAndTheTextColour)
 {
-    struct Expected { double size; int weight; double letterSpacing; double lineHeight; };
-    const Expected expected[] = {
-        {56.98, 400, -0.25, 1.12}, {44.94, 400, 0, 1.16}, {35.98, 400, 0, 1.22},
-        {32.06, 500, 0, 1.25}, {28, 500, 0, 1.28}, {23.94, 500, 0, 1.33},
-        {21, 600, 0, 1.27}, {15.96, 600, 0.15, 1.5}, {14, 500, 0.1, 1.5},
-        {15.96, 400, 0.5, 1.5}, {14, 400, 0.25, 1.43}, {12.04, 400, 0.4, 1.33},
+    struct Expected {
+        double size;
+        int weight;
+        double letterSpacing;
+        double lineHeight;
+    };
+    const Expected expected[] = {{56.98, 400, -0.25, 1.12}, {44.94, 400, 0, 1.16}, {35.98, 400, 0, 1.22},
+        {32.06, 500, 0, 1.25}, {28, 500, 0, 1.28}, {23.94, 500, 0, 1.33}, {21, 600, 0, 1.27}, {15.96, 600, 0.15, 1.5},
+        {14, 500, 0.1, 1.5}, {15.96, 400, 0.5, 1.5}, {14, 400, 0.25, 1.43}, {12.04, 400, 0.4, 1.33},
         {14, 600, 0.1, 1.43}, {12.04, 500, 0.5, 1.33}, {11.06, 500, 0.5, 1.45}};
     const auto styles = AppTheme::dark().textTheme().all();
     ASSERT_EQ(styles.size(), 15);
@@ -84,7 +95,10 @@ TEST(AppTypography, FifteenStylesInRobotoAndTheTextColour)
 
 TEST(AppSpacing, PopUpWidthIsALengthByWindowWidth)
 {
-    struct Case { double width; double expected; };
+    struct Case {
+        double width;
+        double expected;
+    };
     const Case cases[] = {{400, 360}, {599, 539.1}, {600, 420}, {1199, 839.3}, {1200, 600}, {1280, 640}};
     for (const Case& c : cases) {
         EXPECT_NEAR(AppSpacing::getPopUpWidthScale(c.width), c.expected, 1e-9) << c.width;

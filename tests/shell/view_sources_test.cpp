@@ -14,8 +14,8 @@ namespace {
 struct SourceLine {
     QString file;
     int number = 0;
-    QString code;                // the line without its comment
-    QStringList stringLiterals;  // the contents of its "…" literals
+    QString code; // the line without its comment
+    QStringList stringLiterals; // the contents of its "…" literals
 };
 
 // The line's code up to a `//` comment outside a string, and its string literals.

@@ -18,8 +18,7 @@ namespace korvane::test {
 // Runs the event loop until `task` ends and gives its result, rethrowing its error.
 // Unlike QCoro::waitFor it never hangs on a failing task; a task that does not end within
 // `limit` (real time) fails the test with an exception.
-template <typename T>
-T runTask(QCoro::Task<T> task, std::chrono::milliseconds limit = std::chrono::seconds(20))
+template <typename T> T runTask(QCoro::Task<T> task, std::chrono::milliseconds limit = std::chrono::seconds(20))
 {
     using Stored = std::conditional_t<std::is_void_v<T>, bool, T>;
     std::optional<Stored> value;

@@ -36,12 +36,14 @@ bool spinUntil(Condition condition, std::chrono::milliseconds limit = std::chron
     QEventLoop loop;
     QTimer poll;
     QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
-        if (condition()) loop.quit();
+        if (condition())
+            loop.quit();
     });
     QTimer guard;
     guard.setSingleShot(true);
     QObject::connect(&guard, &QTimer::timeout, &loop, &QEventLoop::quit);
-    if (condition()) return true;
+    if (condition())
+        return true;
     poll.start(1);
     guard.start(limit);
     loop.exec();

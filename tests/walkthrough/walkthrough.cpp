@@ -39,7 +39,8 @@ const QString kSensorName = QStringLiteral("Склад 3");
 // runner's size, the arguments of `korvane --demo`.
 class RunningApplication : public WindowDriver {
 public:
-    RunningApplication() : m_library(QStringLiteral(KORVANE_BUILD_DIR "/data/app.so"))
+    RunningApplication()
+        : m_library(QStringLiteral(KORVANE_BUILD_DIR "/data/app.so"))
     {
         m_window = std::make_unique<QQuickWindow>();
         m_window->setTitle(QStringLiteral("korvane"));
@@ -93,16 +94,20 @@ public:
         if (stagePage == nullptr) {
             return nullptr;
         }
-        return findWhere([&](QQuickItem* item) {
-            return item->objectName() == QLatin1String("deviceCard") && item->property("mac").toString() == mac;
-        }, stagePage);
+        return findWhere(
+            [&](QQuickItem* item) {
+                return item->objectName() == QLatin1String("deviceCard") && item->property("mac").toString() == mac;
+            },
+            stagePage);
     }
     // the device's card, scrolling down the list to it as a user would (a list makes only the
     // cards in view)
     QQuickItem* scrollToCard(const QString& mac)
     {
         QQuickItem* stagePage = find(QStringLiteral("zoomStage%1").arg(stage()));
-        QQuickItem* flickable = stagePage ? findWhere([](QQuickItem* item) { return item->inherits("QQuickFlickable"); }, stagePage) : nullptr;
+        QQuickItem* flickable = stagePage
+            ? findWhere([](QQuickItem* item) { return item->inherits("QQuickFlickable"); }, stagePage)
+            : nullptr;
         if (flickable == nullptr) {
             return card(mac);
         }
@@ -113,7 +118,8 @@ public:
                 return found;
             }
             const qreal before = flickable->property("contentY").toReal();
-            const qreal lowest = std::max<qreal>(0, flickable->property("contentHeight").toReal() - flickable->height());
+            const qreal lowest
+                = std::max<qreal>(0, flickable->property("contentHeight").toReal() - flickable->height());
             flickable->setProperty("contentY", std::min(lowest, before + flickable->height() * 0.8));
             settle();
             if (flickable->property("contentY").toReal() <= before) {
@@ -131,7 +137,7 @@ public:
     {
         const QPointF at(640, 400);
         QWheelEvent wheel(at, m_window->mapToGlobal(at), QPoint(), QPoint(0, angle), Qt::NoButton, Qt::ControlModifier,
-                          Qt::NoScrollPhase, false);
+            Qt::NoScrollPhase, false);
         QCoreApplication::sendEvent(m_window.get(), &wheel);
     }
     // Ctrl + wheel in `angle`'s direction, again and again as a user would, until the list shows
@@ -159,8 +165,8 @@ public:
             return false;
         }
         const int index = QMetaObject::invokeMethod(combo, "find", Q_RETURN_ARG(int, m_found), Q_ARG(QString, entry))
-                              ? m_found
-                              : -1;
+            ? m_found
+            : -1;
         if (index < 0 || !click(combo)) {
             return false;
         }
@@ -268,7 +274,7 @@ TEST_F(Walkthrough, FirstStart)
     ASSERT_TRUE(app->waitFor([&] { return app->find(QStringLiteral("IntroScreen")) != nullptr; }, 10s))
         << "the first start opens the intro";
     const QStringList introPages{QStringLiteral("language"), QStringLiteral("welcome"), QStringLiteral("permissions"),
-                                 QStringLiteral("location"), QStringLiteral("bluetooth"), QStringLiteral("complete")};
+        QStringLiteral("location"), QStringLiteral("bluetooth"), QStringLiteral("complete")};
     QQuickItem* intro = app->find(QStringLiteral("IntroScreen"));
     for (int page = 0; page < introPages.size(); ++page) {
         ASSERT_TRUE(app->waitFor([&] { return intro->property("currentIndex").toInt() == page; }));
@@ -278,7 +284,12 @@ TEST_F(Walkthrough, FirstStart)
             EXPECT_NE(app->findText(QStringLiteral("Русский")), nullptr);
         }
         if (page < 5) {
-            ASSERT_TRUE(app->waitFor([&] { return app->click(QStringLiteral("introNextButton")) && intro->property("currentIndex").toInt() == page + 1; }, 5s))
+            ASSERT_TRUE(app->waitFor(
+                [&] {
+                    return app->click(QStringLiteral("introNextButton"))
+                        && intro->property("currentIndex").toInt() == page + 1;
+                },
+                5s))
                 << "Next on intro page " << page << " (snack: " << app->snackText().toStdString() << ")";
         }
     }
@@ -318,23 +329,30 @@ TEST_F(Walkthrough, FirstStart)
     ASSERT_TRUE(app->click(QStringLiteral("applyIntervalButton")));
     ASSERT_TRUE(app->waitFor([&] { return !app->snackText().isEmpty(); }, 10s)) << "the interval write reports back";
     app->shoot(QStringLiteral("04_sensor_interval_applied"));
-    ASSERT_TRUE(app->waitFor([&] {
-        QQuickItem* field = app->find(QStringLiteral("intervalField"));
-        return field && field->property("text").toString() == QLatin1String("30");
-    }, 10s)) << "the page reads the new interval back";
+    ASSERT_TRUE(app->waitFor(
+        [&] {
+            QQuickItem* field = app->find(QStringLiteral("intervalField"));
+            return field && field->property("text").toString() == QLatin1String("30");
+        },
+        10s))
+        << "the page reads the new interval back";
     ASSERT_TRUE(app->fill(QStringLiteral("nameField"), kSensorName));
     ASSERT_TRUE(app->click(QStringLiteral("saveNameButton")));
-    ASSERT_TRUE(app->waitFor([&] {
-        QQuickItem* header = app->find(QStringLiteral("headerLocalName"));
-        return header && header->property("text").toString().contains(kSensorName);
-    }, 10s)) << "the page shows the saved name";
+    ASSERT_TRUE(app->waitFor(
+        [&] {
+            QQuickItem* header = app->find(QStringLiteral("headerLocalName"));
+            return header && header->property("text").toString().contains(kSensorName);
+        },
+        10s))
+        << "the page shows the saved name";
     app->shoot(QStringLiteral("04_sensor_named"));
     ASSERT_TRUE(app->click(QStringLiteral("backButton")));
 
     // back on the list, the card carries the name
     ASSERT_TRUE(app->waitForPage(QStringLiteral("homePage")));
-    ASSERT_TRUE(app->waitFor([&] { return app->card(kSensor) && app->card(kSensor)->property("localName").toString() == kSensorName; }))
-        << "the card shows the new name";
+    ASSERT_TRUE(app->waitFor([&] {
+        return app->card(kSensor) && app->card(kSensor)->property("localName").toString() == kSensorName;
+    })) << "the card shows the new name";
     app->settle(500ms);
     app->shoot(QStringLiteral("05_home_with_name"));
 
@@ -346,11 +364,15 @@ TEST_F(Walkthrough, FirstStart)
     app->shoot(QStringLiteral("06_gateway_settings"));
     QQuickItem* mode = app->find(QStringLiteral("modeComboBox"));
     ASSERT_NE(mode, nullptr);
-    const QString otherMode = mode->property("currentText").toString() == QLatin1String("ModBus") ? QStringLiteral("LLC") : QStringLiteral("ModBus");
+    const QString otherMode = mode->property("currentText").toString() == QLatin1String("ModBus")
+        ? QStringLiteral("LLC")
+        : QStringLiteral("ModBus");
     ASSERT_TRUE(app->choose(QStringLiteral("modeComboBox"), otherMode));
     QQuickItem* baud = app->find(QStringLiteral("baudRateComboBox"));
     ASSERT_NE(baud, nullptr);
-    const QString otherRate = baud->property("currentText").toString() == QLatin1String("9600") ? QStringLiteral("19200") : QStringLiteral("9600");
+    const QString otherRate = baud->property("currentText").toString() == QLatin1String("9600")
+        ? QStringLiteral("19200")
+        : QStringLiteral("9600");
     ASSERT_TRUE(app->choose(QStringLiteral("baudRateComboBox"), otherRate));
     ASSERT_TRUE(app->click(QStringLiteral("manageDevicesButton")));
     ASSERT_TRUE(app->waitFor([&] { return app->find(QStringLiteral("deviceSelectionWidget")) != nullptr; }));
@@ -358,7 +380,8 @@ TEST_F(Walkthrough, FirstStart)
     for (int bound = 0; bound < 2; ++bound) {
         QQuickItem* available = app->find(QStringLiteral("availableDevicesList"));
         ASSERT_NE(available, nullptr);
-        QQuickItem* tile = app->findWhere([](QQuickItem* item) { return item->objectName().startsWith(QLatin1String("deviceTile_")); }, available);
+        QQuickItem* tile = app->findWhere(
+            [](QQuickItem* item) { return item->objectName().startsWith(QLatin1String("deviceTile_")); }, available);
         ASSERT_NE(tile, nullptr) << "an available sensor to bind";
         QQuickItem* connected = app->find(QStringLiteral("connectedDevicesList"));
         ASSERT_NE(connected, nullptr);
@@ -383,7 +406,8 @@ TEST_F(Walkthrough, FirstStart)
         // the loader checks the image: header tag, program data tag, end tag with the CRC-32 of
         // everything before its value (ids and lengths 32-bit little-endian)
         const auto le32 = [](QByteArray& out, quint32 value) {
-            for (int shift = 0; shift < 32; shift += 8) out.append(char((value >> shift) & 0xFF));
+            for (int shift = 0; shift < 32; shift += 8)
+                out.append(char((value >> shift) & 0xFF));
         };
         QByteArray program(6000, '\0');
         for (int i = 0; i < program.size(); ++i) {
@@ -419,10 +443,13 @@ TEST_F(Walkthrough, FirstStart)
     // the progress bar moves until the update ends: neither the click nor the picture waits for
     // the window to settle
     ASSERT_TRUE(app->tap(app->find(QStringLiteral("startDfuButton"))));
-    ASSERT_TRUE(app->waitFor([&] {
-        QQuickItem* percent = app->find(QStringLiteral("dfuPercent"));
-        return percent && !percent->property("text").toString().startsWith(QLatin1Char('0'));
-    }, 30s)) << "the update progresses";
+    ASSERT_TRUE(app->waitFor(
+        [&] {
+            QQuickItem* percent = app->find(QStringLiteral("dfuPercent"));
+            return percent && !percent->property("text").toString().startsWith(QLatin1Char('0'));
+        },
+        30s))
+        << "the update progresses";
     app->shoot(QStringLiteral("07_dfu_progress"), 50ms);
     ASSERT_TRUE(app->waitForPage(QStringLiteral("homePage"), 60s)) << "after the update, the home page";
     ASSERT_FALSE(app->snackText().isEmpty()) << "the completion message";
@@ -446,7 +473,8 @@ TEST_F(Walkthrough, Restart)
     // the home page at once, in English and dark, with the saved name
     ASSERT_TRUE(app->waitForPage(QStringLiteral("homePage"))) << "a restart opens the home page directly";
     EXPECT_EQ(app->find(QStringLiteral("IntroScreen")), nullptr);
-    ASSERT_TRUE(app->waitFor([&] { return app->card(kSensor) && app->card(kSensor)->property("localName").toString() == kSensorName; }, 15s))
+    ASSERT_TRUE(app->waitFor(
+        [&] { return app->card(kSensor) && app->card(kSensor)->property("localName").toString() == kSensorName; }, 15s))
         << "the card shows the saved name";
     EXPECT_NE(app->findText(QStringLiteral("Local Name")), nullptr) << "English texts";
     app->settle(1s);

@@ -36,13 +36,13 @@ Q_SIGNALS:
 // one (PageBlocAdapter, page_bloc_adapter.h) gets it once the page has made it. Either way the
 // adapter closes the machine when it goes. `stateName(state)` is looked up next to the machine's
 // state type.
-template <typename MachineType>
-class BlocAdapter : public BlocAdapterBase {
+template <typename MachineType> class BlocAdapter : public BlocAdapterBase {
 public:
     using Machine = MachineType;
     using State = typename Machine::StateType;
 
-    explicit BlocAdapter(std::shared_ptr<Machine> bloc, QObject* parent = nullptr) : BlocAdapterBase(parent)
+    explicit BlocAdapter(std::shared_ptr<Machine> bloc, QObject* parent = nullptr)
+        : BlocAdapterBase(parent)
     {
         attach(std::move(bloc));
     }
@@ -63,7 +63,10 @@ public:
 
 protected:
     // A page-scoped adapter: the machine comes later, through attach().
-    explicit BlocAdapter(QObject* parent) : BlocAdapterBase(parent) {}
+    explicit BlocAdapter(QObject* parent)
+        : BlocAdapterBase(parent)
+    {
+    }
 
     void attach(std::shared_ptr<Machine> bloc)
     {

@@ -20,12 +20,14 @@ public:
 // (makeBloc(), by default from sl, where the page's module registers it) and closes it when the
 // page goes. When no machine can be had it shows unavailable(why) and leaves a warning.
 // The concrete class adds Q_OBJECT and Q_INTERFACES(QQmlParserStatus).
-template <typename Machine>
-class PageBlocAdapter : public BlocAdapter<Machine>, public QQmlParserStatus {
+template <typename Machine> class PageBlocAdapter : public BlocAdapter<Machine>, public QQmlParserStatus {
 public:
     using State = typename BlocAdapter<Machine>::State;
 
-    explicit PageBlocAdapter(QObject* parent = nullptr) : BlocAdapter<Machine>(parent) {}
+    explicit PageBlocAdapter(QObject* parent = nullptr)
+        : BlocAdapter<Machine>(parent)
+    {
+    }
 
     // why no machine could be had; empty with one or before the page is complete
     const QString& failure() const { return m_failure; }

@@ -19,17 +19,16 @@ namespace korvane {
 
 namespace {
 
-ShellComposition& composition()
-{
-    static ShellComposition value;
-    return value;
-}
+    ShellComposition& composition()
+    {
+        static ShellComposition value;
+        return value;
+    }
 
-template <typename T>
-std::shared_ptr<T> optionalService()
-{
-    return sl().isRegistered<T>() ? sl().get<T>() : nullptr;
-}
+    template <typename T> std::shared_ptr<T> optionalService()
+    {
+        return sl().isRegistered<T>() ? sl().get<T>() : nullptr;
+    }
 
 } // namespace
 

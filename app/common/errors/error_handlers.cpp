@@ -54,7 +54,7 @@ void FailureHandler::trackCrashlytics(const Failure& failure)
     }
     // Not awaited: a failing reporter shows up only as an unhandled error of its own task.
     [](std::shared_ptr<CrashReporter> reporter, QString type, QString message, TimePoint time,
-       StackTrace trace) -> QCoro::Task<> {
+        StackTrace trace) -> QCoro::Task<> {
         try {
             co_await reporter->recordError(type, message, time, trace);
         } catch (const std::exception& error) {
@@ -68,10 +68,7 @@ void FailureHandler::setCrashReporter(std::shared_ptr<CrashReporter> reporter)
     m_crashReporter = std::move(reporter);
 }
 
-void FailureHandler::setLogWriter(LogWriter writer)
-{
-    m_log = std::move(writer);
-}
+void FailureHandler::setLogWriter(LogWriter writer) { m_log = std::move(writer); }
 
 AppExceptionHandler& AppExceptionHandler::instance()
 {
@@ -79,7 +76,10 @@ AppExceptionHandler& AppExceptionHandler::instance()
     return *handler;
 }
 
-AppExceptionHandler::AppExceptionHandler() : m_log(prettyLogWriter(lcExceptions())) {}
+AppExceptionHandler::AppExceptionHandler()
+    : m_log(prettyLogWriter(lcExceptions()))
+{
+}
 
 void AppExceptionHandler::localLog(const AppException& exception)
 {
@@ -97,9 +97,6 @@ void AppExceptionHandler::localLog(const Failure& failure)
     }
 }
 
-void AppExceptionHandler::setLogWriter(LogWriter writer)
-{
-    m_log = std::move(writer);
-}
+void AppExceptionHandler::setLogWriter(LogWriter writer) { m_log = std::move(writer); }
 
 } // namespace korvane

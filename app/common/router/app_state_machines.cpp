@@ -2,7 +2,10 @@
 
 namespace korvane {
 
-AppStateMachines::AppStateMachines(QObject* parent) : QQmlPropertyMap(this, parent) {}
+AppStateMachines::AppStateMachines(QObject* parent)
+    : QQmlPropertyMap(this, parent)
+{
+}
 
 AppStateMachines::~AppStateMachines()
 {

@@ -7,52 +7,55 @@ namespace korvane {
 
 namespace {
 
-QString normalizedPath(QString path)
-{
-    if (path.isEmpty() || !path.startsWith(QLatin1Char('/'))) {
-        path.prepend(QLatin1Char('/'));
-    }
-    while (path.size() > 1 && path.endsWith(QLatin1Char('/'))) {
-        path.chop(1);
-    }
-    return path;
-}
-
-QString joinPath(const QString& parent, const QString& child)
-{
-    if (child.startsWith(QLatin1Char('/'))) {
-        return normalizedPath(child);
-    }
-    return normalizedPath(parent == QLatin1String("/") ? QLatin1Char('/') + child : parent + QLatin1Char('/') + child);
-}
-
-QString queryString(const std::map<QString, QString>& parameters)
-{
-    QVariantMap map;
-    for (const auto& [key, value] : parameters) {
-        map.insert(key, value);
-    }
-    return Router::locationWith(QString(), map);
-}
-
-// A stable text for a page's inputs: pages with equal keys are the same page.
-QString inputsKey(const QVariantMap& inputs)
-{
-    QStringList parts;
-    for (auto it = inputs.cbegin(); it != inputs.cend(); ++it) { // QVariantMap iterates in key order
-        const QVariant& value = it.value();
-        QString text;
-        if (value.metaType().flags().testFlag(QMetaType::PointerToQObject)) {
-            text = QStringLiteral("@%1").arg(quintptr(value.value<QObject*>()), 0, 16);
-        } else if (value.canConvert<QString>()) {
-            text = value.toString();
-        } else {
-            text = QStringLiteral("%1@%2").arg(QString::fromLatin1(value.typeName())).arg(quintptr(value.constData()), 0, 16);
+    QString normalizedPath(QString path)
+    {
+        if (path.isEmpty() || !path.startsWith(QLatin1Char('/'))) {
+            path.prepend(QLatin1Char('/'));
         }
-        parts.append(it.key() + QLatin1Char('=') + text);
+        while (path.size() > 1 && path.endsWith(QLatin1Char('/'))) {
+            path.chop(1);
+        }
+        return path;
     }
-    return parts.join(QLatin1Char('&'));
-}
+
+    QString joinPath(const QString& parent, const QString& child)
+    {
+        if (child.startsWith(QLatin1Char('/'))) {
+            return normalizedPath(child);
+        }
+        return normalizedPath(
+            parent == QLatin1String("/") ? QLatin1Char('/') + child : parent + QLatin1Char('/') + child);
+    }
+
+    QString queryString(const std::map<QString, QString>& parameters)
+    {
+        QVariantMap map;
+        for (const auto& [key, value] : parameters) {
+            map.insert(key, value);
+        }
+        return Router::locationWith(QString(), map);
+    }
+
+    // A stable text for a page's inputs: pages with equal keys are the same page.
+    QString inputsKey(const QVariantMap& inputs)
+    {
+        QStringList parts;
+        for (auto it = inputs.cbegin(); it != inputs.cend(); ++it) { // QVariantMap iterates in key order
+            const QVariant& value = it.value();
+            QString text;
+            if (value.metaType().flags().testFlag(QMetaType::PointerToQObject)) {
+                text = QStringLiteral("@%1").arg(quintptr(value.value<QObject*>()), 0, 16);
+            } else if (value.canConvert<QString>()) {
+                text = value.toString();
+            } else {
+                text = QStringLiteral("%1@%2")
+                           .arg(QString::fromLatin1(value.typeName()))
+                           .arg(quintptr(value.constData()), 0, 16);
+            }
+            parts.append(it.key() + QLatin1Char('=') + text);
+        }
+        return parts.join(QLatin1Char('&'));
+    }
 
 } // namespace
 
@@ -65,16 +68,18 @@ std::optional<QString> RouteState::queryParameter(const QString& key) const
     return it->second;
 }
 
-Router::Router(RouterConfig config, QObject* parent) : QObject(parent), m_config(std::move(config)) {}
+Router::Router(RouterConfig config, QObject* parent)
+    : QObject(parent)
+    , m_config(std::move(config))
+{
+}
 
 QVariantList Router::pagesForViews() const
 {
     QVariantList list;
     for (const RoutePage& page : m_pages) {
-        list.append(QVariantMap{{QStringLiteral("key"), page.key},
-                                {QStringLiteral("location"), page.location},
-                                {QStringLiteral("url"), page.page},
-                                {QStringLiteral("inputs"), page.inputs}});
+        list.append(QVariantMap{{QStringLiteral("key"), page.key}, {QStringLiteral("location"), page.location},
+            {QStringLiteral("url"), page.page}, {QStringLiteral("inputs"), page.inputs}});
     }
     return list;
 }
@@ -84,7 +89,7 @@ QString Router::locationWith(const QString& path, const QVariantMap& queryParame
     QStringList items;
     for (auto it = queryParameters.cbegin(); it != queryParameters.cend(); ++it) {
         items.append(QString::fromLatin1(QUrl::toPercentEncoding(it.key())) + QLatin1Char('=')
-                     + QString::fromLatin1(QUrl::toPercentEncoding(it.value().toString())));
+            + QString::fromLatin1(QUrl::toPercentEncoding(it.value().toString())));
     }
     if (items.isEmpty()) {
         return path;
@@ -226,8 +231,7 @@ std::vector<RoutePage> Router::build(const RouteState& state, const std::optiona
     if (!found) {
         const QString message = failure.isEmpty() ? QStringLiteral("No page at %1").arg(state.location) : failure;
         pages.push_back(RoutePage{QStringLiteral("!notFound ") + state.location, state.location, m_config.notFoundPage,
-                                  QVariantMap{{QStringLiteral("location"), state.location},
-                                              {QStringLiteral("message"), message}}});
+            QVariantMap{{QStringLiteral("location"), state.location}, {QStringLiteral("message"), message}}});
         return pages;
     }
     const QString query = queryString(state.queryParameters);
@@ -239,12 +243,12 @@ std::vector<RoutePage> Router::build(const RouteState& state, const std::optiona
         const QString location = top ? state.location : found->paths[i] + query;
         try {
             QVariantMap inputs = route->inputs ? route->inputs(own, *this) : QVariantMap();
-            pages.push_back(RoutePage{found->paths[i] + QLatin1Char('?') + inputsKey(inputs), location, route->page,
-                                      std::move(inputs)});
+            pages.push_back(RoutePage{
+                found->paths[i] + QLatin1Char('?') + inputsKey(inputs), location, route->page, std::move(inputs)});
         } catch (const RouteInputError& error) {
             qWarning("The page of %s cannot be shown: %s", qPrintable(own.matchedLocation), error.what());
             pages.push_back(RoutePage{QStringLiteral("!error ") + location, location, m_config.errorPage,
-                                      QVariantMap{{QStringLiteral("message"), QString::fromUtf8(error.what())}}});
+                QVariantMap{{QStringLiteral("message"), QString::fromUtf8(error.what())}}});
             break;
         }
     }

@@ -22,9 +22,9 @@ class Router;
 // What a navigation matched: the location as asked for, its path and decoded query parameters,
 // and the one extra value passed along.
 struct RouteState {
-    QString location;                  // "/deviceSetting?id=AA%3ABB"
-    QString path;                      // "/deviceSetting"
-    QString matchedLocation;           // the path of the route being evaluated
+    QString location; // "/deviceSetting?id=AA%3ABB"
+    QString path; // "/deviceSetting"
+    QString matchedLocation; // the path of the route being evaluated
     std::map<QString, QString> queryParameters;
     QVariant extra;
 
@@ -72,8 +72,16 @@ class RouteAction : public QObject {
     QML_ELEMENT
     QML_UNCREATABLE("Given by a route")
 public:
-    RouteAction(std::function<void()> run, QObject* parent) : QObject(parent), m_run(std::move(run)) {}
-    Q_INVOKABLE void run() { if (m_run) m_run(); }
+    RouteAction(std::function<void()> run, QObject* parent)
+        : QObject(parent)
+        , m_run(std::move(run))
+    {
+    }
+    Q_INVOKABLE void run()
+    {
+        if (m_run)
+            m_run();
+    }
 
 private:
     std::function<void()> m_run;
@@ -81,8 +89,8 @@ private:
 
 // One page of the stack.
 struct RoutePage {
-    QString key;         // equal keys are the same page: it is kept when the stack is rebuilt
-    QString location;    // the location that shows this page on top
+    QString key; // equal keys are the same page: it is kept when the stack is rebuilt
+    QString location; // the location that shows this page on top
     QUrl page;
     QVariantMap inputs;
 };

@@ -65,42 +65,42 @@ struct AppColors {
     Q_PROPERTY(QColor cardBorder MEMBER cardBorder)
 
 public:
-    QColor primary;                 // 1: accent of icons, progress indicators, filled buttons, check marks
-    QColor onPrimary;               // 2
-    QColor primaryContainer;        // 3
-    QColor onPrimaryContainer;      // 4: also the inverse primary
-    QColor secondary;               // 5: also the focused border of input fields
-    QColor onSecondary;             // 6
-    QColor secondaryContainer;      // 7: readings sections, bound-sensor rows
-    QColor onSecondaryContainer;    // 8
-    QColor info;                    // 9
-    QColor onInfo;                  // 10
-    QColor infoContainer;           // 11
-    QColor onInfoContainer;         // 12
-    QColor surface;                 // 13: page background, input fills, raised buttons, snack bars, chips
-    QColor onSurface;               // 14: every text style, app-bar content
+    QColor primary; // 1: accent of icons, progress indicators, filled buttons, check marks
+    QColor onPrimary; // 2
+    QColor primaryContainer; // 3
+    QColor onPrimaryContainer; // 4: also the inverse primary
+    QColor secondary; // 5: also the focused border of input fields
+    QColor onSecondary; // 6
+    QColor secondaryContainer; // 7: readings sections, bound-sensor rows
+    QColor onSecondaryContainer; // 8
+    QColor info; // 9
+    QColor onInfo; // 10
+    QColor infoContainer; // 11
+    QColor onInfoContainer; // 12
+    QColor surface; // 13: page background, input fills, raised buttons, snack bars, chips
+    QColor onSurface; // 14: every text style, app-bar content
     QColor surfaceContainerHighest; // 15
-    QColor onSurfaceVariant;        // 16
-    QColor error;                   // 17
-    QColor onError;                 // 18
-    QColor errorContainer;          // 19
-    QColor onErrorContainer;        // 20
-    QColor success;                 // 21: also the scheme's tertiary
-    QColor onSuccess;               // 22
-    QColor successContainer;        // 23
-    QColor onSuccessContainer;      // 24
-    QColor warning;                 // 25
-    QColor onWarning;               // 26
-    QColor warningContainer;        // 27
-    QColor onWarningContainer;      // 28
-    QColor outlineVariant;          // 29: also dividers
-    QColor outline;                 // 30: border of input fields
-    QColor disabled;                // 31
-    QColor onDisabled;              // 32
-    QColor shadow;                  // 33
-    QColor scrim;                   // 34
-    QColor card;                    // 35: card and app-bar background
-    QColor cardBorder;              // 36
+    QColor onSurfaceVariant; // 16
+    QColor error; // 17
+    QColor onError; // 18
+    QColor errorContainer; // 19
+    QColor onErrorContainer; // 20
+    QColor success; // 21: also the scheme's tertiary
+    QColor onSuccess; // 22
+    QColor successContainer; // 23
+    QColor onSuccessContainer; // 24
+    QColor warning; // 25
+    QColor onWarning; // 26
+    QColor warningContainer; // 27
+    QColor onWarningContainer; // 28
+    QColor outlineVariant; // 29: also dividers
+    QColor outline; // 30: border of input fields
+    QColor disabled; // 31
+    QColor onDisabled; // 32
+    QColor shadow; // 33
+    QColor scrim; // 34
+    QColor card; // 35: card and app-bar background
+    QColor cardBorder; // 36
 
     static constexpr int count = 36;
 

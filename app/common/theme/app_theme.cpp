@@ -13,9 +13,8 @@ QFont TextStyle::font() const
 
 QList<TextStyle> TextTheme::all() const
 {
-    return {displayLarge, displayMedium, displaySmall, headlineLarge, headlineMedium, headlineSmall,
-            titleLarge, titleMedium, titleSmall, bodyLarge, bodyMedium, bodySmall,
-            labelLarge, labelMedium, labelSmall};
+    return {displayLarge, displayMedium, displaySmall, headlineLarge, headlineMedium, headlineSmall, titleLarge,
+        titleMedium, titleSmall, bodyLarge, bodyMedium, bodySmall, labelLarge, labelMedium, labelSmall};
 }
 
 TextTheme AppTypography::toTextTheme(const AppColors& colors) const
@@ -51,8 +50,10 @@ TextTheme AppTypography::toTextTheme(const AppColors& colors) const
 
 double AppSpacing::getPopUpWidthScale(double windowWidth)
 {
-    if (windowWidth < 600) return 0.9 * windowWidth;
-    if (windowWidth >= 1200) return 0.5 * windowWidth;
+    if (windowWidth < 600)
+        return 0.9 * windowWidth;
+    if (windowWidth >= 1200)
+        return 0.5 * windowWidth;
     return 0.7 * windowWidth;
 }
 

@@ -143,7 +143,7 @@ public:
     QColor onStartupError = QColor::fromRgba(0xFFFFFFFF);
     QColor qrBackground = QColor::fromRgba(0xFFFFFFFF);
     QColor qrForeground = QColor::fromRgba(0xFF000000); // the code itself and the shade over it while pressed
-    QColor pageDot = QColor::fromRgba(0xFF9E9E9E);      // a page dot of the intro other than the current one
+    QColor pageDot = QColor::fromRgba(0xFF9E9E9E); // a page dot of the intro other than the current one
 };
 
 struct AppIcons {

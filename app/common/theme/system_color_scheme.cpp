@@ -8,7 +8,9 @@
 
 namespace korvane {
 
-PlatformColorScheme::PlatformColorScheme(QObject* parent) : SystemColorScheme(parent), m_dark(readIsDark())
+PlatformColorScheme::PlatformColorScheme(QObject* parent)
+    : SystemColorScheme(parent)
+    , m_dark(readIsDark())
 {
     if (QCoreApplication::instance() != nullptr) {
         QCoreApplication::instance()->installEventFilter(this);

@@ -9,8 +9,11 @@
 namespace korvane {
 
 ThemeController::ThemeController(std::shared_ptr<ThemeNotifier> notifier, std::shared_ptr<SystemColorScheme> system,
-                                 ThemeTimings timings, QObject* parent)
-    : QObject(parent), m_notifier(std::move(notifier)), m_system(std::move(system)), m_timings(timings)
+    ThemeTimings timings, QObject* parent)
+    : QObject(parent)
+    , m_notifier(std::move(notifier))
+    , m_system(std::move(system))
+    , m_timings(timings)
 {
     m_theme = &wanted();
     m_colors = m_theme->colors;
@@ -59,9 +62,12 @@ const AppTheme& ThemeController::wanted() const
 {
     const auto mode = m_notifier ? m_notifier->themeMode() : ThemeNotifier::Mode::System;
     switch (mode) {
-    case ThemeNotifier::Mode::Light: return AppTheme::light();
-    case ThemeNotifier::Mode::Dark: return AppTheme::dark();
-    case ThemeNotifier::Mode::System: break;
+    case ThemeNotifier::Mode::Light:
+        return AppTheme::light();
+    case ThemeNotifier::Mode::Dark:
+        return AppTheme::dark();
+    case ThemeNotifier::Mode::System:
+        break;
     }
     return m_system && m_system->isDark() ? AppTheme::dark() : AppTheme::light();
 }

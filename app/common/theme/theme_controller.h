@@ -42,7 +42,7 @@ class ThemeController : public QObject {
 public:
     // Without a notifier the mode is "system"; without a system scheme, "system" means light.
     ThemeController(std::shared_ptr<ThemeNotifier> notifier, std::shared_ptr<SystemColorScheme> system,
-                    ThemeTimings timings = {}, QObject* parent = nullptr);
+        ThemeTimings timings = {}, QObject* parent = nullptr);
 
     void setTimings(ThemeTimings timings) { m_timings = timings; }
 
@@ -70,7 +70,10 @@ public:
     // `colour` with the opacity `alpha` (0..1) in place of its own.
     Q_INVOKABLE QColor withAlpha(const QColor& colour, double alpha) const;
 
-    Q_INVOKABLE double getPopUpWidthScale(double windowWidth) const { return AppSpacing::getPopUpWidthScale(windowWidth); }
+    Q_INVOKABLE double getPopUpWidthScale(double windowWidth) const
+    {
+        return AppSpacing::getPopUpWidthScale(windowWidth);
+    }
 
 Q_SIGNALS:
     void colorsChanged();

@@ -7,7 +7,8 @@
 namespace korvane {
 
 ThemeNotifier::ThemeNotifier(std::shared_ptr<SharedPreferencesWithCache> cache, QObject* parent)
-    : QObject(parent), m_cache(std::move(cache))
+    : QObject(parent)
+    , m_cache(std::move(cache))
 {
     if (m_cache) {
         m_mode = modeFromName(m_cache->getString(preferenceKey).value_or(QString()));
@@ -17,17 +18,22 @@ ThemeNotifier::ThemeNotifier(std::shared_ptr<SharedPreferencesWithCache> cache, 
 QString ThemeNotifier::modeName(Mode mode)
 {
     switch (mode) {
-    case Mode::Light: return QStringLiteral("light");
-    case Mode::Dark: return QStringLiteral("dark");
-    case Mode::System: break;
+    case Mode::Light:
+        return QStringLiteral("light");
+    case Mode::Dark:
+        return QStringLiteral("dark");
+    case Mode::System:
+        break;
     }
     return QStringLiteral("system");
 }
 
 ThemeNotifier::Mode ThemeNotifier::modeFromName(const QString& name)
 {
-    if (name == QLatin1String("light")) return Mode::Light;
-    if (name == QLatin1String("dark")) return Mode::Dark;
+    if (name == QLatin1String("light"))
+        return Mode::Light;
+    if (name == QLatin1String("dark"))
+        return Mode::Dark;
     return Mode::System;
 }
 

@@ -14,8 +14,10 @@ namespace korvane {
 
 QCoro::Task<> initializeBluetoothModule(ServiceLocator& locator)
 {
-    // Registers, in this order: the hardware definitions list, BluetoothAdapterController, DeviceScanner, ConnectDataSource, BluetoothAdapterStateToBluetoothStatus, DeviceMapper, BluetoothStatusRepository, IConnectRepository, IScanRepository, BluetoothStatusBloc, ScanBloc.
-    // bt 1: the hardware list, read once from the assets
+    // Registers, in this order: the hardware definitions list, BluetoothAdapterController, DeviceScanner,
+    // ConnectDataSource, BluetoothAdapterStateToBluetoothStatus, DeviceMapper, BluetoothStatusRepository,
+    // IConnectRepository, IScanRepository, BluetoothStatusBloc, ScanBloc. bt 1: the hardware list, read once from the
+    // assets
     locator.registerSingleton<QList<HWDefinition>>(
         std::make_shared<QList<HWDefinition>>(co_await LocalHWDefenitionsDataSource().load()));
     // bt 2
@@ -36,8 +38,8 @@ QCoro::Task<> initializeBluetoothModule(ServiceLocator& locator)
         [&locator] { return std::make_shared<DeviceMapper>(*locator.get<QList<HWDefinition>>()); });
     // bt 7
     locator.registerLazySingleton<BluetoothStatusRepository>([&locator] {
-        return std::make_shared<BluetoothLocalStatusRepository>(locator.get<BluetoothAdapterController>(),
-                                                                locator.get<BluetoothAdapterStateToBluetoothStatus>());
+        return std::make_shared<BluetoothLocalStatusRepository>(
+            locator.get<BluetoothAdapterController>(), locator.get<BluetoothAdapterStateToBluetoothStatus>());
     });
     // bt 8
     locator.registerLazySingleton<IConnectRepository>(
@@ -50,7 +52,8 @@ QCoro::Task<> initializeBluetoothModule(ServiceLocator& locator)
     locator.registerFactory<BluetoothStatusBloc>(
         [&locator] { return std::make_shared<BluetoothStatusBloc>(locator.get<BluetoothStatusRepository>()); });
     // bt 11
-    locator.registerFactory<ScanBloc>([&locator] { return std::make_shared<ScanBloc>(locator.get<IScanRepository>()); });
+    locator.registerFactory<ScanBloc>(
+        [&locator] { return std::make_shared<ScanBloc>(locator.get<IScanRepository>()); });
     co_return;
 }
 

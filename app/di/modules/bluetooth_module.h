@@ -6,7 +6,9 @@
 
 namespace korvane {
 
-// Start-up stage: registers the hardware definitions list, BluetoothAdapterController, DeviceScanner, ConnectDataSource, BluetoothAdapterStateToBluetoothStatus, DeviceMapper, BluetoothStatusRepository, IConnectRepository, IScanRepository, BluetoothStatusBloc, ScanBloc.
+// Start-up stage: registers the hardware definitions list, BluetoothAdapterController, DeviceScanner,
+// ConnectDataSource, BluetoothAdapterStateToBluetoothStatus, DeviceMapper, BluetoothStatusRepository,
+// IConnectRepository, IScanRepository, BluetoothStatusBloc, ScanBloc.
 QCoro::Task<> initializeBluetoothModule(ServiceLocator& locator);
 
 } // namespace korvane

@@ -19,8 +19,8 @@ QCoro::Task<> initializeLocationServices(ServiceLocator& locator)
         [&locator] { return std::make_shared<LocalLocationDataSource>(locator.get<LocationService>()); });
     locator.registerLazySingleton<LocationDataToLocation>([] { return std::make_shared<LocationDataToLocation>(); });
     locator.registerLazySingleton<ILocationRepository>([&locator] {
-        return std::make_shared<LocationRepository>(locator.get<ILocationDataSource>(),
-                                                    locator.get<LocationDataToLocation>());
+        return std::make_shared<LocationRepository>(
+            locator.get<ILocationDataSource>(), locator.get<LocationDataToLocation>());
     });
     locator.registerLazySingleton<ILocationStatusRepository>(
         [&locator] { return std::make_shared<LocalLocationStatusRepository>(locator.get<LocationService>()); });

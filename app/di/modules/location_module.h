@@ -6,7 +6,8 @@
 
 namespace korvane {
 
-// Start-up stage: registers the location service, ILocationDataSource, LocationDataToLocation, ILocationRepository, ILocationStatusRepository, LocationServiceBloc, LocationStatusBloc.
+// Start-up stage: registers the location service, ILocationDataSource, LocationDataToLocation, ILocationRepository,
+// ILocationStatusRepository, LocationServiceBloc, LocationStatusBloc.
 QCoro::Task<> initializeLocationServices(ServiceLocator& locator);
 
 } // namespace korvane

@@ -6,7 +6,8 @@
 
 namespace korvane {
 
-// Start-up stage: registers PermissionsDataSource, IPermissionsRepository, BluetoothPermissionBloc, LocationPermissionBloc.
+// Start-up stage: registers PermissionsDataSource, IPermissionsRepository, BluetoothPermissionBloc,
+// LocationPermissionBloc.
 QCoro::Task<> initializePermissions(ServiceLocator& locator);
 
 } // namespace korvane

@@ -7,24 +7,24 @@
 namespace korvane {
 namespace {
 
-// A scope with nothing to initialize or dispose (the child shows at once).
-DependencyScope* emptyScope(QObject* parent)
-{
-    return new DependencyScope(nullptr, nullptr, parent);
-}
+    // A scope with nothing to initialize or dispose (the child shows at once).
+    DependencyScope* emptyScope(QObject* parent) { return new DependencyScope(nullptr, nullptr, parent); }
 
-std::optional<ScopedModule> namedModule(const QString& name, const QVariantList& arguments)
-{
-    auto module = ModuleRegistry::instance().module(name, arguments);
-    if (!module) {
-        qWarning().noquote() << "No scoped module is registered under the name" << name;
+    std::optional<ScopedModule> namedModule(const QString& name, const QVariantList& arguments)
+    {
+        auto module = ModuleRegistry::instance().module(name, arguments);
+        if (!module) {
+            qWarning().noquote() << "No scoped module is registered under the name" << name;
+        }
+        return module;
     }
-    return module;
-}
 
 } // namespace
 
-DependencyProvider::DependencyProvider(QQuickItem* parent) : QQuickItem(parent) {}
+DependencyProvider::DependencyProvider(QQuickItem* parent)
+    : QQuickItem(parent)
+{
+}
 
 DependencyProvider::~DependencyProvider()
 {
@@ -57,10 +57,7 @@ void DependencyProvider::setDispose(const QJSValue& dispose)
     Q_EMIT disposeChanged();
 }
 
-bool DependencyProvider::initializing() const
-{
-    return m_scope != nullptr && !m_scope->isFinished();
-}
+bool DependencyProvider::initializing() const { return m_scope != nullptr && !m_scope->isFinished(); }
 
 DependencyScope* DependencyProvider::createScope()
 {
@@ -111,7 +108,7 @@ void DependencyProvider::showIndicator()
     }
     QQmlComponent component(engine);
     component.setData(QByteArrayLiteral("import QtQuick\nimport QtQuick.Controls\nBusyIndicator { running: true }\n"),
-                      QUrl(QStringLiteral("qrc:/korvane/dependency_provider/Indicator.qml")));
+        QUrl(QStringLiteral("qrc:/korvane/dependency_provider/Indicator.qml")));
     auto* indicator = qobject_cast<QQuickItem*>(component.create(qmlContext(this)));
     if (indicator == nullptr) {
         qWarning().noquote() << "The progress indicator could not be created:" << component.errorString();

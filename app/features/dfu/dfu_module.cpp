@@ -15,9 +15,8 @@ QCoro::Task<> initializeDfuModlue(ServiceLocator& locator)
         });
     }
     if (!locator.isRegistered<DfuBloc>()) {
-        locator.registerLazySingleton<DfuBloc>([&locator] {
-            return std::make_shared<DfuBloc>(locator.get<IDfuRepository>(), locator.get<FilePicker>());
-        });
+        locator.registerLazySingleton<DfuBloc>(
+            [&locator] { return std::make_shared<DfuBloc>(locator.get<IDfuRepository>(), locator.get<FilePicker>()); });
     }
     co_return;
 }

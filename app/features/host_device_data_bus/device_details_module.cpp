@@ -12,34 +12,33 @@ namespace korvane {
 
 namespace {
 
-template <typename T>
-void unregisterIfPresent(ServiceLocator& locator)
-{
-    if (locator.isRegistered<T>()) {
-        locator.unregister<T>();
+    template <typename T> void unregisterIfPresent(ServiceLocator& locator)
+    {
+        if (locator.isRegistered<T>()) {
+            locator.unregister<T>();
+        }
     }
-}
 
-DeviceKey deviceKeyArgument(const QVariantList& arguments)
-{
-    QString mac;
-    if (!arguments.isEmpty()) {
-        const QVariant& argument = arguments.first();
-        mac = argument.canConvert<QVariantMap>() && argument.typeId() != QMetaType::QString
-                  ? argument.toMap().value(QStringLiteral("str")).toString()
-                  : argument.toString();
+    DeviceKey deviceKeyArgument(const QVariantList& arguments)
+    {
+        QString mac;
+        if (!arguments.isEmpty()) {
+            const QVariant& argument = arguments.first();
+            mac = argument.canConvert<QVariantMap>() && argument.typeId() != QMetaType::QString
+                ? argument.toMap().value(QStringLiteral("str")).toString()
+                : argument.toString();
+        }
+        if (mac.trimmed().isEmpty()) {
+            throw std::invalid_argument("The \"deviceDetails\" module needs the host's MAC text as its argument");
+        }
+        return DeviceKey{mac.trimmed()};
     }
-    if (mac.trimmed().isEmpty()) {
-        throw std::invalid_argument("The \"deviceDetails\" module needs the host's MAC text as its argument");
-    }
-    return DeviceKey{mac.trimmed()};
-}
 
-// a coroutine, so that a missing argument fails the task rather than the call that makes it
-QCoro::Task<> initializeWithArguments(ServiceLocator& locator, QVariantList arguments)
-{
-    co_await initializeDeviceDetailsModule(locator, deviceKeyArgument(arguments));
-}
+    // a coroutine, so that a missing argument fails the task rather than the call that makes it
+    QCoro::Task<> initializeWithArguments(ServiceLocator& locator, QVariantList arguments)
+    {
+        co_await initializeDeviceDetailsModule(locator, deviceKeyArgument(arguments));
+    }
 
 } // namespace
 
@@ -49,8 +48,9 @@ QCoro::Task<> initializeDeviceDetailsModule(ServiceLocator& locator, DeviceKey d
     if (!locator.isRegistered<IHostDataSource>()) {
         locator.registerLazySingleton<IHostDataSource>([services, deviceKey]() -> std::shared_ptr<IHostDataSource> {
             // time limits registered in the locator (tests) replace the production values
-            const WriteNotifyTiming timing =
-                services->isRegistered<WriteNotifyTiming>() ? *services->get<WriteNotifyTiming>() : WriteNotifyTiming{};
+            const WriteNotifyTiming timing = services->isRegistered<WriteNotifyTiming>()
+                ? *services->get<WriteNotifyTiming>()
+                : WriteNotifyTiming{};
             return std::make_shared<HostDeviceDataSource>(deviceKey, services->get<BleCentral>(), timing);
         });
     }
@@ -77,7 +77,8 @@ void disposeDeviceDetailsModule(ServiceLocator& locator)
 
 void registerDeviceDetailsModule(ModuleRegistry& registry)
 {
-    registry.add(kDeviceDetailsModule, ModuleRegistry::Initializer(initializeWithArguments), disposeDeviceDetailsModule);
+    registry.add(
+        kDeviceDetailsModule, ModuleRegistry::Initializer(initializeWithArguments), disposeDeviceDetailsModule);
 }
 
 } // namespace korvane

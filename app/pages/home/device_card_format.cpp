@@ -7,15 +7,15 @@ namespace korvane {
 
 namespace {
 
-QString plural(std::int64_t count, const char* unit)
-{
-    return QStringLiteral("%1 %2%3").arg(count).arg(QLatin1String(unit)).arg(count >= 2 ? QStringLiteral("s") : QString());
-}
+    QString plural(std::int64_t count, const char* unit)
+    {
+        return QStringLiteral("%1 %2%3")
+            .arg(count)
+            .arg(QLatin1String(unit))
+            .arg(count >= 2 ? QStringLiteral("s") : QString());
+    }
 
-QString bit(bool value)
-{
-    return value ? QStringLiteral("1") : QStringLiteral("0");
-}
+    QString bit(bool value) { return value ? QStringLiteral("1") : QStringLiteral("0"); }
 
 } // namespace
 
@@ -100,10 +100,7 @@ ReadingColor batteryColor(double volts)
     return ReadingColor::Red;
 }
 
-QString fixed(double value, int decimals)
-{
-    return QString::number(value, 'f', decimals);
-}
+QString fixed(double value, int decimals) { return QString::number(value, 'f', decimals); }
 
 QList<SensorGroup> buildSensorGroups(const SensorData& data, bool russian)
 {
@@ -114,34 +111,40 @@ QList<SensorGroup> buildSensorGroups(const SensorData& data, bool russian)
 
     SensorGroup physical{tr("Physical sensors", "Физические датчики"), {}};
     if (data.temp) {
-        physical.rows.append({QStringLiteral("thermostat"), tr("Temperature", "Температура"), fixed(*data.temp, 1) + QStringLiteral("°C"), {}, {}});
+        physical.rows.append({QStringLiteral("thermostat"), tr("Temperature", "Температура"),
+            fixed(*data.temp, 1) + QStringLiteral("°C"), {}, {}});
     }
     if (data.hall) {
-        physical.rows.append({QStringLiteral("explore"), tr("Hall Sensor", "Датчик Холла"), QString::number(*data.hall), {}, {}});
+        physical.rows.append(
+            {QStringLiteral("explore"), tr("Hall Sensor", "Датчик Холла"), QString::number(*data.hall), {}, {}});
     }
     if (data.humidity) {
-        physical.rows.append({QStringLiteral("water_drop"), tr("Humidity", "Влажность"), fixed(*data.humidity, 1) + QStringLiteral("%"), {}, {}});
+        physical.rows.append({QStringLiteral("water_drop"), tr("Humidity", "Влажность"),
+            fixed(*data.humidity, 1) + QStringLiteral("%"), {}, {}});
     }
     if (data.co2) {
-        physical.rows.append({QStringLiteral("co2"), QStringLiteral("CO2"), QString::number(*data.co2) + QStringLiteral(" ppm"), {}, {}});
+        physical.rows.append({QStringLiteral("co2"), QStringLiteral("CO2"),
+            QString::number(*data.co2) + QStringLiteral(" ppm"), {}, {}});
     }
     if (data.lux) {
         physical.rows.append({QStringLiteral("light_mode"), tr("Light Intensity", "Интенсивность освещения"),
-                              QString::number(*data.lux) + QStringLiteral(" ") + tr("lux", "люкс"), {}, {}});
+            QString::number(*data.lux) + QStringLiteral(" ") + tr("lux", "люкс"), {}, {}});
     }
 
     SensorGroup system{tr("System sensors", "Системные датчики"), {}};
     if (data.lifetime) {
-        system.rows.append({QStringLiteral("timer"), tr("Lifetime", "Время работы"), formatDuration(*data.lifetime), {}, {}});
+        system.rows.append(
+            {QStringLiteral("timer"), tr("Lifetime", "Время работы"), formatDuration(*data.lifetime), {}, {}});
     }
     if (data.power) {
-        system.rows.append({QStringLiteral("battery_full"), tr("Battery", "Батарея"), fixed(*data.power, 1) + QStringLiteral(" V"), {}, {}});
+        system.rows.append({QStringLiteral("battery_full"), tr("Battery", "Батарея"),
+            fixed(*data.power, 1) + QStringLiteral(" V"), {}, {}});
     }
     if (data.accelerationX && data.accelerationY && data.accelerationZ) {
         system.rows.append({QStringLiteral("speed"), tr("Acceleration", "Ускорение"),
-                            QStringLiteral("X: %1, Y: %2, Z: %3")
-                                .arg(fixed(*data.accelerationX, 2), fixed(*data.accelerationY, 2), fixed(*data.accelerationZ, 2)),
-                            {}, {}});
+            QStringLiteral("X: %1, Y: %2, Z: %3")
+                .arg(fixed(*data.accelerationX, 2), fixed(*data.accelerationY, 2), fixed(*data.accelerationZ, 2)),
+            {}, {}});
     }
     if (data.input0) {
         system.rows.append({QStringLiteral("input"), tr("Input 0", "Вход 0"), bit(*data.input0), {}, {}});
@@ -150,22 +153,23 @@ QList<SensorGroup> buildSensorGroups(const SensorData& data, bool russian)
     const std::optional<bool> input1 = data.input1 ? data.input1 : data.collision;
     if (input1) {
         system.rows.append({QStringLiteral("input"), tr("Input 1", "Вход 1"), bit(*input1),
-                            *input1 ? QStringLiteral("error") : QString(), {}});
+            *input1 ? QStringLiteral("error") : QString(), {}});
     }
     if (data.alarm1 && data.alarm2) {
         const bool one = *data.alarm1;
         const bool two = *data.alarm2;
         const QString text = one && two ? QStringLiteral("Both alarms active")
-                             : one      ? QStringLiteral("Alarm 1 active")
-                             : two      ? QStringLiteral("Alarm 2 active")
+            : one                       ? QStringLiteral("Alarm 1 active")
+            : two                       ? QStringLiteral("Alarm 2 active")
                                         : QStringLiteral("No alarms");
         system.rows.append({QStringLiteral("warning"), tr("Alarms", "Предупреждения"), text,
-                            one || two ? QStringLiteral("warning") : QString(), {}});
+            one || two ? QStringLiteral("warning") : QString(), {}});
     }
 
     SensorGroup beacon{tr("IBeacon data", "Данные IBeacon"), {}};
     if (data.uuid) {
-        beacon.rows.append({QStringLiteral("fingerprint"), QStringLiteral("UUID"), *data.uuid, {}, QStringLiteral("UUID")});
+        beacon.rows.append(
+            {QStringLiteral("fingerprint"), QStringLiteral("UUID"), *data.uuid, {}, QStringLiteral("UUID")});
     }
     if (data.minor) {
         beacon.rows.append({QStringLiteral("tag"), QStringLiteral("Minor"), QString::number(*data.minor), {}, {}});
@@ -174,7 +178,8 @@ QList<SensorGroup> buildSensorGroups(const SensorData& data, bool russian)
         beacon.rows.append({QStringLiteral("tag"), QStringLiteral("Major"), QString::number(*data.major), {}, {}});
     }
     if (data.accuracy) {
-        beacon.rows.append({QStringLiteral("social_distance"), tr("Distance", "Расстояние"), fixed(*data.accuracy, 2) + QStringLiteral(" m"), {}, {}});
+        beacon.rows.append({QStringLiteral("social_distance"), tr("Distance", "Расстояние"),
+            fixed(*data.accuracy, 2) + QStringLiteral(" m"), {}, {}});
     }
 
     for (SensorGroup* group : {&physical, &system, &beacon}) {
@@ -191,11 +196,9 @@ QVariantList sensorGroupsToVariant(const QList<SensorGroup>& groups)
     for (const SensorGroup& group : groups) {
         QVariantList rows;
         for (const SensorRow& row : group.rows) {
-            rows.append(QVariantMap{{QStringLiteral("icon"), row.icon},
-                                    {QStringLiteral("label"), row.label},
-                                    {QStringLiteral("value"), row.value},
-                                    {QStringLiteral("valueColorRole"), row.valueColorRole},
-                                    {QStringLiteral("copyLabel"), row.copyLabel}});
+            rows.append(QVariantMap{{QStringLiteral("icon"), row.icon}, {QStringLiteral("label"), row.label},
+                {QStringLiteral("value"), row.value}, {QStringLiteral("valueColorRole"), row.valueColorRole},
+                {QStringLiteral("copyLabel"), row.copyLabel}});
         }
         list.append(QVariantMap{{QStringLiteral("title"), group.title}, {QStringLiteral("rows"), rows}});
     }

@@ -17,7 +17,8 @@ class DeviceCardFormat : public QObject {
     Q_OBJECT
 public:
     explicit DeviceCardFormat(std::shared_ptr<Clock> clock = systemClock(), QObject* parent = nullptr)
-        : QObject(parent), m_clock(std::move(clock))
+        : QObject(parent)
+        , m_clock(std::move(clock))
     {
     }
 

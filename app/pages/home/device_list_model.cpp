@@ -8,33 +8,29 @@ namespace korvane {
 
 namespace {
 
-QString kindText(const Device& device)
-{
-    return device.kindTag();
-}
+    QString kindText(const Device& device) { return device.kindTag(); }
 
-template <typename T>
-QVariant optionalValue(const std::optional<T>& value)
-{
-    return value ? QVariant::fromValue(*value) : QVariant();
-}
+    template <typename T> QVariant optionalValue(const std::optional<T>& value)
+    {
+        return value ? QVariant::fromValue(*value) : QVariant();
+    }
 
-const QList<int>& readingRoles()
-{
-    static const QList<int> roles{DeviceListModel::KindRole,   DeviceListModel::DeviceNameRole, DeviceListModel::MacRole,
-                                  DeviceListModel::TempRole,   DeviceListModel::RssiRole,       DeviceListModel::PowerRole,
-                                  DeviceListModel::TimeStampRole, DeviceListModel::SensorGroupsRole};
-    return roles;
-}
+    const QList<int>& readingRoles()
+    {
+        static const QList<int> roles{DeviceListModel::KindRole, DeviceListModel::DeviceNameRole,
+            DeviceListModel::MacRole, DeviceListModel::TempRole, DeviceListModel::RssiRole, DeviceListModel::PowerRole,
+            DeviceListModel::TimeStampRole, DeviceListModel::SensorGroupsRole};
+        return roles;
+    }
 
 } // namespace
 
-DeviceListModel::DeviceListModel(QObject* parent) : QAbstractListModel(parent) {}
-
-int DeviceListModel::rowCount(const QModelIndex& parent) const
+DeviceListModel::DeviceListModel(QObject* parent)
+    : QAbstractListModel(parent)
 {
-    return parent.isValid() ? 0 : int(m_rows.size());
 }
+
+int DeviceListModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : int(m_rows.size()); }
 
 QVariant DeviceListModel::data(const QModelIndex& index, int role) const
 {
@@ -76,10 +72,9 @@ QVariant DeviceListModel::data(const QModelIndex& index, int role) const
 
 QHash<int, QByteArray> DeviceListModel::roleNames() const
 {
-    return {{KeyRole, "deviceKey"},        {KindRole, "kind"},       {DeviceNameRole, "deviceName"},
-            {LocalNameRole, "localName"},   {MacRole, "mac"},         {TempRole, "temp"},
-            {RssiRole, "rssi"},             {PowerRole, "power"},     {TimeStampRole, "timeStamp"},
-            {SensorGroupsRole, "sensorGroups"}, {ExpandedRole, "expanded"}};
+    return {{KeyRole, "deviceKey"}, {KindRole, "kind"}, {DeviceNameRole, "deviceName"}, {LocalNameRole, "localName"},
+        {MacRole, "mac"}, {TempRole, "temp"}, {RssiRole, "rssi"}, {PowerRole, "power"}, {TimeStampRole, "timeStamp"},
+        {SensorGroupsRole, "sensorGroups"}, {ExpandedRole, "expanded"}};
 }
 
 DeviceListModel::Row DeviceListModel::makeRow(const Device& device) const
@@ -191,10 +186,7 @@ void DeviceListModel::applyLocalNames(const QHash<QString, QString>& names, cons
     }
 }
 
-int DeviceListModel::indexOfKey(const QString& key) const
-{
-    return m_index.value(key, -1);
-}
+int DeviceListModel::indexOfKey(const QString& key) const { return m_index.value(key, -1); }
 
 void DeviceListModel::setExpanded(const QString& key, bool expanded)
 {
@@ -213,10 +205,7 @@ void DeviceListModel::setExpanded(const QString& key, bool expanded)
     }
 }
 
-QObject* DeviceListModel::scanBloc() const
-{
-    return m_scan.data();
-}
+QObject* DeviceListModel::scanBloc() const { return m_scan.data(); }
 
 void DeviceListModel::setScanBloc(QObject* adapter)
 {
@@ -239,10 +228,7 @@ void DeviceListModel::followScan()
     applyDevices(m_scan ? m_scan->devices() : QList<Device>());
 }
 
-QObject* DeviceListModel::userDataBloc() const
-{
-    return m_userData.data();
-}
+QObject* DeviceListModel::userDataBloc() const { return m_userData.data(); }
 
 void DeviceListModel::setUserDataBloc(QObject* adapter)
 {
@@ -254,7 +240,7 @@ void DeviceListModel::setUserDataBloc(QObject* adapter)
     m_userData = userData;
     if (m_userData) {
         m_userDataConnection = connect(m_userData, &DeviceUserDataBlocAdapter::devicesChanged, this,
-                                       [this](const QStringList& keys) { followUserData(keys); });
+            [this](const QStringList& keys) { followUserData(keys); });
     }
     followUserData(QStringList(m_index.keyBegin(), m_index.keyEnd()));
     Q_EMIT userDataBlocChanged();

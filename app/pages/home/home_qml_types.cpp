@@ -7,10 +7,7 @@ namespace korvane {
 
 namespace {
 
-std::shared_ptr<Clock> clockFromSl()
-{
-    return sl().isRegistered<Clock>() ? sl().get<Clock>() : systemClock();
-}
+    std::shared_ptr<Clock> clockFromSl() { return sl().isRegistered<Clock>() ? sl().get<Clock>() : systemClock(); }
 
 } // namespace
 

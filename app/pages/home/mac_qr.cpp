@@ -19,19 +19,20 @@ namespace korvane {
 
 namespace {
 
-using qrcodegen::QrCode;
-using qrcodegen::QrSegment;
+    using qrcodegen::QrCode;
+    using qrcodegen::QrSegment;
 
-QrCode encode(const QString& text, int minVersion, int maxVersion)
-{
-    const QByteArray utf8 = text.toUtf8();
-    const std::vector<QrSegment> segments = QrSegment::makeSegments(utf8.constData());
-    return QrCode::encodeSegments(segments, QrCode::Ecc::LOW, minVersion, maxVersion, -1, false);
-}
+    QrCode encode(const QString& text, int minVersion, int maxVersion)
+    {
+        const QByteArray utf8 = text.toUtf8();
+        const std::vector<QrSegment> segments = QrSegment::makeSegments(utf8.constData());
+        return QrCode::encodeSegments(segments, QrCode::Ecc::LOW, minVersion, maxVersion, -1, false);
+    }
 
 } // namespace
 
-QrCodeItem::QrCodeItem(QQuickItem* parent) : QQuickPaintedItem(parent)
+QrCodeItem::QrCodeItem(QQuickItem* parent)
+    : QQuickPaintedItem(parent)
 {
     setAntialiasing(false);
 }
@@ -134,14 +135,17 @@ void writeToFile(const QByteArray& bytes, const QString& path)
 }
 
 MacQrShare::MacQrShare(std::shared_ptr<ShareService> share, std::shared_ptr<Clock> clock, QObject* parent)
-    : QObject(parent), m_share(std::move(share)), m_clock(std::move(clock))
+    : QObject(parent)
+    , m_share(std::move(share))
+    , m_clock(std::move(clock))
 {
 }
 
 QString MacQrShare::writeQrImage(const QString& mac, const QString& folder) const
 {
     const QByteArray png = renderQrPng(mac);
-    const QString path = folder + QStringLiteral("/") + QString::number(m_clock->nowMicros() / 1000) + QStringLiteral(".png");
+    const QString path
+        = folder + QStringLiteral("/") + QString::number(m_clock->nowMicros() / 1000) + QStringLiteral(".png");
     QDir().mkpath(folder);
     writeToFile(png, path);
     return path;

@@ -58,8 +58,8 @@ void writeToFile(const QByteArray& bytes, const QString& path);
 class MacQrShare : public QObject {
     Q_OBJECT
 public:
-    explicit MacQrShare(std::shared_ptr<ShareService> share, std::shared_ptr<Clock> clock = systemClock(),
-                        QObject* parent = nullptr);
+    explicit MacQrShare(
+        std::shared_ptr<ShareService> share, std::shared_ptr<Clock> clock = systemClock(), QObject* parent = nullptr);
 
     // The path of the written picture; throws on failure.
     QString writeQrImage(const QString& mac, const QString& folder) const;

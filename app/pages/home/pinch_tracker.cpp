@@ -76,10 +76,7 @@ void PinchTracker::pointerUp(int id)
     }
 }
 
-void PinchTracker::gestureStarted()
-{
-    m_gestureBaseline = 1.0;
-}
+void PinchTracker::gestureStarted() { m_gestureBaseline = 1.0; }
 
 void PinchTracker::gestureScale(double scale)
 {
@@ -94,9 +91,6 @@ void PinchTracker::gestureScale(double scale)
     }
 }
 
-void PinchTracker::gestureEnded()
-{
-    m_gestureBaseline.reset();
-}
+void PinchTracker::gestureEnded() { m_gestureBaseline.reset(); }
 
 } // namespace korvane

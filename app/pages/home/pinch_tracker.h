@@ -27,7 +27,10 @@ class PinchTracker : public QObject {
 public:
     static constexpr double defaultThreshold = 1.35;
 
-    explicit PinchTracker(QObject* parent = nullptr) : QObject(parent) {}
+    explicit PinchTracker(QObject* parent = nullptr)
+        : QObject(parent)
+    {
+    }
 
     ZoomController* controller() const { return m_controller; }
     void setController(ZoomController* controller);

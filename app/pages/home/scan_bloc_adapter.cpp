@@ -12,7 +12,8 @@ ScanBlocAdapter::ScanBlocAdapter(std::shared_ptr<ScanBloc> bloc, ScanRefreshTimi
 
 void ScanBlocAdapter::onState(const ScanState& state)
 {
-    if (m_refreshing && (std::holds_alternative<ScanDevicesUpdated>(state) || std::holds_alternative<ScanError>(state))) {
+    if (m_refreshing
+        && (std::holds_alternative<ScanDevicesUpdated>(state) || std::holds_alternative<ScanError>(state))) {
         setRefreshing(false);
     }
 }

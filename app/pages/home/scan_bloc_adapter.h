@@ -31,7 +31,8 @@ class ScanBlocAdapter : public BlocAdapter<ScanBloc> {
     Q_PROPERTY(bool failed READ failed NOTIFY stateChanged)
     Q_PROPERTY(bool refreshing READ refreshing NOTIFY refreshingChanged)
 public:
-    explicit ScanBlocAdapter(std::shared_ptr<ScanBloc> bloc, ScanRefreshTimings timings = {}, QObject* parent = nullptr);
+    explicit ScanBlocAdapter(
+        std::shared_ptr<ScanBloc> bloc, ScanRefreshTimings timings = {}, QObject* parent = nullptr);
 
     int deviceCount() const;
     bool failed() const { return std::holds_alternative<ScanError>(current()); }

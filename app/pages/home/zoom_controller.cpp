@@ -3,7 +3,10 @@
 namespace korvane {
 
 ZoomController::ZoomController(std::shared_ptr<Clock> clock, ZoomTimings timings, QObject* parent)
-    : QObject(parent), m_clock(std::move(clock)), m_timings(timings), m_lastAcceptedMicros(m_clock->nowMicros())
+    : QObject(parent)
+    , m_clock(std::move(clock))
+    , m_timings(timings)
+    , m_lastAcceptedMicros(m_clock->nowMicros())
 {
 }
 

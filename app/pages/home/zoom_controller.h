@@ -27,7 +27,8 @@ public:
     enum Direction { None, Forward, Backward };
     Q_ENUM(Direction)
 
-    explicit ZoomController(std::shared_ptr<Clock> clock = systemClock(), ZoomTimings timings = {}, QObject* parent = nullptr);
+    explicit ZoomController(
+        std::shared_ptr<Clock> clock = systemClock(), ZoomTimings timings = {}, QObject* parent = nullptr);
 
     Direction direction() const { return m_direction; }
     bool pending() const { return m_pending; }

@@ -14,20 +14,11 @@ AboutInfo::AboutInfo(std::shared_ptr<UrlLauncher> launcher, QObject* parent)
 {
 }
 
-QString AboutInfo::productLine() const
-{
-    return QStringLiteral("KORVANE ") + QStringLiteral(KORVANE_VERSION_TEXT);
-}
+QString AboutInfo::productLine() const { return QStringLiteral("KORVANE ") + QStringLiteral(KORVANE_VERSION_TEXT); }
 
-QString AboutInfo::email() const
-{
-    return QStringLiteral(KORVANE_CONTACT_EMAIL);
-}
+QString AboutInfo::email() const { return QStringLiteral(KORVANE_CONTACT_EMAIL); }
 
-QString AboutInfo::webSite() const
-{
-    return QStringLiteral(KORVANE_WEB_SITE);
-}
+QString AboutInfo::webSite() const { return QStringLiteral(KORVANE_WEB_SITE); }
 
 void AboutInfo::launchWebSite()
 {

@@ -6,8 +6,8 @@ namespace korvane {
 
 AboutInfo* AboutInfoForeign::create(QQmlEngine*, QJSEngine*)
 {
-    std::shared_ptr<UrlLauncher> launcher =
-        sl().isRegistered<UrlLauncher>() ? sl().get<UrlLauncher>() : std::make_shared<DesktopUrlLauncher>();
+    std::shared_ptr<UrlLauncher> launcher
+        = sl().isRegistered<UrlLauncher>() ? sl().get<UrlLauncher>() : std::make_shared<DesktopUrlLauncher>();
     return new AboutInfo(std::move(launcher));
 }
 

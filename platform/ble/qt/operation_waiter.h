@@ -28,14 +28,16 @@ public:
 
     void succeed(const QByteArray& value = {})
     {
-        if (m_done) return;
+        if (m_done)
+            return;
         m_done = true;
         m_value = value;
         Q_EMIT settled();
     }
     void fail(int code, const QString& text)
     {
-        if (m_done) return;
+        if (m_done)
+            return;
         m_done = m_failed = true;
         m_code = code;
         m_text = text;

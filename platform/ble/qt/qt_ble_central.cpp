@@ -32,80 +32,80 @@ namespace korvane {
 
 namespace {
 
-// codes of failures found by this layer rather than reported by Qt
-constexpr int kUnknownDevice = -1;
-constexpr int kNotConnected = -2;
-constexpr int kNotFound = -3;
-constexpr int kLinkLost = -4;
-constexpr int kDefaultMtu = 23;
+    // codes of failures found by this layer rather than reported by Qt
+    constexpr int kUnknownDevice = -1;
+    constexpr int kNotConnected = -2;
+    constexpr int kNotFound = -3;
+    constexpr int kLinkLost = -4;
+    constexpr int kDefaultMtu = 23;
 
-BleUuid toBleUuid(const QBluetoothUuid& uuid)
-{
-    return BleUuid::parse(uuid.toString(QUuid::WithoutBraces));
-}
+    BleUuid toBleUuid(const QBluetoothUuid& uuid) { return BleUuid::parse(uuid.toString(QUuid::WithoutBraces)); }
 
-QBluetoothUuid toQtUuid(const BleUuid& uuid)
-{
-    return QBluetoothUuid(QUuid::fromString(uuid.toString()));
-}
+    QBluetoothUuid toQtUuid(const BleUuid& uuid) { return QBluetoothUuid(QUuid::fromString(uuid.toString())); }
 
-BleCharacteristic describe(const QLowEnergyCharacteristic& characteristic)
-{
-    BleCharacteristic result;
-    result.uuid = toBleUuid(characteristic.uuid());
-    const auto properties = characteristic.properties();
-    result.canRead = properties.testFlag(QLowEnergyCharacteristic::Read);
-    result.canWrite = properties.testFlag(QLowEnergyCharacteristic::Write);
-    result.canWriteWithoutResponse = properties.testFlag(QLowEnergyCharacteristic::WriteNoResponse);
-    result.canNotify = properties.testFlag(QLowEnergyCharacteristic::Notify);
-    result.canIndicate = properties.testFlag(QLowEnergyCharacteristic::Indicate);
-    return result;
-}
+    BleCharacteristic describe(const QLowEnergyCharacteristic& characteristic)
+    {
+        BleCharacteristic result;
+        result.uuid = toBleUuid(characteristic.uuid());
+        const auto properties = characteristic.properties();
+        result.canRead = properties.testFlag(QLowEnergyCharacteristic::Read);
+        result.canWrite = properties.testFlag(QLowEnergyCharacteristic::Write);
+        result.canWriteWithoutResponse = properties.testFlag(QLowEnergyCharacteristic::WriteNoResponse);
+        result.canNotify = properties.testFlag(QLowEnergyCharacteristic::Notify);
+        result.canIndicate = properties.testFlag(QLowEnergyCharacteristic::Indicate);
+        return result;
+    }
 
 #ifdef Q_OS_LINUX
-void registerBluezTypes()
-{
-    static const bool registered = [] {
-        qDBusRegisterMetaType<BluezInterfaces>();
-        qDBusRegisterMetaType<BluezObjects>();
-        return true;
-    }();
-    Q_UNUSED(registered);
-}
-
-// Every object BlueZ holds (ObjectManager.GetManagedObjects), or none when BlueZ does not answer
-// within `limit`.
-QCoro::Task<std::optional<BluezObjects>> askBluezObjects(std::chrono::milliseconds limit)
-{
-    registerBluezTypes();
-    const QDBusMessage question = QDBusMessage::createMethodCall(
-        QStringLiteral("org.bluez"), QStringLiteral("/"), QStringLiteral("org.freedesktop.DBus.ObjectManager"),
-        QStringLiteral("GetManagedObjects"));
-    auto* watcher = new QDBusPendingCallWatcher(QDBusConnection::systemBus().asyncCall(question, int(limit.count())));
-    const std::unique_ptr<QDBusPendingCallWatcher, void (*)(QDBusPendingCallWatcher*)> owner(
-        watcher, [](QDBusPendingCallWatcher* w) { w->deleteLater(); });
-    if (!watcher->isFinished()) {
-        SignalWait signalWait(watcher, &QDBusPendingCallWatcher::finished, limit + std::chrono::milliseconds(100));
-        co_await signalWait;
+    void registerBluezTypes()
+    {
+        static const bool registered = [] {
+            qDBusRegisterMetaType<BluezInterfaces>();
+            qDBusRegisterMetaType<BluezObjects>();
+            return true;
+        }();
+        Q_UNUSED(registered);
     }
-    if (!watcher->isFinished()) co_return std::nullopt;
-    const QDBusPendingReply<BluezObjects> reply(*watcher);
-    if (reply.isError()) co_return std::nullopt;
-    co_return reply.value();
-}
+
+    // Every object BlueZ holds (ObjectManager.GetManagedObjects), or none when BlueZ does not answer
+    // within `limit`.
+    QCoro::Task<std::optional<BluezObjects>> askBluezObjects(std::chrono::milliseconds limit)
+    {
+        registerBluezTypes();
+        const QDBusMessage question = QDBusMessage::createMethodCall(QStringLiteral("org.bluez"), QStringLiteral("/"),
+            QStringLiteral("org.freedesktop.DBus.ObjectManager"), QStringLiteral("GetManagedObjects"));
+        auto* watcher
+            = new QDBusPendingCallWatcher(QDBusConnection::systemBus().asyncCall(question, int(limit.count())));
+        const std::unique_ptr<QDBusPendingCallWatcher, void (*)(QDBusPendingCallWatcher*)> owner(
+            watcher, [](QDBusPendingCallWatcher* w) { w->deleteLater(); });
+        if (!watcher->isFinished()) {
+            SignalWait signalWait(watcher, &QDBusPendingCallWatcher::finished, limit + std::chrono::milliseconds(100));
+            co_await signalWait;
+        }
+        if (!watcher->isFinished())
+            co_return std::nullopt;
+        const QDBusPendingReply<BluezObjects> reply(*watcher);
+        if (reply.isError())
+            co_return std::nullopt;
+        co_return reply.value();
+    }
 #endif
 
 } // namespace
 
 QtBleCentral::QtBleCentral(std::shared_ptr<Clock> clock, QtBleCentralTiming timing, QObject* parent)
-    : BleCentral(parent), m_clock(std::move(clock)), m_timing(timing), m_nextRestartDelay(timing.restartDelay)
+    : BleCentral(parent)
+    , m_clock(std::move(clock))
+    , m_timing(timing)
+    , m_nextRestartDelay(timing.restartDelay)
 {
     m_restartTimer = new QTimer(this);
     m_restartTimer->setSingleShot(true);
     QObject::connect(m_restartTimer, &QTimer::timeout, this, &QtBleCentral::restartDiscovery);
     // held devices are looked at several times per period, so none stays silent much longer than it
     m_heldTimer = new QTimer(this);
-    m_heldTimer->setInterval(std::max<std::chrono::milliseconds>(std::chrono::milliseconds(1), m_timing.heldDeviceReport / 3));
+    m_heldTimer->setInterval(
+        std::max<std::chrono::milliseconds>(std::chrono::milliseconds(1), m_timing.heldDeviceReport / 3));
     QObject::connect(m_heldTimer, &QTimer::timeout, this, [this] { reportHeldDevices(); });
     createLocalDevice();
 #ifdef Q_OS_LINUX
@@ -113,8 +113,9 @@ QtBleCentral::QtBleCentral(std::shared_ptr<Clock> clock, QtBleCentralTiming timi
     // adapter it was made for)
     QDBusConnection bus = QDBusConnection::systemBus();
     for (const char* signal : {"InterfacesAdded", "InterfacesRemoved"}) {
-        bus.connect(QStringLiteral("org.bluez"), QStringLiteral("/"), QStringLiteral("org.freedesktop.DBus.ObjectManager"),
-                    QString::fromLatin1(signal), this, SLOT(onBluezObjectsChanged(QDBusMessage)));
+        bus.connect(QStringLiteral("org.bluez"), QStringLiteral("/"),
+            QStringLiteral("org.freedesktop.DBus.ObjectManager"), QString::fromLatin1(signal), this,
+            SLOT(onBluezObjectsChanged(QDBusMessage)));
     }
 #endif
 }
@@ -126,7 +127,8 @@ QtBleCentral::~QtBleCentral()
         m_agent->stop();
     }
     for (auto& link : m_links) {
-        if (link.controller) link.controller->disconnectFromDevice();
+        if (link.controller)
+            link.controller->disconnectFromDevice();
     }
 }
 
@@ -146,7 +148,8 @@ void QtBleCentral::setDebugLogging(bool on)
 
 void QtBleCentral::createAgent()
 {
-    if (m_agent != nullptr) return;
+    if (m_agent != nullptr)
+        return;
     // the default adapter; without one the agent reports an error when started
     m_agent = new QBluetoothDeviceDiscoveryAgent(this);
     // no time limit: discovery runs until stopped
@@ -154,10 +157,10 @@ void QtBleCentral::createAgent()
     QObject::connect(m_agent, &QBluetoothDeviceDiscoveryAgent::deviceDiscovered, this, &QtBleCentral::onDeviceSeen);
     // every update counts, whatever fields Qt says changed
     QObject::connect(m_agent, &QBluetoothDeviceDiscoveryAgent::deviceUpdated, this,
-                     [this](const QBluetoothDeviceInfo& info, QBluetoothDeviceInfo::Fields) { onDeviceSeen(info); });
+        [this](const QBluetoothDeviceInfo& info, QBluetoothDeviceInfo::Fields) { onDeviceSeen(info); });
     QObject::connect(m_agent, &QBluetoothDeviceDiscoveryAgent::finished, this, [this] { onAgentStopped({}); });
     QObject::connect(m_agent, &QBluetoothDeviceDiscoveryAgent::errorOccurred, this,
-                     [this](QBluetoothDeviceDiscoveryAgent::Error) { onAgentStopped(m_agent->errorString()); });
+        [this](QBluetoothDeviceDiscoveryAgent::Error) { onAgentStopped(m_agent->errorString()); });
 }
 
 QCoro::Task<> QtBleCentral::startScan()
@@ -171,7 +174,8 @@ QCoro::Task<> QtBleCentral::startScan()
     }
     if (!m_agent->isActive()) {
         // the error was reported through errorOccurred (scan error, restart planned)
-        const QString text = m_agent->errorString().isEmpty() ? QStringLiteral("discovery did not start") : m_agent->errorString();
+        const QString text
+            = m_agent->errorString().isEmpty() ? QStringLiteral("discovery did not start") : m_agent->errorString();
         throw error(QStringLiteral("startScan"), int(m_agent->error()), text);
     }
     setScanning(true);
@@ -191,14 +195,12 @@ QCoro::Task<> QtBleCentral::stopScan()
     co_return;
 }
 
-bool QtBleCentral::isScanning() const
-{
-    return m_scanning;
-}
+bool QtBleCentral::isScanning() const { return m_scanning; }
 
 void QtBleCentral::setScanning(bool scanning)
 {
-    if (m_scanning == scanning) return;
+    if (m_scanning == scanning)
+        return;
     m_scanning = scanning;
     if (scanning) {
         m_heldTimer->start();
@@ -233,7 +235,8 @@ void QtBleCentral::scheduleRestart()
 
 void QtBleCentral::restartDiscovery()
 {
-    if (!m_scanWanted || m_agent == nullptr) return;
+    if (!m_scanWanted || m_agent == nullptr)
+        return;
     if (!m_agent->isActive()) {
         startAgent();
     }
@@ -251,12 +254,16 @@ void QtBleCentral::startAgent()
     m_agent->start(QBluetoothDeviceDiscoveryAgent::LowEnergyMethod);
     m_starting = false;
     if (!m_heldAtStart.isEmpty()) {
-        QMetaObject::invokeMethod(this, [this] {
-            const auto held = std::exchange(m_heldAtStart, {});
-            for (const QBluetoothDeviceInfo& info : held) {
-                if (m_scanWanted) report(info.address().toString(), info);
-            }
-        }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                const auto held = std::exchange(m_heldAtStart, {});
+                for (const QBluetoothDeviceInfo& info : held) {
+                    if (m_scanWanted)
+                        report(info.address().toString(), info);
+                }
+            },
+            Qt::QueuedConnection);
     }
 }
 
@@ -265,7 +272,8 @@ void QtBleCentral::onDeviceSeen(const QBluetoothDeviceInfo& info)
     // Wanted rather than running: on Linux the devices BlueZ already holds (heard lately, or
     // connected before) are reported from inside QBluetoothDeviceDiscoveryAgent::start(), before
     // discovery counts as started.
-    if (!m_scanWanted) return;
+    if (!m_scanWanted)
+        return;
     const QString id = info.address().toString();
     if (!info.name().isEmpty()) {
         m_names.insert(id, info.name());
@@ -301,28 +309,38 @@ QCoro::Task<> QtBleCentral::reportHeldDevices()
     // device has not been heard for its temporary-device time (or the adapter goes). Devices
     // whose object is still there are reported again with the data last heard; a removed one is
     // not, so it ages out of the device list in the usual time.
-    if (m_heldQueryRunning || !m_scanning) co_return;
+    if (m_heldQueryRunning || !m_scanning)
+        co_return;
     const std::int64_t now = m_clock->nowMicros();
     const auto period = std::chrono::duration_cast<std::chrono::microseconds>(m_timing.heldDeviceReport).count();
     bool due = false;
-    for (auto it = m_lastReport.cbegin(); it != m_lastReport.cend() && !due; ++it) due = now - it.value() >= period;
-    if (!due) co_return;
+    for (auto it = m_lastReport.cbegin(); it != m_lastReport.cend() && !due; ++it)
+        due = now - it.value() >= period;
+    if (!due)
+        co_return;
     QPointer<QtBleCentral> self(this);
     m_heldQueryRunning = true;
     const std::optional<BluezObjects> held = co_await askBluezObjects(m_timing.heldDeviceQueryLimit);
-    if (!self) co_return;
+    if (!self)
+        co_return;
     self->m_heldQueryRunning = false;
-    if (!held || !self->m_scanning) co_return;
+    if (!held || !self->m_scanning)
+        co_return;
     const QString deviceInterface = QStringLiteral("org.bluez.Device1");
     const BluezObjects& objects = *held;
     const std::int64_t at = self->m_clock->nowMicros();
     for (auto it = objects.cbegin(); it != objects.cend(); ++it) {
-        if (!it.value().contains(deviceInterface)) continue;
-        const QString id = QBluetoothAddress(it.value().value(deviceInterface).value(QStringLiteral("Address")).toString()).toString();
+        if (!it.value().contains(deviceInterface))
+            continue;
+        const QString id
+            = QBluetoothAddress(it.value().value(deviceInterface).value(QStringLiteral("Address")).toString())
+                  .toString();
         const auto last = self->m_lastReport.constFind(id);
-        if (last == self->m_lastReport.constEnd() || at - last.value() < period) continue;
+        if (last == self->m_lastReport.constEnd() || at - last.value() < period)
+            continue;
         const auto info = self->m_devices.constFind(id);
-        if (info != self->m_devices.constEnd()) self->report(id, info.value());
+        if (info != self->m_devices.constEnd())
+            self->report(id, info.value());
     }
 #else
     // other platforms report every advertisement
@@ -350,23 +368,26 @@ QLowEnergyController* QtBleCentral::controllerFor(const QString& remoteId)
     auto* controller = QLowEnergyController::createCentral(info, this);
     link.controller = controller;
     QPointer<QLowEnergyController> guard(controller);
-    QObject::connect(controller, &QLowEnergyController::stateChanged, this, [this, remoteId, guard](QLowEnergyController::ControllerState state) {
-        if (!guard || m_links.value(remoteId).controller != guard) return;
-        const bool up = state == QLowEnergyController::ConnectedState || state == QLowEnergyController::DiscoveringState ||
-                        state == QLowEnergyController::DiscoveredState;
-        const auto next = up ? BleConnectionState::Connected : BleConnectionState::Disconnected;
-        if (m_states.value(remoteId, BleConnectionState::Disconnected) != next) {
-            m_states.insert(remoteId, next);
-            qCDebug(lcQtBle) << remoteId << (up ? "connected" : "disconnected");
-            Q_EMIT connectionStateChanged(remoteId, next);
-        }
-        if (state == QLowEnergyController::UnconnectedState) {
-            m_links[remoteId].services.clear();
-            m_links[remoteId].mtu = kDefaultMtu;
-        }
-    });
+    QObject::connect(controller, &QLowEnergyController::stateChanged, this,
+        [this, remoteId, guard](QLowEnergyController::ControllerState state) {
+            if (!guard || m_links.value(remoteId).controller != guard)
+                return;
+            const bool up = state == QLowEnergyController::ConnectedState
+                || state == QLowEnergyController::DiscoveringState || state == QLowEnergyController::DiscoveredState;
+            const auto next = up ? BleConnectionState::Connected : BleConnectionState::Disconnected;
+            if (m_states.value(remoteId, BleConnectionState::Disconnected) != next) {
+                m_states.insert(remoteId, next);
+                qCDebug(lcQtBle) << remoteId << (up ? "connected" : "disconnected");
+                Q_EMIT connectionStateChanged(remoteId, next);
+            }
+            if (state == QLowEnergyController::UnconnectedState) {
+                m_links[remoteId].services.clear();
+                m_links[remoteId].mtu = kDefaultMtu;
+            }
+        });
     QObject::connect(controller, &QLowEnergyController::mtuChanged, this, [this, remoteId, guard](int mtu) {
-        if (!guard || mtu <= 0 || m_links.value(remoteId).controller != guard) return;
+        if (!guard || mtu <= 0 || m_links.value(remoteId).controller != guard)
+            return;
         m_links[remoteId].mtu = mtu;
         Q_EMIT mtuChanged(remoteId, mtu);
     });
@@ -385,7 +406,8 @@ QLowEnergyController* QtBleCentral::connectedController(const QString& operation
     return link->controller;
 }
 
-QLowEnergyService* QtBleCentral::serviceFor(const QString& operation, const QString& remoteId, const BleUuid& service) const
+QLowEnergyService* QtBleCentral::serviceFor(
+    const QString& operation, const QString& remoteId, const BleUuid& service) const
 {
     connectedController(operation, remoteId);
     QLowEnergyService* found = m_links.value(remoteId).services.value(service);
@@ -410,12 +432,14 @@ QCoro::Task<> QtBleCentral::connect(const QString& remoteId, Millis timeout)
     auto waiter = std::make_shared<OperationWaiter>();
     OperationWaiter* w = waiter.get();
     QObject::connect(controller, &QLowEnergyController::connected, w, [w] { w->succeed(); });
-    QObject::connect(controller, &QLowEnergyController::errorOccurred, w, [w, controller](QLowEnergyController::Error code) {
-        w->fail(int(code), controller ? controller->errorString() : QStringLiteral("connection failed"));
-    });
+    QObject::connect(
+        controller, &QLowEnergyController::errorOccurred, w, [w, controller](QLowEnergyController::Error code) {
+            w->fail(int(code), controller ? controller->errorString() : QStringLiteral("connection failed"));
+        });
     QObject::connect(controller, &QLowEnergyController::disconnected, w,
-                     [w] { w->fail(kLinkLost, QStringLiteral("disconnected while connecting")); });
-    QObject::connect(controller, &QObject::destroyed, w, [w] { w->fail(kLinkLost, QStringLiteral("connection abandoned")); });
+        [w] { w->fail(kLinkLost, QStringLiteral("disconnected while connecting")); });
+    QObject::connect(
+        controller, &QObject::destroyed, w, [w] { w->fail(kLinkLost, QStringLiteral("connection abandoned")); });
     qCDebug(lcQtBle) << "connecting" << id;
     controller->connectToDevice();
     co_await waitSettled(waiter, timeout);
@@ -462,16 +486,21 @@ QCoro::Task<QList<BleService>> QtBleCentral::discoverServices(const QString& rem
         auto waiter = std::make_shared<OperationWaiter>();
         OperationWaiter* w = waiter.get();
         QObject::connect(controller, &QLowEnergyController::discoveryFinished, w, [w] { w->succeed(); });
-        QObject::connect(controller, &QLowEnergyController::errorOccurred, w, [w, controller](QLowEnergyController::Error code) {
-            w->fail(int(code), controller ? controller->errorString() : QStringLiteral("discovery failed"));
-        });
-        QObject::connect(controller, &QLowEnergyController::disconnected, w, [w] { w->fail(kLinkLost, QStringLiteral("the link dropped")); });
+        QObject::connect(
+            controller, &QLowEnergyController::errorOccurred, w, [w, controller](QLowEnergyController::Error code) {
+                w->fail(int(code), controller ? controller->errorString() : QStringLiteral("discovery failed"));
+            });
+        QObject::connect(controller, &QLowEnergyController::disconnected, w,
+            [w] { w->fail(kLinkLost, QStringLiteral("the link dropped")); });
         controller->discoverServices();
         co_await waitSettled(waiter, timeLeft(*clock, deadline));
-        if (!waiter->isDone()) throw BleTimeoutError(operation + u' ' + id);
-        if (waiter->failed()) throw error(operation, waiter->code(), waiter->text());
+        if (!waiter->isDone())
+            throw BleTimeoutError(operation + u' ' + id);
+        if (waiter->failed())
+            throw error(operation, waiter->code(), waiter->text());
     }
-    if (!self || !controller) throw error(operation, kLinkLost, QStringLiteral("the link dropped"));
+    if (!self || !controller)
+        throw error(operation, kLinkLost, QStringLiteral("the link dropped"));
 
     // details of every service, included ones as well
     QList<QBluetoothUuid> pending = controller->services();
@@ -479,31 +508,39 @@ QCoro::Task<QList<BleService>> QtBleCentral::discoverServices(const QString& rem
     while (!pending.isEmpty()) {
         const QBluetoothUuid uuid = pending.takeFirst();
         const BleUuid key = toBleUuid(uuid);
-        if (objects.contains(key)) continue;
+        if (objects.contains(key))
+            continue;
         QPointer<QLowEnergyService> service = self->m_links.value(id).services.value(key);
         if (!service) {
             service = controller->createServiceObject(uuid, controller);
-            if (!service) continue;
+            if (!service)
+                continue;
             QObject::connect(service, &QLowEnergyService::characteristicChanged, self,
-                             [self, id, key](const QLowEnergyCharacteristic& characteristic, const QByteArray& value) {
-                                 if (self) Q_EMIT self->valueReceived(id, key, toBleUuid(characteristic.uuid()), value);
-                             });
+                [self, id, key](const QLowEnergyCharacteristic& characteristic, const QByteArray& value) {
+                    if (self)
+                        Q_EMIT self->valueReceived(id, key, toBleUuid(characteristic.uuid()), value);
+                });
         }
         if (service->state() != QLowEnergyService::RemoteServiceDiscovered) {
             auto waiter = std::make_shared<OperationWaiter>();
             OperationWaiter* w = waiter.get();
             QObject::connect(service, &QLowEnergyService::stateChanged, w, [w](QLowEnergyService::ServiceState state) {
-                if (state == QLowEnergyService::RemoteServiceDiscovered) w->succeed();
+                if (state == QLowEnergyService::RemoteServiceDiscovered)
+                    w->succeed();
             });
             QObject::connect(service, &QLowEnergyService::errorOccurred, w, [w](QLowEnergyService::ServiceError code) {
                 w->fail(int(code), QStringLiteral("service details could not be discovered"));
             });
-            QObject::connect(service, &QObject::destroyed, w, [w] { w->fail(kLinkLost, QStringLiteral("the link dropped")); });
+            QObject::connect(
+                service, &QObject::destroyed, w, [w] { w->fail(kLinkLost, QStringLiteral("the link dropped")); });
             service->discoverDetails(QLowEnergyService::SkipValueDiscovery);
             co_await waitSettled(waiter, std::min(timeLeft(*clock, deadline), m_timing.serviceDetailsLimit));
-            if (!waiter->isDone()) throw BleTimeoutError(operation + u' ' + id);
-            if (waiter->failed()) throw error(operation, waiter->code(), waiter->text());
-            if (!self || !service) throw error(operation, kLinkLost, QStringLiteral("the link dropped"));
+            if (!waiter->isDone())
+                throw BleTimeoutError(operation + u' ' + id);
+            if (waiter->failed())
+                throw error(operation, waiter->code(), waiter->text());
+            if (!self || !service)
+                throw error(operation, kLinkLost, QStringLiteral("the link dropped"));
         }
         objects.insert(key, service);
         pending.append(service->includedServices());
@@ -517,7 +554,8 @@ QCoro::Task<QList<BleService>> QtBleCentral::discoverServices(const QString& rem
         }
         if (depth < 4) {
             for (const QBluetoothUuid& included : service->includedServices()) {
-                if (const auto* inner = objects.value(toBleUuid(included)).data()) result.includedServices.append(build(inner, depth + 1));
+                if (const auto* inner = objects.value(toBleUuid(included)).data())
+                    result.includedServices.append(build(inner, depth + 1));
             }
         }
         return result;
@@ -536,42 +574,44 @@ QCoro::Task<QList<BleService>> QtBleCentral::discoverServices(const QString& rem
     co_return services;
 }
 
-QList<BleService> QtBleCentral::services(const QString& remoteId) const
-{
-    return m_links.value(remoteId).discovered;
-}
+QList<BleService> QtBleCentral::services(const QString& remoteId) const { return m_links.value(remoteId).discovered; }
 
-QCoro::Task<QByteArray> QtBleCentral::read(const QString& remoteId, const BleUuid& serviceUuid, const BleUuid& characteristicUuid,
-                                           Millis timeout)
+QCoro::Task<QByteArray> QtBleCentral::read(
+    const QString& remoteId, const BleUuid& serviceUuid, const BleUuid& characteristicUuid, Millis timeout)
 {
     const QString operation = QStringLiteral("read");
     QPointer<QLowEnergyService> service = serviceFor(operation, remoteId, serviceUuid);
     const QLowEnergyCharacteristic characteristic = service->characteristic(toQtUuid(characteristicUuid));
-    if (!characteristic.isValid()) throw error(operation, kNotFound, QStringLiteral("characteristic not found"));
+    if (!characteristic.isValid())
+        throw error(operation, kNotFound, QStringLiteral("characteristic not found"));
     auto waiter = std::make_shared<OperationWaiter>();
     OperationWaiter* w = waiter.get();
     const QBluetoothUuid wanted = characteristic.uuid();
     QObject::connect(service, &QLowEnergyService::characteristicRead, w,
-                     [w, wanted](const QLowEnergyCharacteristic& read, const QByteArray& value) {
-                         if (read.uuid() == wanted) w->succeed(value);
-                     });
+        [w, wanted](const QLowEnergyCharacteristic& read, const QByteArray& value) {
+            if (read.uuid() == wanted)
+                w->succeed(value);
+        });
     QObject::connect(service, &QLowEnergyService::errorOccurred, w,
-                     [w](QLowEnergyService::ServiceError code) { w->fail(int(code), QStringLiteral("read failed")); });
+        [w](QLowEnergyService::ServiceError code) { w->fail(int(code), QStringLiteral("read failed")); });
     QObject::connect(service, &QObject::destroyed, w, [w] { w->fail(kLinkLost, QStringLiteral("the link dropped")); });
     service->readCharacteristic(characteristic);
     co_await waitSettled(waiter, timeout);
-    if (!waiter->isDone()) throw BleTimeoutError(operation + u' ' + remoteId);
-    if (waiter->failed()) throw error(operation, waiter->code(), waiter->text());
+    if (!waiter->isDone())
+        throw BleTimeoutError(operation + u' ' + remoteId);
+    if (waiter->failed())
+        throw error(operation, waiter->code(), waiter->text());
     co_return waiter->value();
 }
 
-QCoro::Task<> QtBleCentral::write(const QString& remoteId, const BleUuid& serviceUuid, const BleUuid& characteristicUuid,
-                                  const QByteArray& value, bool withResponse, Millis timeout)
+QCoro::Task<> QtBleCentral::write(const QString& remoteId, const BleUuid& serviceUuid,
+    const BleUuid& characteristicUuid, const QByteArray& value, bool withResponse, Millis timeout)
 {
     const QString operation = QStringLiteral("write");
     QPointer<QLowEnergyService> service = serviceFor(operation, remoteId, serviceUuid);
     const QLowEnergyCharacteristic characteristic = service->characteristic(toQtUuid(characteristicUuid));
-    if (!characteristic.isValid()) throw error(operation, kNotFound, QStringLiteral("characteristic not found"));
+    if (!characteristic.isValid())
+        throw error(operation, kNotFound, QStringLiteral("characteristic not found"));
     if (!withResponse) {
         service->writeCharacteristic(characteristic, value, QLowEnergyService::WriteWithoutResponse);
         co_return;
@@ -580,50 +620,59 @@ QCoro::Task<> QtBleCentral::write(const QString& remoteId, const BleUuid& servic
     OperationWaiter* w = waiter.get();
     const QBluetoothUuid wanted = characteristic.uuid();
     QObject::connect(service, &QLowEnergyService::characteristicWritten, w,
-                     [w, wanted](const QLowEnergyCharacteristic& written, const QByteArray&) {
-                         if (written.uuid() == wanted) w->succeed();
-                     });
+        [w, wanted](const QLowEnergyCharacteristic& written, const QByteArray&) {
+            if (written.uuid() == wanted)
+                w->succeed();
+        });
     QObject::connect(service, &QLowEnergyService::errorOccurred, w,
-                     [w](QLowEnergyService::ServiceError code) { w->fail(int(code), QStringLiteral("write failed")); });
+        [w](QLowEnergyService::ServiceError code) { w->fail(int(code), QStringLiteral("write failed")); });
     QObject::connect(service, &QObject::destroyed, w, [w] { w->fail(kLinkLost, QStringLiteral("the link dropped")); });
     service->writeCharacteristic(characteristic, value, QLowEnergyService::WriteWithResponse);
     co_await waitSettled(waiter, timeout);
-    if (!waiter->isDone()) throw BleTimeoutError(operation + u' ' + remoteId);
-    if (waiter->failed()) throw error(operation, waiter->code(), waiter->text());
+    if (!waiter->isDone())
+        throw BleTimeoutError(operation + u' ' + remoteId);
+    if (waiter->failed())
+        throw error(operation, waiter->code(), waiter->text());
 }
 
-QCoro::Task<> QtBleCentral::setSubscription(const QString& remoteId, const BleUuid& serviceUuid,
-                                            const BleUuid& characteristicUuid, BleSubscription mode)
+QCoro::Task<> QtBleCentral::setSubscription(
+    const QString& remoteId, const BleUuid& serviceUuid, const BleUuid& characteristicUuid, BleSubscription mode)
 {
     const QString operation = QStringLiteral("setSubscription");
     QPointer<QLowEnergyService> service = serviceFor(operation, remoteId, serviceUuid);
     const QLowEnergyCharacteristic characteristic = service->characteristic(toQtUuid(characteristicUuid));
-    if (!characteristic.isValid()) throw error(operation, kNotFound, QStringLiteral("characteristic not found"));
+    if (!characteristic.isValid())
+        throw error(operation, kNotFound, QStringLiteral("characteristic not found"));
     const QLowEnergyDescriptor configuration = characteristic.clientCharacteristicConfiguration();
     if (!configuration.isValid()) {
         throw error(operation, kNotFound, QStringLiteral("the characteristic has no client configuration descriptor"));
     }
     auto waiter = std::make_shared<OperationWaiter>();
     OperationWaiter* w = waiter.get();
-    QObject::connect(service, &QLowEnergyService::descriptorWritten, w, [w](const QLowEnergyDescriptor& descriptor, const QByteArray&) {
-        if (descriptor.type() == QBluetoothUuid::DescriptorType::ClientCharacteristicConfiguration) w->succeed();
-    });
+    QObject::connect(service, &QLowEnergyService::descriptorWritten, w,
+        [w](const QLowEnergyDescriptor& descriptor, const QByteArray&) {
+            if (descriptor.type() == QBluetoothUuid::DescriptorType::ClientCharacteristicConfiguration)
+                w->succeed();
+        });
     QObject::connect(service, &QLowEnergyService::errorOccurred, w, [w](QLowEnergyService::ServiceError code) {
         w->fail(int(code), QStringLiteral("the client configuration descriptor could not be written"));
     });
     QObject::connect(service, &QObject::destroyed, w, [w] { w->fail(kLinkLost, QStringLiteral("the link dropped")); });
     const QByteArray value = mode == BleSubscription::Indicate ? QLowEnergyCharacteristic::CCCDEnableIndication
-                             : mode == BleSubscription::Notify ? QLowEnergyCharacteristic::CCCDEnableNotification
+        : mode == BleSubscription::Notify                      ? QLowEnergyCharacteristic::CCCDEnableNotification
                                                                : QLowEnergyCharacteristic::CCCDDisable;
     service->writeDescriptor(configuration, value);
     co_await waitSettled(waiter, kDefaultGattTimeout);
-    if (!waiter->isDone()) throw BleTimeoutError(operation + u' ' + remoteId);
-    if (waiter->failed()) throw error(operation, waiter->code(), waiter->text());
+    if (!waiter->isDone())
+        throw BleTimeoutError(operation + u' ' + remoteId);
+    if (waiter->failed())
+        throw error(operation, waiter->code(), waiter->text());
 }
 
 int QtBleCentral::mtu(const QString& remoteId) const
 {
-    if (connectionState(remoteId) != BleConnectionState::Connected) return kDefaultMtu;
+    if (connectionState(remoteId) != BleConnectionState::Connected)
+        return kDefaultMtu;
     return m_links.value(remoteId).mtu;
 }
 
@@ -640,17 +689,20 @@ QCoro::Task<> QtBleCentral::refreshMtu(QString remoteId)
 {
     QPointer<QtBleCentral> self(this);
     const auto link = m_links.constFind(remoteId);
-    if (link == m_links.constEnd() || !link->controller) co_return;
+    if (link == m_links.constEnd() || !link->controller)
+        co_return;
     int value = link->controller->mtu();
 #ifdef Q_OS_LINUX
     if (value <= 0) {
         // BlueZ knows the MTU of the link; it gives it as a property of the device's characteristics
         const std::optional<BluezObjects> objects = co_await askBluezObjects(m_timing.mtuQueryLimit);
-        if (!self) co_return;
+        if (!self)
+            co_return;
         if (objects) {
             const QString devicePart = QStringLiteral("/dev_") + QString(remoteId).replace(u':', u'_');
             for (auto it = objects->cbegin(); it != objects->cend(); ++it) {
-                if (!it.key().path().contains(devicePart)) continue;
+                if (!it.key().path().contains(devicePart))
+                    continue;
                 const QVariantMap characteristic = it.value().value(QStringLiteral("org.bluez.GattCharacteristic1"));
                 if (characteristic.contains(QStringLiteral("MTU"))) {
                     value = std::max(value, characteristic.value(QStringLiteral("MTU")).toInt());
@@ -659,9 +711,11 @@ QCoro::Task<> QtBleCentral::refreshMtu(QString remoteId)
         }
     }
 #endif
-    if (value <= 0) value = kDefaultMtu;
+    if (value <= 0)
+        value = kDefaultMtu;
     auto current = self->m_links.find(remoteId);
-    if (current == self->m_links.end()) co_return;
+    if (current == self->m_links.end())
+        co_return;
     if (current->mtu != value) {
         current->mtu = value;
         Q_EMIT self->mtuChanged(remoteId, value);
@@ -686,9 +740,11 @@ void QtBleCentral::updateAdapterState()
 {
     BleAdapterState state = BleAdapterState::Missing;
     if (m_local != nullptr && m_local->isValid()) {
-        state = m_local->hostMode() == QBluetoothLocalDevice::HostPoweredOff ? BleAdapterState::Off : BleAdapterState::On;
+        state
+            = m_local->hostMode() == QBluetoothLocalDevice::HostPoweredOff ? BleAdapterState::Off : BleAdapterState::On;
     }
-    if (state == m_adapterState) return;
+    if (state == m_adapterState)
+        return;
     m_adapterState = state;
     qCDebug(lcQtBle) << "adapter" << int(state);
     Q_EMIT adapterStateChanged(state);
@@ -706,20 +762,19 @@ void QtBleCentral::onBluezObjectsChanged(const QDBusMessage& message)
         const auto added = qdbus_cast<BluezInterfaces>(interfaces);
         names = added.keys();
     }
-    if (names.contains(adapter)) createLocalDevice();
+    if (names.contains(adapter))
+        createLocalDevice();
 #else
     Q_UNUSED(message);
 #endif
 }
 
-BleAdapterState QtBleCentral::adapterState() const
-{
-    return m_adapterState;
-}
+BleAdapterState QtBleCentral::adapterState() const { return m_adapterState; }
 
 QCoro::Task<bool> QtBleCentral::requestAdapterPowerOn()
 {
-    if (m_adapterState == BleAdapterState::Missing || m_local == nullptr) co_return false;
+    if (m_adapterState == BleAdapterState::Missing || m_local == nullptr)
+        co_return false;
     if (m_adapterState == BleAdapterState::Off) {
         // Qt asks the system (BlueZ: the adapter's Powered property); the change arrives as a
         // host mode change

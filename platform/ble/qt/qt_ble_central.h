@@ -44,8 +44,8 @@ class QtBleCentral : public BleCentral {
 public:
     static inline const QString kPlatform = QStringLiteral("qt");
 
-    explicit QtBleCentral(std::shared_ptr<Clock> clock = systemClock(), QtBleCentralTiming timing = {},
-                          QObject* parent = nullptr);
+    explicit QtBleCentral(
+        std::shared_ptr<Clock> clock = systemClock(), QtBleCentralTiming timing = {}, QObject* parent = nullptr);
     ~QtBleCentral() override;
 
     void setDebugLogging(bool on) override;
@@ -58,14 +58,14 @@ public:
     QCoro::Task<> disconnect(const QString& remoteId, bool queued = false) override;
     BleConnectionState connectionState(const QString& remoteId) const override;
     QCoro::Task<QList<BleService>> discoverServices(const QString& remoteId, bool subscribeToServicesChanged = true,
-                                                    Millis timeout = kDefaultDiscoverTimeout) override;
+        Millis timeout = kDefaultDiscoverTimeout) override;
     QList<BleService> services(const QString& remoteId) const override;
     QCoro::Task<QByteArray> read(const QString& remoteId, const BleUuid& service, const BleUuid& characteristic,
-                                 Millis timeout = kDefaultGattTimeout) override;
+        Millis timeout = kDefaultGattTimeout) override;
     QCoro::Task<> write(const QString& remoteId, const BleUuid& service, const BleUuid& characteristic,
-                        const QByteArray& value, bool withResponse = true, Millis timeout = kDefaultGattTimeout) override;
-    QCoro::Task<> setSubscription(const QString& remoteId, const BleUuid& service, const BleUuid& characteristic,
-                                  BleSubscription mode) override;
+        const QByteArray& value, bool withResponse = true, Millis timeout = kDefaultGattTimeout) override;
+    QCoro::Task<> setSubscription(
+        const QString& remoteId, const BleUuid& service, const BleUuid& characteristic, BleSubscription mode) override;
     bool hasHeard(const QString& remoteId) const override { return m_devices.contains(remoteId); }
     BleAdapterState adapterState() const override;
     QCoro::Task<bool> requestAdapterPowerOn() override;
@@ -104,7 +104,8 @@ private:
     QCoro::Task<> connectNow(QString remoteId);
     QCoro::Task<QList<BleService>> discoverNow(QString remoteId);
     QCoro::Task<QByteArray> readNow(QString remoteId, BleUuid service, BleUuid characteristic);
-    QCoro::Task<> writeNow(QString remoteId, BleUuid service, BleUuid characteristic, QByteArray value, bool withResponse);
+    QCoro::Task<> writeNow(
+        QString remoteId, BleUuid service, BleUuid characteristic, QByteArray value, bool withResponse);
     QCoro::Task<> refreshMtu(QString remoteId);
 
     std::shared_ptr<Clock> m_clock;

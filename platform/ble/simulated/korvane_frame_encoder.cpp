@@ -7,18 +7,19 @@ namespace korvane {
 
 namespace {
 
-std::int64_t clampRounded(double value, std::int64_t low, std::int64_t high)
-{
-    if (std::isnan(value)) return low < 0 && high > 0 ? 0 : low;
-    return std::clamp<std::int64_t>(std::llround(std::clamp(value, double(low), double(high))), low, high);
-}
-
-void appendBigEndian(QByteArray& bytes, std::uint32_t value, int length)
-{
-    for (int i = length - 1; i >= 0; --i) {
-        bytes.append(char((value >> (8 * i)) & 0xFF));
+    std::int64_t clampRounded(double value, std::int64_t low, std::int64_t high)
+    {
+        if (std::isnan(value))
+            return low < 0 && high > 0 ? 0 : low;
+        return std::clamp<std::int64_t>(std::llround(std::clamp(value, double(low), double(high))), low, high);
     }
-}
+
+    void appendBigEndian(QByteArray& bytes, std::uint32_t value, int length)
+    {
+        for (int i = length - 1; i >= 0; --i) {
+            bytes.append(char((value >> (8 * i)) & 0xFF));
+        }
+    }
 
 } // namespace
 
@@ -32,7 +33,8 @@ QByteArray encodeKorvaneFrame(const KorvaneFrame& frame)
     bytes.append(char(0x01));
     appendBigEndian(bytes, std::uint32_t(clampRounded(frame.hw, 0, 255)), 1);
     appendBigEndian(bytes, std::uint32_t(clampRounded(frame.sw, 0, 255)), 1);
-    appendBigEndian(bytes, std::uint32_t(std::int32_t(std::clamp<std::int64_t>(frame.lifetimeSeconds, INT32_MIN, INT32_MAX))), 4);
+    appendBigEndian(
+        bytes, std::uint32_t(std::int32_t(std::clamp<std::int64_t>(frame.lifetimeSeconds, INT32_MIN, INT32_MAX))), 4);
     appendBigEndian(bytes, std::uint32_t(clampRounded(frame.power * 10.0, 0, 255)), 1);
     appendBigEndian(bytes, std::uint32_t(clampRounded(frame.status, 0, 255)), 1);
     for (double axis : {frame.accelerationX, frame.accelerationY, frame.accelerationZ}) {
@@ -41,7 +43,8 @@ QByteArray encodeKorvaneFrame(const KorvaneFrame& frame)
     appendBigEndian(bytes, std::uint32_t(clampRounded(frame.hall, 0, 255)), 1);
     appendBigEndian(bytes, std::uint32_t(clampRounded(frame.lux, 0, 65535)), 2);
     appendBigEndian(bytes, std::uint32_t(clampRounded(frame.humidity * 100.0, 0, 65535)), 2);
-    appendBigEndian(bytes, std::uint32_t(std::uint16_t(std::int16_t(clampRounded(frame.temp * 100.0, -32768, 32767)))), 2);
+    appendBigEndian(
+        bytes, std::uint32_t(std::uint16_t(std::int16_t(clampRounded(frame.temp * 100.0, -32768, 32767)))), 2);
     appendBigEndian(bytes, std::uint32_t(clampRounded(frame.co2, 0, 0xFFFFFF)), 3);
     return bytes;
 }

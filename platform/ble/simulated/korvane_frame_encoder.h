@@ -12,16 +12,16 @@ struct KorvaneFrame {
     int hw = 0;
     int sw = 0;
     std::int64_t lifetimeSeconds = 0;
-    double power = 0.0;          // battery voltage, volts (0.0 … 25.5)
-    int status = 0;              // status bits: 0x04 input 0 / alarm 1, 0x08 collision / input 1 / alarm 2
-    double accelerationX = 0.0;  // g, -1.28 … 1.27
+    double power = 0.0; // battery voltage, volts (0.0 … 25.5)
+    int status = 0; // status bits: 0x04 input 0 / alarm 1, 0x08 collision / input 1 / alarm 2
+    double accelerationX = 0.0; // g, -1.28 … 1.27
     double accelerationY = 0.0;
     double accelerationZ = 0.0;
     int hall = 0;
     int lux = 0;
-    double humidity = 0.0;       // percent
-    double temp = 0.0;           // °C
-    int co2 = 0;                 // ppm
+    double humidity = 0.0; // percent
+    double temp = 0.0; // °C
+    int co2 = 0; // ppm
 };
 
 inline constexpr std::uint16_t kKorvaneCompanyId = 0xFFFF;

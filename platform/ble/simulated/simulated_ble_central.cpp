@@ -12,52 +12,54 @@ namespace korvane {
 
 namespace {
 
-// error codes of the demo radio (HCI and ATT codes where one fits)
-constexpr int kUnknownDevice = 0x02;         // HCI: unknown connection identifier
-constexpr int kPoweredOff = 0x0C;            // HCI: command disallowed
-constexpr int kNotConnected = 0x3A;          // HCI: controller busy / no link
-constexpr int kConnectFailed = 0x3E;         // HCI: connection failed to be established
-constexpr int kAttributeNotFound = 0x0A;     // ATT
-constexpr int kNoAnswer = 0x08;              // HCI: connection timeout
-// how long a silenced device keeps the caller waiting (callers give up long before)
-constexpr std::chrono::hours kSilence{1};
-// how often a silent wait looks whether the radio is still there
-constexpr std::chrono::milliseconds kSilenceCheck{50};
+    // error codes of the demo radio (HCI and ATT codes where one fits)
+    constexpr int kUnknownDevice = 0x02; // HCI: unknown connection identifier
+    constexpr int kPoweredOff = 0x0C; // HCI: command disallowed
+    constexpr int kNotConnected = 0x3A; // HCI: controller busy / no link
+    constexpr int kConnectFailed = 0x3E; // HCI: connection failed to be established
+    constexpr int kAttributeNotFound = 0x0A; // ATT
+    constexpr int kNoAnswer = 0x08; // HCI: connection timeout
+    // how long a silenced device keeps the caller waiting (callers give up long before)
+    constexpr std::chrono::hours kSilence{1};
+    // how often a silent wait looks whether the radio is still there
+    constexpr std::chrono::milliseconds kSilenceCheck{50};
 
-// BlueZ's answer to a connect to an address it has not heard
-const QString kDeviceNotFound = QStringLiteral("Remote device cannot be found");
+    // BlueZ's answer to a connect to an address it has not heard
+    const QString kDeviceNotFound = QStringLiteral("Remote device cannot be found");
 
-BleError radioError(const QString& operation, int code, const QString& text)
-{
-    return BleError(operation, code, SimulatedBleCentral::kPlatform, text);
-}
-
-// Keeps the caller of an operation on a silenced device waiting for kSilence by the radio's
-// `clock`. As with a real radio, the wait ends early when the radio is closed, the device goes away
-// or (for an operation over a link) the link drops, so that no operation outlives what it was
-// started on.
-QCoro::Task<> waitInSilence(QPointer<SimulatedBleCentral> radio, QPointer<SimulatedPeripheral> device, bool overLink,
-                            std::shared_ptr<Clock> clock)
-{
-    const auto end = clock->now() + kSilence;
-    while (radio && device && (!overLink || device->isLinkUp()) && clock->now() < end) {
-        co_await sleepFor(kSilenceCheck);
+    BleError radioError(const QString& operation, int code, const QString& text)
+    {
+        return BleError(operation, code, SimulatedBleCentral::kPlatform, text);
     }
-}
 
-// The error of an operation whose device stayed silent.
-BleError silenceError(const QString& operation, const QPointer<SimulatedBleCentral>& radio,
-                      const QPointer<SimulatedPeripheral>& device, bool overLink)
-{
-    if (!radio || !device) return radioError(operation, kUnknownDevice, QStringLiteral("the radio was closed"));
-    if (overLink && !device->isLinkUp()) return radioError(operation, kNotConnected, QStringLiteral("the link dropped"));
-    return radioError(operation, kNoAnswer, QStringLiteral("the device did not answer"));
-}
+    // Keeps the caller of an operation on a silenced device waiting for kSilence by the radio's
+    // `clock`. As with a real radio, the wait ends early when the radio is closed, the device goes away
+    // or (for an operation over a link) the link drops, so that no operation outlives what it was
+    // started on.
+    QCoro::Task<> waitInSilence(QPointer<SimulatedBleCentral> radio, QPointer<SimulatedPeripheral> device,
+        bool overLink, std::shared_ptr<Clock> clock)
+    {
+        const auto end = clock->now() + kSilence;
+        while (radio && device && (!overLink || device->isLinkUp()) && clock->now() < end) {
+            co_await sleepFor(kSilenceCheck);
+        }
+    }
+
+    // The error of an operation whose device stayed silent.
+    BleError silenceError(const QString& operation, const QPointer<SimulatedBleCentral>& radio,
+        const QPointer<SimulatedPeripheral>& device, bool overLink)
+    {
+        if (!radio || !device)
+            return radioError(operation, kUnknownDevice, QStringLiteral("the radio was closed"));
+        if (overLink && !device->isLinkUp())
+            return radioError(operation, kNotConnected, QStringLiteral("the link dropped"));
+        return radioError(operation, kNoAnswer, QStringLiteral("the device did not answer"));
+    }
 
 } // namespace
 
 SimulatedBleCentral::SimulatedBleCentral(SimulatedScenario scenario, std::shared_ptr<Clock> clock,
-                                         std::shared_ptr<SimulatedProfileRegistry> profiles, QObject* parent)
+    std::shared_ptr<SimulatedProfileRegistry> profiles, QObject* parent)
     : BleCentral(parent)
     , m_timeScale(scenario.timeScale)
     , m_seed(scenario.seed)
@@ -76,10 +78,7 @@ SimulatedBleCentral::SimulatedBleCentral(SimulatedScenario scenario, std::shared
     }
 }
 
-SimulatedBleCentral::~SimulatedBleCentral()
-{
-    stopAdvertising();
-}
+SimulatedBleCentral::~SimulatedBleCentral() { stopAdvertising(); }
 
 SimulatedPeripheral* SimulatedBleCentral::peripheral(const QString& remoteId) const
 {
@@ -90,7 +89,8 @@ QList<SimulatedPeripheral*> SimulatedBleCentral::peripherals() const
 {
     QList<SimulatedPeripheral*> result;
     for (const QString& id : m_order) {
-        if (auto* device = peripheral(id)) result.append(device);
+        if (auto* device = peripheral(id))
+            result.append(device);
     }
     return result;
 }
@@ -108,13 +108,15 @@ SimulatedPeripheral* SimulatedBleCentral::addPeripheral(SimulatedDeviceConfig co
     m_order.append(id);
     m_states.insert(id, device->isLinkUp() ? BleConnectionState::Connected : BleConnectionState::Disconnected);
     // the stack holds a device that is already linked (and keeps it after the link drops)
-    if (device->isLinkUp()) m_heard.insert(id);
+    if (device->isLinkUp())
+        m_heard.insert(id);
     QObject::connect(device, &SimulatedPeripheral::linkChanged, this, [this, id](bool up) { onLinkChanged(id, up); });
     QObject::connect(device, &SimulatedPeripheral::notified, this,
-                     [this, id](const BleUuid& service, const BleUuid& characteristic, const QByteArray& value) {
-                         Q_EMIT valueReceived(id, service, characteristic, value);
-                     });
-    if (m_scanning) startAdvertising(device);
+        [this, id](const BleUuid& service, const BleUuid& characteristic, const QByteArray& value) {
+            Q_EMIT valueReceived(id, service, characteristic, value);
+        });
+    if (m_scanning)
+        startAdvertising(device);
     return device;
 }
 
@@ -123,18 +125,18 @@ std::int64_t SimulatedBleCentral::elapsedScenarioMs() const
     return std::int64_t(double((m_clock->nowMicros() - m_startedMicros) / 1000) / m_timeScale);
 }
 
-void SimulatedBleCentral::setDebugLogging(bool on)
-{
-    m_debug = on;
-}
+void SimulatedBleCentral::setDebugLogging(bool on) { m_debug = on; }
 
 void SimulatedBleCentral::setAdapterPoweredOn(bool on)
 {
-    if (m_adapterPoweredOn == on) return;
+    if (m_adapterPoweredOn == on)
+        return;
     m_adapterPoweredOn = on;
-    if (m_debug) qDebug().noquote() << "demo radio: adapter" << (on ? "on" : "off");
+    if (m_debug)
+        qDebug().noquote() << "demo radio: adapter" << (on ? "on" : "off");
     if (!on) {
-        for (SimulatedPeripheral* device : peripherals()) device->takeLinkDown();
+        for (SimulatedPeripheral* device : peripherals())
+            device->takeLinkDown();
         if (m_scanning) {
             stopAdvertising();
             m_scanning = false;
@@ -150,16 +152,20 @@ void SimulatedBleCentral::setAdapterPoweredOn(bool on)
 QCoro::Task<> SimulatedBleCentral::startScan()
 {
     if (!m_adapterPoweredOn) {
-        const BleError error = radioError(QStringLiteral("startScan"), kPoweredOff, QStringLiteral("Bluetooth adapter is powered off"));
+        const BleError error
+            = radioError(QStringLiteral("startScan"), kPoweredOff, QStringLiteral("Bluetooth adapter is powered off"));
         Q_EMIT scanError(QString::fromUtf8(error.what()));
         throw error;
     }
     stopAdvertising();
     const bool wasScanning = m_scanning;
     m_scanning = true;
-    for (SimulatedPeripheral* device : peripherals()) startAdvertising(device);
-    if (m_debug) qDebug().noquote() << "demo radio: scan started";
-    if (!wasScanning) Q_EMIT scanningChanged(true);
+    for (SimulatedPeripheral* device : peripherals())
+        startAdvertising(device);
+    if (m_debug)
+        qDebug().noquote() << "demo radio: scan started";
+    if (!wasScanning)
+        Q_EMIT scanningChanged(true);
     co_return;
 }
 
@@ -168,7 +174,8 @@ QCoro::Task<> SimulatedBleCentral::stopScan()
     stopAdvertising();
     if (m_scanning) {
         m_scanning = false;
-        if (m_debug) qDebug().noquote() << "demo radio: scan stopped";
+        if (m_debug)
+            qDebug().noquote() << "demo radio: scan stopped";
         Q_EMIT scanningChanged(false);
     }
     co_return;
@@ -181,10 +188,12 @@ void SimulatedBleCentral::startAdvertising(SimulatedPeripheral* device)
     m_advertisingTimers.insert(id, timer);
     QPointer<SimulatedPeripheral> guard(device);
     QObject::connect(timer, &QTimer::timeout, this, [this, guard, timer] {
-        if (!guard) return;
+        if (!guard)
+            return;
         advertise(guard);
         const auto interval = guard->scaled(guard->config().advertisingIntervalMs);
-        if (timer->intervalAsDuration() != interval) timer->setInterval(interval);
+        if (timer->intervalAsDuration() != interval)
+            timer->setInterval(interval);
     });
     // devices are not in step with each other: the first packet comes at a random point of the interval
     const int interval = device->config().advertisingIntervalMs;
@@ -218,7 +227,8 @@ void SimulatedBleCentral::advertise(SimulatedPeripheral* device)
         m_heard.insert(result.peripheral.remoteId);
         m_lastScanResult = result;
         Q_EMIT scanResult(result);
-        if (!m_scanning) return; // a listener stopped the scan
+        if (!m_scanning)
+            return; // a listener stopped the scan
     }
 }
 
@@ -227,9 +237,11 @@ void SimulatedBleCentral::advertise(SimulatedPeripheral* device)
 void SimulatedBleCentral::onLinkChanged(const QString& remoteId, bool up)
 {
     const auto state = up ? BleConnectionState::Connected : BleConnectionState::Disconnected;
-    if (m_states.value(remoteId, BleConnectionState::Disconnected) == state) return;
+    if (m_states.value(remoteId, BleConnectionState::Disconnected) == state)
+        return;
     m_states.insert(remoteId, state);
-    if (m_debug) qDebug().noquote() << "demo radio:" << remoteId << (up ? "connected" : "disconnected");
+    if (m_debug)
+        qDebug().noquote() << "demo radio:" << remoteId << (up ? "connected" : "disconnected");
     Q_EMIT connectionStateChanged(remoteId, state);
 }
 
@@ -250,13 +262,16 @@ QCoro::Task<> SimulatedBleCentral::connect(const QString& remoteId, Millis timeo
 QCoro::Task<> SimulatedBleCentral::connectNow(QString remoteId)
 {
     const QString operation = QStringLiteral("connect");
-    if (!m_adapterPoweredOn) throw radioError(operation, kPoweredOff, QStringLiteral("Bluetooth adapter is powered off"));
+    if (!m_adapterPoweredOn)
+        throw radioError(operation, kPoweredOff, QStringLiteral("Bluetooth adapter is powered off"));
     QPointer<SimulatedPeripheral> device = peripheral(remoteId);
     const bool linked = device && device->isLinkUp();
     // BlueZ connects only to a device it holds: one heard while scanning since it started, or one
     // already linked. Anything else is refused at once, whether or not such a device is in range.
-    if (!linked && !hasHeard(remoteId)) throw radioError(operation, kUnknownDevice, kDeviceNotFound);
-    if (!device) throw radioError(operation, kUnknownDevice, QStringLiteral("no device ") + remoteId);
+    if (!linked && !hasHeard(remoteId))
+        throw radioError(operation, kUnknownDevice, kDeviceNotFound);
+    if (!device)
+        throw radioError(operation, kUnknownDevice, QStringLiteral("no device ") + remoteId);
     if (linked) {
         onLinkChanged(remoteId, true);
         co_return;
@@ -269,9 +284,11 @@ QCoro::Task<> SimulatedBleCentral::connectNow(QString remoteId)
         throw silenceError(operation, self, device, false);
     }
     co_await sleepFor(device->scaled(device->config().latency.connectMs));
-    if (!self || !device) throw radioError(operation, kUnknownDevice, QStringLiteral("the radio was closed"));
+    if (!self || !device)
+        throw radioError(operation, kUnknownDevice, QStringLiteral("the radio was closed"));
     SimulatedFaults& after = device->faults();
-    if (!m_adapterPoweredOn) throw radioError(operation, kPoweredOff, QStringLiteral("Bluetooth adapter is powered off"));
+    if (!m_adapterPoweredOn)
+        throw radioError(operation, kPoweredOff, QStringLiteral("Bluetooth adapter is powered off"));
     if (!device->isPresentAt(elapsedScenarioMs())) {
         throw radioError(operation, kConnectFailed, QStringLiteral("the device is out of range"));
     }
@@ -291,7 +308,8 @@ QCoro::Task<> SimulatedBleCentral::connectNow(QString remoteId)
     device->bringLinkUp();
     // the peripheral asks for its preferred MTU right after the link comes up
     device->after(device->config().latency.gattMs, [self, device, remoteId] {
-        if (!self || !device || !device->isLinkUp() || device->mtu() == device->config().maxMtu) return;
+        if (!self || !device || !device->isLinkUp() || device->mtu() == device->config().maxMtu)
+            return;
         device->setMtu(device->config().maxMtu);
         Q_EMIT self->mtuChanged(remoteId, device->mtu());
     });
@@ -305,26 +323,31 @@ QCoro::Task<> SimulatedBleCentral::disconnect(const QString& remoteId, bool /*qu
     }
     QPointer<SimulatedBleCentral> self(this);
     co_await sleepFor(device->scaled(device->config().latency.disconnectMs));
-    if (device) device->takeLinkDown();
+    if (device)
+        device->takeLinkDown();
     // the radio may have been closed while the link was going down
-    if (self) m_discovered.remove(remoteId);
+    if (self)
+        m_discovered.remove(remoteId);
 }
 
 SimulatedPeripheral* SimulatedBleCentral::linkedPeripheral(const QString& operation, const QString& remoteId) const
 {
     SimulatedPeripheral* device = peripheral(remoteId);
-    if (device == nullptr) throw radioError(operation, kUnknownDevice, QStringLiteral("no device ") + remoteId);
-    if (!device->isLinkUp()) throw radioError(operation, kNotConnected, QStringLiteral("device is not connected"));
+    if (device == nullptr)
+        throw radioError(operation, kUnknownDevice, QStringLiteral("no device ") + remoteId);
+    if (!device->isLinkUp())
+        throw radioError(operation, kNotConnected, QStringLiteral("device is not connected"));
     return device;
 }
 
-SimulatedCharacteristic* SimulatedBleCentral::findCharacteristic(const QString& operation, SimulatedPeripheral* device,
-                                                                const BleUuid& service, const BleUuid& characteristic) const
+SimulatedCharacteristic* SimulatedBleCentral::findCharacteristic(
+    const QString& operation, SimulatedPeripheral* device, const BleUuid& service, const BleUuid& characteristic) const
 {
     SimulatedCharacteristic* found = device->characteristic(service, characteristic);
     if (found == nullptr) {
         throw radioError(operation, kAttributeNotFound,
-                         QStringLiteral("characteristic %1 of service %2 not found").arg(characteristic.toString(), service.toString()));
+            QStringLiteral("characteristic %1 of service %2 not found")
+                .arg(characteristic.toString(), service.toString()));
     }
     return found;
 }
@@ -351,8 +374,8 @@ QCoro::Task<QList<BleService>> SimulatedBleCentral::discoverNow(QString remoteId
     co_return services;
 }
 
-QCoro::Task<QByteArray> SimulatedBleCentral::read(const QString& remoteId, const BleUuid& service,
-                                                  const BleUuid& characteristic, Millis timeout)
+QCoro::Task<QByteArray> SimulatedBleCentral::read(
+    const QString& remoteId, const BleUuid& service, const BleUuid& characteristic, Millis timeout)
 {
     const QString id = remoteId;
     const auto onTimeout = [id] { throw BleTimeoutError(QStringLiteral("read ") + id); };
@@ -372,7 +395,8 @@ QCoro::Task<QByteArray> SimulatedBleCentral::readNow(QString remoteId, BleUuid s
         throw silenceError(operation, self, device, true);
     }
     co_await sleepFor(device->scaled(device->config().latency.gattMs + device->faults().responseDelayMs));
-    if (!device || !device->isLinkUp()) throw radioError(operation, kNotConnected, QStringLiteral("the link dropped"));
+    if (!device || !device->isLinkUp())
+        throw radioError(operation, kNotConnected, QStringLiteral("the link dropped"));
     SimulatedCharacteristic* target = findCharacteristic(operation, device, service, characteristic);
     try {
         co_return target->onRead ? target->onRead() : target->value;
@@ -382,15 +406,15 @@ QCoro::Task<QByteArray> SimulatedBleCentral::readNow(QString remoteId, BleUuid s
 }
 
 QCoro::Task<> SimulatedBleCentral::write(const QString& remoteId, const BleUuid& service, const BleUuid& characteristic,
-                                         const QByteArray& value, bool withResponse, Millis timeout)
+    const QByteArray& value, bool withResponse, Millis timeout)
 {
     const QString id = remoteId;
     const auto onTimeout = [id] { throw BleTimeoutError(QStringLiteral("write ") + id); };
     co_await withTimeout(writeNow(id, service, characteristic, value, withResponse), timeout, onTimeout);
 }
 
-QCoro::Task<> SimulatedBleCentral::writeNow(QString remoteId, BleUuid service, BleUuid characteristic, QByteArray value,
-                                            bool withResponse)
+QCoro::Task<> SimulatedBleCentral::writeNow(
+    QString remoteId, BleUuid service, BleUuid characteristic, QByteArray value, bool withResponse)
 {
     const QString operation = QStringLiteral("write");
     QPointer<SimulatedPeripheral> device = linkedPeripheral(operation, remoteId);
@@ -400,7 +424,7 @@ QCoro::Task<> SimulatedBleCentral::writeNow(QString remoteId, BleUuid service, B
     }
     if (value.size() > device->mtu() - 3) {
         throw radioError(operation, att::kInvalidAttributeLength,
-                         QStringLiteral("%1 bytes do not fit the MTU of %2").arg(value.size()).arg(device->mtu()));
+            QStringLiteral("%1 bytes do not fit the MTU of %2").arg(value.size()).arg(device->mtu()));
     }
     if (device->faults().silentWrites) {
         const QPointer<SimulatedBleCentral> self(this);
@@ -410,7 +434,8 @@ QCoro::Task<> SimulatedBleCentral::writeNow(QString remoteId, BleUuid service, B
     if (withResponse) {
         co_await sleepFor(device->scaled(device->config().latency.gattMs + device->faults().responseDelayMs));
     }
-    if (!device || !device->isLinkUp()) throw radioError(operation, kNotConnected, QStringLiteral("the link dropped"));
+    if (!device || !device->isLinkUp())
+        throw radioError(operation, kNotConnected, QStringLiteral("the link dropped"));
     SimulatedFaults& faults = device->faults();
     if (faults.writeErrors > 0) {
         --faults.writeErrors;
@@ -418,8 +443,10 @@ QCoro::Task<> SimulatedBleCentral::writeNow(QString remoteId, BleUuid service, B
     }
     SimulatedCharacteristic* target = findCharacteristic(operation, device, service, characteristic);
     try {
-        if (target->onWrite) target->onWrite(value, withResponse);
-        else target->value = value;
+        if (target->onWrite)
+            target->onWrite(value, withResponse);
+        else
+            target->value = value;
     } catch (const SimulatedGattError& error) {
         throw radioError(operation, error.code(), QString::fromUtf8(error.what()));
     }
@@ -428,21 +455,24 @@ QCoro::Task<> SimulatedBleCentral::writeNow(QString remoteId, BleUuid service, B
     }
 }
 
-QCoro::Task<> SimulatedBleCentral::setSubscription(const QString& remoteId, const BleUuid& service,
-                                                   const BleUuid& characteristic, BleSubscription mode)
+QCoro::Task<> SimulatedBleCentral::setSubscription(
+    const QString& remoteId, const BleUuid& service, const BleUuid& characteristic, BleSubscription mode)
 {
     const QString operation = QStringLiteral("setSubscription");
     QPointer<SimulatedPeripheral> device = linkedPeripheral(operation, remoteId);
     const BleCharacteristic& properties = findCharacteristic(operation, device, service, characteristic)->properties;
     // the device's server checks the configuration value against the characteristic's properties
     if (mode == BleSubscription::Notify && !properties.canNotify) {
-        throw radioError(operation, att::kCccdImproperlyConfigured, QStringLiteral("the characteristic does not notify"));
+        throw radioError(
+            operation, att::kCccdImproperlyConfigured, QStringLiteral("the characteristic does not notify"));
     }
     if (mode == BleSubscription::Indicate && !properties.canIndicate) {
-        throw radioError(operation, att::kCccdImproperlyConfigured, QStringLiteral("the characteristic does not indicate"));
+        throw radioError(
+            operation, att::kCccdImproperlyConfigured, QStringLiteral("the characteristic does not indicate"));
     }
     co_await sleepFor(device->scaled(device->config().latency.gattMs + device->faults().responseDelayMs));
-    if (!device || !device->isLinkUp()) throw radioError(operation, kNotConnected, QStringLiteral("the link dropped"));
+    if (!device || !device->isLinkUp())
+        throw radioError(operation, kNotConnected, QStringLiteral("the link dropped"));
     device->setNotifying(service, characteristic, mode != BleSubscription::Off);
 }
 
@@ -464,10 +494,12 @@ QCoro::Task<int> SimulatedBleCentral::requestMtu(const QString& remoteId, int mt
     QPointer<SimulatedPeripheral> device = linkedPeripheral(operation, remoteId);
     QPointer<SimulatedBleCentral> self(this);
     co_await sleepFor(device->scaled(device->config().latency.gattMs));
-    if (!self || !device || !device->isLinkUp()) throw radioError(operation, kNotConnected, QStringLiteral("the link dropped"));
+    if (!self || !device || !device->isLinkUp())
+        throw radioError(operation, kNotConnected, QStringLiteral("the link dropped"));
     const int before = device->mtu();
     device->setMtu(mtu);
-    if (device->mtu() != before) Q_EMIT mtuChanged(remoteId, device->mtu());
+    if (device->mtu() != before)
+        Q_EMIT mtuChanged(remoteId, device->mtu());
     co_return device->mtu();
 }
 

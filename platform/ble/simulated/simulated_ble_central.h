@@ -26,8 +26,7 @@ public:
     static inline const QString kPlatform = QStringLiteral("demo radio");
 
     explicit SimulatedBleCentral(SimulatedScenario scenario, std::shared_ptr<Clock> clock = systemClock(),
-                                 std::shared_ptr<SimulatedProfileRegistry> profiles = simulatedProfiles(),
-                                 QObject* parent = nullptr);
+        std::shared_ptr<SimulatedProfileRegistry> profiles = simulatedProfiles(), QObject* parent = nullptr);
     ~SimulatedBleCentral() override;
 
     // ---- control of the simulation
@@ -52,16 +51,19 @@ public:
     QCoro::Task<> disconnect(const QString& remoteId, bool queued = false) override;
     BleConnectionState connectionState(const QString& remoteId) const override;
     QCoro::Task<QList<BleService>> discoverServices(const QString& remoteId, bool subscribeToServicesChanged = true,
-                                                    Millis timeout = kDefaultDiscoverTimeout) override;
+        Millis timeout = kDefaultDiscoverTimeout) override;
     QList<BleService> services(const QString& remoteId) const override { return m_discovered.value(remoteId); }
     QCoro::Task<QByteArray> read(const QString& remoteId, const BleUuid& service, const BleUuid& characteristic,
-                                 Millis timeout = kDefaultGattTimeout) override;
+        Millis timeout = kDefaultGattTimeout) override;
     QCoro::Task<> write(const QString& remoteId, const BleUuid& service, const BleUuid& characteristic,
-                        const QByteArray& value, bool withResponse = true, Millis timeout = kDefaultGattTimeout) override;
-    QCoro::Task<> setSubscription(const QString& remoteId, const BleUuid& service, const BleUuid& characteristic,
-                                  BleSubscription mode) override;
+        const QByteArray& value, bool withResponse = true, Millis timeout = kDefaultGattTimeout) override;
+    QCoro::Task<> setSubscription(
+        const QString& remoteId, const BleUuid& service, const BleUuid& characteristic, BleSubscription mode) override;
     bool hasHeard(const QString& remoteId) const override { return m_heard.contains(remoteId); }
-    BleAdapterState adapterState() const override { return m_adapterPoweredOn ? BleAdapterState::On : BleAdapterState::Off; }
+    BleAdapterState adapterState() const override
+    {
+        return m_adapterPoweredOn ? BleAdapterState::On : BleAdapterState::Off;
+    }
     QCoro::Task<bool> requestAdapterPowerOn() override;
     int mtu(const QString& remoteId) const override;
     QCoro::Task<int> requestMtu(const QString& remoteId, int mtu) override;
@@ -73,12 +75,13 @@ private:
     void onLinkChanged(const QString& remoteId, bool up);
     SimulatedPeripheral* linkedPeripheral(const QString& operation, const QString& remoteId) const;
     SimulatedCharacteristic* findCharacteristic(const QString& operation, SimulatedPeripheral* device,
-                                                const BleUuid& service, const BleUuid& characteristic) const;
+        const BleUuid& service, const BleUuid& characteristic) const;
 
     QCoro::Task<> connectNow(QString remoteId);
     QCoro::Task<QList<BleService>> discoverNow(QString remoteId);
     QCoro::Task<QByteArray> readNow(QString remoteId, BleUuid service, BleUuid characteristic);
-    QCoro::Task<> writeNow(QString remoteId, BleUuid service, BleUuid characteristic, QByteArray value, bool withResponse);
+    QCoro::Task<> writeNow(
+        QString remoteId, BleUuid service, BleUuid characteristic, QByteArray value, bool withResponse);
 
     double m_timeScale;
     std::uint32_t m_seed;

@@ -13,22 +13,24 @@
 namespace korvane {
 
 namespace {
-// A whole-number reading of the scenario as an int: any value the file holds, however large, is
-// saturated (the frame encoder then clamps it to its field); a reading that is not a number
-// (a triangle wave over an infinite span) is 0.
-int wholeReading(double value)
-{
-    if (std::isnan(value)) return 0;
-    return int(std::clamp(value, double(std::numeric_limits<int>::min()), double(std::numeric_limits<int>::max())));
-}
+    // A whole-number reading of the scenario as an int: any value the file holds, however large, is
+    // saturated (the frame encoder then clamps it to its field); a reading that is not a number
+    // (a triangle wave over an infinite span) is 0.
+    int wholeReading(double value)
+    {
+        if (std::isnan(value))
+            return 0;
+        return int(std::clamp(value, double(std::numeric_limits<int>::min()), double(std::numeric_limits<int>::max())));
+    }
 
-QString characteristicKey(const BleUuid& service, const BleUuid& characteristic)
-{
-    return service.toString() + u'/' + characteristic.toString();
-}
+    QString characteristicKey(const BleUuid& service, const BleUuid& characteristic)
+    {
+        return service.toString() + u'/' + characteristic.toString();
+    }
 } // namespace
 
-SimulatedPeripheral::SimulatedPeripheral(SimulatedDeviceConfig config, double timeScale, std::uint32_t seed, QObject* parent)
+SimulatedPeripheral::SimulatedPeripheral(
+    SimulatedDeviceConfig config, double timeScale, std::uint32_t seed, QObject* parent)
     : QObject(parent)
     , m_config(std::move(config))
     , m_timeScale(timeScale)
@@ -58,13 +60,11 @@ SimulatedPeripheral::~SimulatedPeripheral() = default;
 
 bool SimulatedPeripheral::isPresentAt(std::int64_t elapsedMs) const
 {
-    return !m_switchedOff && elapsedMs >= m_config.appearAtMs && (!m_config.vanishAtMs || elapsedMs < *m_config.vanishAtMs);
+    return !m_switchedOff && elapsedMs >= m_config.appearAtMs
+        && (!m_config.vanishAtMs || elapsedMs < *m_config.vanishAtMs);
 }
 
-void SimulatedPeripheral::setReading(const QString& field, double value)
-{
-    m_readingOverrides.insert(field, value);
-}
+void SimulatedPeripheral::setReading(const QString& field, double value) { m_readingOverrides.insert(field, value); }
 
 void SimulatedPeripheral::setAdvertisingIntervalMs(int intervalMs)
 {
@@ -78,7 +78,8 @@ QByteArray SimulatedPeripheral::payloadBytes(const SimulatedPayload& payload, do
     }
     auto value = [&](const char* name) -> double {
         const QString key = QString::fromLatin1(name);
-        if (const auto it = m_readingOverrides.constFind(key); it != m_readingOverrides.constEnd()) return *it;
+        if (const auto it = m_readingOverrides.constFind(key); it != m_readingOverrides.constEnd())
+            return *it;
         const auto reading = payload.readings.constFind(key);
         return reading == payload.readings.constEnd() ? 0.0 : reading->valueAt(elapsedSeconds);
     };
@@ -132,7 +133,8 @@ SimulatedService& SimulatedPeripheral::addService(const BleUuid& uuid, bool prim
     return m_services.back();
 }
 
-SimulatedCharacteristic& SimulatedPeripheral::addCharacteristic(const BleUuid& serviceUuid, SimulatedCharacteristic characteristic)
+SimulatedCharacteristic& SimulatedPeripheral::addCharacteristic(
+    const BleUuid& serviceUuid, SimulatedCharacteristic characteristic)
 {
     SimulatedService& owner = addService(serviceUuid);
     characteristic.properties.uuid = characteristic.uuid;
@@ -149,7 +151,8 @@ SimulatedCharacteristic& SimulatedPeripheral::addCharacteristic(const BleUuid& s
 SimulatedService* SimulatedPeripheral::service(const BleUuid& uuid)
 {
     for (SimulatedService& candidate : m_services) {
-        if (candidate.uuid == uuid) return &candidate;
+        if (candidate.uuid == uuid)
+            return &candidate;
     }
     return nullptr;
 }
@@ -157,9 +160,11 @@ SimulatedService* SimulatedPeripheral::service(const BleUuid& uuid)
 SimulatedCharacteristic* SimulatedPeripheral::characteristic(const BleUuid& serviceUuid, const BleUuid& uuid)
 {
     SimulatedService* owner = service(serviceUuid);
-    if (owner == nullptr) return nullptr;
+    if (owner == nullptr)
+        return nullptr;
     for (SimulatedCharacteristic& candidate : owner->characteristics) {
-        if (candidate.uuid == uuid) return &candidate;
+        if (candidate.uuid == uuid)
+            return &candidate;
     }
     return nullptr;
 }
@@ -170,7 +175,8 @@ void SimulatedPeripheral::describeInto(BleService& out, const SimulatedService& 
     for (const SimulatedCharacteristic& characteristic : service.characteristics) {
         out.characteristics.append(characteristic.properties);
     }
-    if (depth >= 4) return; // included services may refer to each other; keep the tree finite
+    if (depth >= 4)
+        return; // included services may refer to each other; keep the tree finite
     for (const BleUuid& includedUuid : service.includedServices) {
         for (const SimulatedService& candidate : m_services) {
             if (candidate.uuid == includedUuid) {
@@ -187,7 +193,8 @@ QList<BleService> SimulatedPeripheral::describeServices() const
 {
     QList<BleService> result;
     for (const SimulatedService& service : m_services) {
-        if (!service.primary) continue;
+        if (!service.primary)
+            continue;
         BleService described;
         describeInto(described, service, 0);
         result.append(described);
@@ -198,7 +205,8 @@ QList<BleService> SimulatedPeripheral::describeServices() const
 void SimulatedPeripheral::installProfiles(const SimulatedProfileRegistry& registry)
 {
     for (const SimulatedProfileConfig& config : m_config.profiles) {
-        if (m_installedProfiles.contains(config.name)) continue;
+        if (m_installedProfiles.contains(config.name))
+            continue;
         auto profile = registry.create(config.name, config.options);
         if (!profile) {
             qWarning().noquote() << "demo radio:" << m_config.id << "names the profile" << config.name
@@ -206,16 +214,14 @@ void SimulatedPeripheral::installProfiles(const SimulatedProfileRegistry& regist
             continue;
         }
         profile->install(*this);
-        if (m_linkUp) profile->linkUp(*this);
+        if (m_linkUp)
+            profile->linkUp(*this);
         m_installedProfiles.insert(config.name);
         m_profiles.push_back(std::move(profile));
     }
 }
 
-void SimulatedPeripheral::setMtu(int mtu)
-{
-    m_mtu = std::clamp(mtu, 23, m_config.maxMtu);
-}
+void SimulatedPeripheral::setMtu(int mtu) { m_mtu = std::clamp(mtu, 23, m_config.maxMtu); }
 
 bool SimulatedPeripheral::isNotifying(const BleUuid& serviceUuid, const BleUuid& uuid) const
 {
@@ -224,33 +230,40 @@ bool SimulatedPeripheral::isNotifying(const BleUuid& serviceUuid, const BleUuid&
 
 void SimulatedPeripheral::setNotifying(const BleUuid& serviceUuid, const BleUuid& uuid, bool on)
 {
-    if (on) m_notifying.insert(characteristicKey(serviceUuid, uuid));
-    else m_notifying.remove(characteristicKey(serviceUuid, uuid));
+    if (on)
+        m_notifying.insert(characteristicKey(serviceUuid, uuid));
+    else
+        m_notifying.remove(characteristicKey(serviceUuid, uuid));
 }
 
 void SimulatedPeripheral::bringLinkUp()
 {
-    if (m_linkUp) return;
+    if (m_linkUp)
+        return;
     m_linkUp = true;
     m_mtu = 23;
     const int generation = ++m_linkGeneration;
     if (m_config.faults.dropLinkAfterMs >= 0) {
         after(m_config.faults.dropLinkAfterMs, [this, generation] {
-            if (m_linkGeneration == generation) takeLinkDown();
+            if (m_linkGeneration == generation)
+                takeLinkDown();
         });
     }
-    for (auto& profile : m_profiles) profile->linkUp(*this);
+    for (auto& profile : m_profiles)
+        profile->linkUp(*this);
     Q_EMIT linkChanged(true);
 }
 
 void SimulatedPeripheral::takeLinkDown()
 {
-    if (!m_linkUp) return;
+    if (!m_linkUp)
+        return;
     m_linkUp = false;
     ++m_linkGeneration;
     m_notifying.clear();
     m_mtu = 23;
-    for (auto& profile : m_profiles) profile->linkDown(*this);
+    for (auto& profile : m_profiles)
+        profile->linkDown(*this);
     Q_EMIT linkChanged(false);
 }
 
@@ -277,7 +290,8 @@ void SimulatedPeripheral::notifyNow(const BleUuid& serviceUuid, const BleUuid& u
 
 std::chrono::milliseconds SimulatedPeripheral::scaled(int scenarioMs) const
 {
-    if (scenarioMs <= 0) return std::chrono::milliseconds(0);
+    if (scenarioMs <= 0)
+        return std::chrono::milliseconds(0);
     return std::chrono::milliseconds(std::max<std::int64_t>(1, std::llround(scenarioMs * m_timeScale)));
 }
 

@@ -18,7 +18,11 @@ namespace korvane {
 // A GATT error a handler reports back to the central (e.g. a rejected write).
 class SimulatedGattError : public std::runtime_error {
 public:
-    SimulatedGattError(int code, const QString& text) : std::runtime_error(text.toStdString()), m_code(code) {}
+    SimulatedGattError(int code, const QString& text)
+        : std::runtime_error(text.toStdString())
+        , m_code(code)
+    {
+    }
     int code() const { return m_code; }
 
 private:
@@ -27,17 +31,17 @@ private:
 
 // ATT error codes a handler may use.
 namespace att {
-inline constexpr int kReadNotPermitted = 0x02;
-inline constexpr int kWriteNotPermitted = 0x03;
-inline constexpr int kInvalidAttributeLength = 0x0D;
-inline constexpr int kUnlikelyError = 0x0E;
-// the client configuration value asks for a mode the characteristic does not support
-inline constexpr int kCccdImproperlyConfigured = 0xFD;
+    inline constexpr int kReadNotPermitted = 0x02;
+    inline constexpr int kWriteNotPermitted = 0x03;
+    inline constexpr int kInvalidAttributeLength = 0x0D;
+    inline constexpr int kUnlikelyError = 0x0E;
+    // the client configuration value asks for a mode the characteristic does not support
+    inline constexpr int kCccdImproperlyConfigured = 0xFD;
 } // namespace att
 
 struct SimulatedCharacteristic {
     BleUuid uuid;
-    BleCharacteristic properties;   // what the device declares
+    BleCharacteristic properties; // what the device declares
     QByteArray value;
     // Gives the value read; when absent the stored value is given.
     std::function<QByteArray()> onRead;

@@ -72,17 +72,17 @@ struct SimulatedProfileConfig {
 
 // Scripted misbehaviour of one device. Counters are used up one per attempt.
 struct SimulatedFaults {
-    int connectFailures = 0;       // the next N connects fail with an error
-    int connectsWithoutLink = 0;   // the next N connects report success but no link comes up
-    int silentConnects = 0;        // the next N connects never answer
-    bool linkAlreadyUp = false;    // the link is up before anyone connects
-    int responseDelayMs = 0;       // added to every read, write, notification and discovery
-    bool silentReads = false;      // reads never answer
-    bool silentWrites = false;     // writes never answer
+    int connectFailures = 0; // the next N connects fail with an error
+    int connectsWithoutLink = 0; // the next N connects report success but no link comes up
+    int silentConnects = 0; // the next N connects never answer
+    bool linkAlreadyUp = false; // the link is up before anyone connects
+    int responseDelayMs = 0; // added to every read, write, notification and discovery
+    bool silentReads = false; // reads never answer
+    bool silentWrites = false; // writes never answer
     bool silentNotifications = false; // notifications are never delivered
-    int writeErrors = 0;           // the next N writes fail with an error
-    int dropLinkAfterMs = -1;      // the link drops this long after it came up (-1: never)
-    int dropLinkAfterWrites = -1;  // the link drops after this many writes (-1: never)
+    int writeErrors = 0; // the next N writes fail with an error
+    int dropLinkAfterMs = -1; // the link drops this long after it came up (-1: never)
+    int dropLinkAfterWrites = -1; // the link drops after this many writes (-1: never)
 };
 
 struct SimulatedLatency {

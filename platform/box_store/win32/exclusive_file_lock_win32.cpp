@@ -13,15 +13,15 @@ struct ExclusiveFileLock::Handle {
 
 namespace {
 
-QString systemError(DWORD error)
-{
-    wchar_t* text = nullptr;
-    FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-                   nullptr, error, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
-    const QString message = text ? QString::fromWCharArray(text).trimmed() : QString::number(error);
-    LocalFree(text);
-    return message;
-}
+    QString systemError(DWORD error)
+    {
+        wchar_t* text = nullptr;
+        FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+            nullptr, error, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
+        const QString message = text ? QString::fromWCharArray(text).trimmed() : QString::number(error);
+        LocalFree(text);
+        return message;
+    }
 
 } // namespace
 
@@ -29,8 +29,7 @@ std::unique_ptr<ExclusiveFileLock> ExclusiveFileLock::tryAcquire(const QString& 
 {
     const std::wstring native = path.toStdWString();
     HANDLE file = CreateFileW(native.c_str(), GENERIC_READ | GENERIC_WRITE,
-                              FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_ALWAYS,
-                              FILE_ATTRIBUTE_NORMAL, nullptr);
+        FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) {
         const DWORD error = GetLastError();
         if (error == ERROR_SHARING_VIOLATION || error == ERROR_ACCESS_DENIED) {
@@ -59,10 +58,7 @@ ExclusiveFileLock::ExclusiveFileLock(QString path, std::unique_ptr<Handle> handl
 {
 }
 
-ExclusiveFileLock::~ExclusiveFileLock()
-{
-    release();
-}
+ExclusiveFileLock::~ExclusiveFileLock() { release(); }
 
 void ExclusiveFileLock::replaceContent(const QByteArray& content)
 {

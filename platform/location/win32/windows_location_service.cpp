@@ -51,8 +51,8 @@ bool WindowsLocationService::readServiceSwitch() const
 void WindowsLocationService::armWatch()
 {
     // a registry watch fires once; it is armed again after every change
-    RegNotifyChangeKeyValue(static_cast<HKEY>(m_key), FALSE, REG_NOTIFY_CHANGE_LAST_SET,
-                            static_cast<HANDLE>(m_event), TRUE);
+    RegNotifyChangeKeyValue(
+        static_cast<HKEY>(m_key), FALSE, REG_NOTIFY_CHANGE_LAST_SET, static_cast<HANDLE>(m_event), TRUE);
 }
 
 void WindowsLocationService::onKeyChanged()
@@ -66,15 +66,13 @@ void WindowsLocationService::onKeyChanged()
     Q_EMIT serviceStatusChanged(enabled ? LocationServiceStatus::enabled : LocationServiceStatus::disabled);
 }
 
-QCoro::Task<bool> WindowsLocationService::isLocationServiceEnabled()
-{
-    co_return readServiceSwitch();
-}
+QCoro::Task<bool> WindowsLocationService::isLocationServiceEnabled() { co_return readServiceSwitch(); }
 
 QCoro::Task<bool> WindowsLocationService::serviceEnabled()
 {
-    co_return readServiceSwitch() && win32::userLocationConsent() != win32::ConsentValue::deny
-        && win32::desktopAppsLocationConsent() != win32::ConsentValue::deny;
+    co_return readServiceSwitch()
+        && win32::userLocationConsent() != win32::ConsentValue::deny&& win32::desktopAppsLocationConsent()
+            != win32::ConsentValue::deny;
 }
 
 QCoro::Task<> WindowsLocationService::openLocationSettings()

@@ -26,7 +26,7 @@ private:
     void armWatch();
     void onKeyChanged();
 
-    void* m_key = nullptr;   // HKEY of the watched consent key
+    void* m_key = nullptr; // HKEY of the watched consent key
     void* m_event = nullptr; // HANDLE signalled on a change
     std::unique_ptr<QWinEventNotifier> m_notifier;
     bool m_lastEnabled = true;

@@ -5,17 +5,18 @@
 namespace korvane {
 namespace {
 
-PermissionStatus locationAccess()
-{
-    using win32::ConsentValue;
-    if (win32::deviceLocationConsent() == ConsentValue::deny) {
-        return PermissionStatus::restricted;
+    PermissionStatus locationAccess()
+    {
+        using win32::ConsentValue;
+        if (win32::deviceLocationConsent() == ConsentValue::deny) {
+            return PermissionStatus::restricted;
+        }
+        if (win32::userLocationConsent() == ConsentValue::deny
+            || win32::desktopAppsLocationConsent() == ConsentValue::deny) {
+            return PermissionStatus::denied;
+        }
+        return PermissionStatus::granted;
     }
-    if (win32::userLocationConsent() == ConsentValue::deny || win32::desktopAppsLocationConsent() == ConsentValue::deny) {
-        return PermissionStatus::denied;
-    }
-    return PermissionStatus::granted;
-}
 
 } // namespace
 
@@ -24,8 +25,8 @@ QCoro::Task<PermissionStatuses> WindowsPermissionService::request(std::vector<Pe
     PermissionStatuses statuses;
     statuses.reserve(permissions.size());
     for (Permission permission : permissions) {
-        statuses.emplace_back(permission,
-                              permission == Permission::location ? locationAccess() : PermissionStatus::granted);
+        statuses.emplace_back(
+            permission, permission == Permission::location ? locationAccess() : PermissionStatus::granted);
     }
     co_return statuses;
 }

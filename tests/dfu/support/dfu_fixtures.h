@@ -14,8 +14,8 @@ QByteArray patternBytes(qsizetype size, quint32 seed = 1);
 
 // A Secure DFU init packet (protocol-buffer wire format) declaring the image's sizes and the
 // SHA-256 of its firmware.
-QByteArray initPacketFor(DfuImageKind kind, const QByteArray& firmware, qint64 softdeviceSize = 0,
-                         qint64 bootloaderSize = 0);
+QByteArray initPacketFor(
+    DfuImageKind kind, const QByteArray& firmware, qint64 softdeviceSize = 0, qint64 bootloaderSize = 0);
 
 // One tag of a Silicon Labs OTA image (.gbl): its id and its payload.
 struct GblTag {
@@ -47,7 +47,7 @@ struct PackageFixture {
 };
 PackageFixture writeApplicationPackage(const QString& path, qsizetype firmwareSize, quint32 seed = 1);
 // softdevice and bootloader as one image, then the application
-PackageFixture writeFullPackage(const QString& path, qsizetype softdeviceSize, qsizetype bootloaderSize,
-                                qsizetype applicationSize);
+PackageFixture writeFullPackage(
+    const QString& path, qsizetype softdeviceSize, qsizetype bootloaderSize, qsizetype applicationSize);
 
 } // namespace korvane::test

@@ -24,8 +24,8 @@ public:
     };
     QList<Subscription> subscriptions;
 
-    QCoro::Task<> setSubscription(const QString& remoteId, const BleUuid& service, const BleUuid& characteristic,
-                                  BleSubscription mode) override
+    QCoro::Task<> setSubscription(
+        const QString& remoteId, const BleUuid& service, const BleUuid& characteristic, BleSubscription mode) override
     {
         subscriptions.append({remoteId, characteristic, mode});
         return SimulatedBleCentral::setSubscription(remoteId, service, characteristic, mode);
@@ -42,14 +42,15 @@ struct DfuTestRadio {
 };
 
 // A device with the given profile (name and options) and static services.
-inline SimulatedDeviceConfig firmwareDevice(const char* id, const QString& profile, QJsonObject options = {},
-                                            int maxMtu = 247)
+inline SimulatedDeviceConfig firmwareDevice(
+    const char* id, const QString& profile, QJsonObject options = {}, int maxMtu = 247)
 {
     SimulatedDeviceConfig config;
     config.id = QString::fromLatin1(id);
     config.maxMtu = maxMtu;
     config.packets.append(SimulatedPacket{});
-    if (!profile.isEmpty()) config.profiles.append(SimulatedProfileConfig{profile, std::move(options)});
+    if (!profile.isEmpty())
+        config.profiles.append(SimulatedProfileConfig{profile, std::move(options)});
     return config;
 }
 

@@ -53,9 +53,9 @@ void QuickHarness::attach(QObject* made)
     item->setParentItem(m_window->contentItem());
     item->setSize(m_window->contentItem()->size());
     QObject::connect(m_window->contentItem(), &QQuickItem::widthChanged, item,
-                     [this, item] { item->setWidth(m_window->contentItem()->width()); });
+        [this, item] { item->setWidth(m_window->contentItem()->width()); });
     QObject::connect(m_window->contentItem(), &QQuickItem::heightChanged, item,
-                     [this, item] { item->setHeight(m_window->contentItem()->height()); });
+        [this, item] { item->setHeight(m_window->contentItem()->height()); });
     item->forceActiveFocus();
 }
 
@@ -92,7 +92,8 @@ QObject* QuickHarness::singletonObject(const char* name, const char* uri)
 {
     // a module's types are registered when an engine first imports it
     QQmlComponent importer(m_engine.get());
-    importer.setData("import " + QByteArray(uri) + "\nimport QtQml\nQtObject {}\n", QUrl(QStringLiteral("qrc:/qt/qml/Korvane/tests/Import.qml")));
+    importer.setData("import " + QByteArray(uri) + "\nimport QtQml\nQtObject {}\n",
+        QUrl(QStringLiteral("qrc:/qt/qml/Korvane/tests/Import.qml")));
     delete importer.create();
     const int id = qmlTypeId(uri, 1, 0, name);
     if (id < 0) {

@@ -46,8 +46,7 @@ public:
 
     // A QML singleton of this engine, of "Korvane.Common" (Theme, L10n, Router, AppBlocs,
     // SnackBarMessenger, …) or of the module `uri`; made now when no view has used it yet.
-    template <typename T>
-    T* singleton(const char* name, const char* uri = "Korvane.Common")
+    template <typename T> T* singleton(const char* name, const char* uri = "Korvane.Common")
     {
         return qobject_cast<T*>(singletonObject(name, uri));
     }

@@ -14,44 +14,44 @@
 
 namespace korvane::test {
 
-bool shown(QQuickItem* item)
-{
-    return item->isVisible() && item->opacity() > 0;
-}
+bool shown(QQuickItem* item) { return item->isVisible() && item->opacity() > 0; }
 
 namespace {
 
-QQuickItem* findBelow(QQuickItem* item, const std::function<bool(QQuickItem*)>& wanted, bool visibleOnly)
-{
-    if (item == nullptr || (visibleOnly && !shown(item))) {
+    QQuickItem* findBelow(QQuickItem* item, const std::function<bool(QQuickItem*)>& wanted, bool visibleOnly)
+    {
+        if (item == nullptr || (visibleOnly && !shown(item))) {
+            return nullptr;
+        }
+        if (wanted(item)) {
+            return item;
+        }
+        for (QQuickItem* child : item->childItems()) {
+            if (QQuickItem* found = findBelow(child, wanted, visibleOnly)) {
+                return found;
+            }
+        }
         return nullptr;
     }
-    if (wanted(item)) {
-        return item;
-    }
-    for (QQuickItem* child : item->childItems()) {
-        if (QQuickItem* found = findBelow(child, wanted, visibleOnly)) {
-            return found;
-        }
-    }
-    return nullptr;
-}
 
 } // namespace
 
 QQuickItem* WindowDriver::find(const QString& objectName, QQuickItem* from, bool visibleOnly) const
 {
-    return findBelow(from ? from : m_driven->contentItem(),
-                     [&](QQuickItem* item) { return item->objectName() == objectName; }, visibleOnly);
+    return findBelow(
+        from ? from : m_driven->contentItem(), [&](QQuickItem* item) { return item->objectName() == objectName; },
+        visibleOnly);
 }
 
 QQuickItem* WindowDriver::findText(const QString& text, QQuickItem* from) const
 {
-    return findWhere([&](QQuickItem* item) {
-        const QVariant value = item->property("text");
-        return value.typeId() == QMetaType::QString && value.toString().contains(text)
-            && item->metaObject()->indexOfProperty("font") >= 0;
-    }, from);
+    return findWhere(
+        [&](QQuickItem* item) {
+            const QVariant value = item->property("text");
+            return value.typeId() == QMetaType::QString && value.toString().contains(text)
+                && item->metaObject()->indexOfProperty("font") >= 0;
+        },
+        from);
 }
 
 QQuickItem* WindowDriver::findWhere(const std::function<bool(QQuickItem*)>& wanted, QQuickItem* from) const
@@ -147,59 +147,59 @@ bool WindowDriver::waitFor(const std::function<bool()>& condition, std::chrono::
 
 namespace {
 
-// Whether this object is in the middle of moving something: a page stack switching pages, a
-// transition or a finite animation running, or a behavior whose property has not reached the
-// value it animates to. Endless animations (busy indicators) never end and do not count.
-bool animating(const QObject* object)
-{
-    if (object->inherits("QQuickStackView")) {
-        return object->property("busy").toBool();
-    }
-    if (object->inherits("QQuickTransition")) {
-        return object->property("running").toBool();
-    }
-    if (object->inherits("QQuickAbstractAnimation")) {
-        const int loops = object->property("loops").toInt();
-        return object->property("running").toBool() && !object->property("paused").toBool() && loops > 0;
-    }
-    if (object->inherits("QQuickBehavior")) {
-        // the value the behavior animates to (none before its first change), in the property's type
-        const QQmlProperty target = object->property("targetProperty").value<QQmlProperty>();
-        QVariant goal = object->property("targetValue");
-        if (!object->property("enabled").toBool() || !target.isValid() || !goal.isValid()
-            || !goal.convert(target.propertyMetaType())) {
-            return false;
+    // Whether this object is in the middle of moving something: a page stack switching pages, a
+    // transition or a finite animation running, or a behavior whose property has not reached the
+    // value it animates to. Endless animations (busy indicators) never end and do not count.
+    bool animating(const QObject* object)
+    {
+        if (object->inherits("QQuickStackView")) {
+            return object->property("busy").toBool();
         }
-        return target.read() != goal;
-    }
-    return false;
-}
-
-// Whether anything in the object's tree animates: its QObject children and, for an item, its child
-// items (items a view made need not be QObject children of it).
-bool anyAnimating(QObject* object, QSet<QObject*>& seen)
-{
-    if (object == nullptr || seen.contains(object)) {
+        if (object->inherits("QQuickTransition")) {
+            return object->property("running").toBool();
+        }
+        if (object->inherits("QQuickAbstractAnimation")) {
+            const int loops = object->property("loops").toInt();
+            return object->property("running").toBool() && !object->property("paused").toBool() && loops > 0;
+        }
+        if (object->inherits("QQuickBehavior")) {
+            // the value the behavior animates to (none before its first change), in the property's type
+            const QQmlProperty target = object->property("targetProperty").value<QQmlProperty>();
+            QVariant goal = object->property("targetValue");
+            if (!object->property("enabled").toBool() || !target.isValid() || !goal.isValid()
+                || !goal.convert(target.propertyMetaType())) {
+                return false;
+            }
+            return target.read() != goal;
+        }
         return false;
     }
-    seen.insert(object);
-    if (animating(object)) {
-        return true;
-    }
-    for (QObject* child : object->children()) {
-        if (anyAnimating(child, seen)) {
+
+    // Whether anything in the object's tree animates: its QObject children and, for an item, its child
+    // items (items a view made need not be QObject children of it).
+    bool anyAnimating(QObject* object, QSet<QObject*>& seen)
+    {
+        if (object == nullptr || seen.contains(object)) {
+            return false;
+        }
+        seen.insert(object);
+        if (animating(object)) {
             return true;
         }
-    }
-    if (auto* item = qobject_cast<QQuickItem*>(object)) {
-        for (QQuickItem* child : item->childItems()) {
+        for (QObject* child : object->children()) {
             if (anyAnimating(child, seen)) {
                 return true;
             }
         }
+        if (auto* item = qobject_cast<QQuickItem*>(object)) {
+            for (QQuickItem* child : item->childItems()) {
+                if (anyAnimating(child, seen)) {
+                    return true;
+                }
+            }
+        }
+        return false;
     }
-    return false;
-}
 
 } // namespace
 

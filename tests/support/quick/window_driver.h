@@ -15,7 +15,10 @@ namespace korvane::test {
 // (QuickHarness) or the application's real window (the walkthrough).
 class WindowDriver {
 public:
-    explicit WindowDriver(QQuickWindow* window = nullptr) : m_driven(window) {}
+    explicit WindowDriver(QQuickWindow* window = nullptr)
+        : m_driven(window)
+    {
+    }
     virtual ~WindowDriver() = default;
 
     QQuickWindow* driven() const { return m_driven; }
@@ -56,8 +59,8 @@ public:
     // Renders the window to $KORVANE_TEST_ARTIFACTS/<suite>/<name>.png (or <build>/artifacts when the
     // variable is unset), once it has settled (at most `settleLimit`); gives the file's path, empty
     // when nothing could be grabbed.
-    QString screenshot(const QString& suite, const QString& name,
-                       std::chrono::milliseconds settleLimit = std::chrono::seconds(5));
+    QString screenshot(
+        const QString& suite, const QString& name, std::chrono::milliseconds settleLimit = std::chrono::seconds(5));
 
 protected:
     void drive(QQuickWindow* window) { m_driven = window; }

@@ -14,7 +14,10 @@ public:
 
 class LocalLocationDataSource final : public ILocationDataSource {
 public:
-    explicit LocalLocationDataSource(std::shared_ptr<LocationService> service) : m_service(std::move(service)) {}
+    explicit LocalLocationDataSource(std::shared_ptr<LocationService> service)
+        : m_service(std::move(service))
+    {
+    }
 
 private:
     std::shared_ptr<LocationService> m_service;

@@ -7,15 +7,12 @@ LocalBluetoothAdapterController::LocalBluetoothAdapterController(std::shared_ptr
 {
 }
 
-BleAdapterState LocalBluetoothAdapterController::adapterState() const
-{
-    return m_central->adapterState();
-}
+BleAdapterState LocalBluetoothAdapterController::adapterState() const { return m_central->adapterState(); }
 
 Subscription LocalBluetoothAdapterController::watchAdapterState(std::function<void(BleAdapterState)> onChange)
 {
     return Subscription(QObject::connect(m_central.get(), &BleCentral::adapterStateChanged, m_central.get(),
-                                         [onChange = std::move(onChange)](BleAdapterState state) { onChange(state); }));
+        [onChange = std::move(onChange)](BleAdapterState state) { onChange(state); }));
 }
 
 QCoro::Task<bool> LocalBluetoothAdapterController::requestPowerOn()

@@ -7,8 +7,7 @@ Q_LOGGING_CATEGORY(lcBluetoothStatus, "korvane.bluetooth.status")
 
 namespace korvane {
 
-BluetoothLocalStatusRepository::BluetoothLocalStatusRepository(
-    std::shared_ptr<BluetoothAdapterController> controller,
+BluetoothLocalStatusRepository::BluetoothLocalStatusRepository(std::shared_ptr<BluetoothAdapterController> controller,
     std::shared_ptr<BluetoothAdapterStateToBluetoothStatus> mapper)
     : m_controller(std::move(controller))
     , m_mapper(std::move(mapper))
@@ -21,11 +20,13 @@ Subscription BluetoothLocalStatusRepository::streamBluetoothStatus(std::function
     auto deliver = std::make_shared<std::function<void(BluetoothStatus)>>(std::move(onStatus));
     auto changes = std::make_shared<Subscription>(
         m_controller->watchAdapterState([listening, deliver, mapper = m_mapper](BleAdapterState state) {
-            if (*listening) (*deliver)((*mapper)(state));
+            if (*listening)
+                (*deliver)((*mapper)(state));
         }));
     // the current status first, never before the subscription is handed out
     QTimer::singleShot(0, [listening, deliver, controller = m_controller, mapper = m_mapper] {
-        if (*listening) (*deliver)((*mapper)(controller->adapterState()));
+        if (*listening)
+            (*deliver)((*mapper)(controller->adapterState()));
     });
     return Subscription(std::function<void()>([listening, changes] {
         *listening = false;

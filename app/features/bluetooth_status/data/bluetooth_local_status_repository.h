@@ -12,7 +12,7 @@ namespace korvane {
 class BluetoothLocalStatusRepository final : public BluetoothStatusRepository {
 public:
     BluetoothLocalStatusRepository(std::shared_ptr<BluetoothAdapterController> controller,
-                                   std::shared_ptr<BluetoothAdapterStateToBluetoothStatus> mapper);
+        std::shared_ptr<BluetoothAdapterStateToBluetoothStatus> mapper);
 
     // Delivers the current status on the next turn of the event loop, then every change.
     Subscription streamBluetoothStatus(std::function<void(BluetoothStatus)> onStatus) override;

@@ -4,8 +4,8 @@ namespace korvane {
 
 QString stateName(const BluetoothStatusState& state)
 {
-    static const char* const names[] = {"BluetoothStatusInitial", "BluetoothStatusLoading", "BluetoothStatusEnabled",
-                                        "BluetoothStatusDisabled"};
+    static const char* const names[]
+        = {"BluetoothStatusInitial", "BluetoothStatusLoading", "BluetoothStatusEnabled", "BluetoothStatusDisabled"};
     return QString::fromLatin1(names[state.index()]);
 }
 

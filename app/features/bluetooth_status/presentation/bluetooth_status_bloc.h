@@ -29,8 +29,8 @@ struct BluetoothStatusEnabled {
 struct BluetoothStatusDisabled {
     bool operator==(const BluetoothStatusDisabled&) const = default;
 };
-using BluetoothStatusState =
-    std::variant<BluetoothStatusInitial, BluetoothStatusLoading, BluetoothStatusEnabled, BluetoothStatusDisabled>;
+using BluetoothStatusState
+    = std::variant<BluetoothStatusInitial, BluetoothStatusLoading, BluetoothStatusEnabled, BluetoothStatusDisabled>;
 
 // The state's type name ("BluetoothStatusEnabled"), as views see it.
 QString stateName(const BluetoothStatusState& state);

@@ -13,13 +13,17 @@ protected:
 class ConcurentBluetoothConnection : public BluetoothConnectException {
 public:
     explicit ConcurentBluetoothConnection(std::optional<StackTrace> stacktrace = std::nullopt)
-        : BluetoothConnectException(QStringLiteral("Connection is already in progress"), std::move(stacktrace)) {}
+        : BluetoothConnectException(QStringLiteral("Connection is already in progress"), std::move(stacktrace))
+    {
+    }
 };
 
 class FailedConnectToDevice : public BluetoothConnectException {
 public:
     explicit FailedConnectToDevice(QString message, std::optional<StackTrace> stacktrace = std::nullopt)
-        : BluetoothConnectException(std::move(message), std::move(stacktrace)) {}
+        : BluetoothConnectException(std::move(message), std::move(stacktrace))
+    {
+    }
 };
 
 } // namespace korvane

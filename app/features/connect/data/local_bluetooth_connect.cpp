@@ -13,18 +13,18 @@ namespace korvane {
 
 namespace {
 
-using namespace std::chrono;
-using ms = milliseconds;
+    using namespace std::chrono;
+    using ms = milliseconds;
 
-ms scale(ms value, double factor)
-{
-    return ms(std::max<std::int64_t>(1, std::llround(double(value.count()) * factor)));
-}
+    ms scale(ms value, double factor)
+    {
+        return ms(std::max<std::int64_t>(1, std::llround(double(value.count()) * factor)));
+    }
 
-QString reasonLine(int attempt, const QString& suffix)
-{
-    return QStringLiteral("попытка %1%2").arg(attempt).arg(suffix);
-}
+    QString reasonLine(int attempt, const QString& suffix)
+    {
+        return QStringLiteral("попытка %1%2").arg(attempt).arg(suffix);
+    }
 
 } // namespace
 
@@ -32,9 +32,8 @@ LocalBluetoothConnectTiming LocalBluetoothConnectTiming::scaled(double factor) c
 {
     LocalBluetoothConnectTiming t = *this;
     for (ms* value : {&t.previousDisconnectWait, &t.wholeConnect, &t.resumeScanning, &t.primeResume, &t.primeStartScan,
-                      &t.primeDwell, &t.primePoll, &t.hearDevice, &t.pauseRadio, &t.settleAfterPause, &t.gattConnect,
-                      &t.betweenAttempts, &t.hardDisconnectCall, &t.linkDropWait, &t.linkDropPoll,
-                      &t.settleAfterDisconnect}) {
+             &t.primeDwell, &t.primePoll, &t.hearDevice, &t.pauseRadio, &t.settleAfterPause, &t.gattConnect,
+             &t.betweenAttempts, &t.hardDisconnectCall, &t.linkDropWait, &t.linkDropPoll, &t.settleAfterDisconnect}) {
         *value = scale(*value, factor);
     }
     return t;
@@ -45,9 +44,12 @@ QString LocalBluetoothConnect::kWholeConnectTimeoutText()
     return QStringLiteral("таймаут 45 с на экране «Подключение» (скан/connect не завершились)");
 }
 
-LocalBluetoothConnect::LocalBluetoothConnect(std::shared_ptr<BleCentral> central, std::shared_ptr<DeviceScanner> scanner,
-                                             LocalBluetoothConnectTiming timing, std::shared_ptr<Clock> clock)
-    : m_central(std::move(central)), m_scanner(std::move(scanner)), m_timing(timing), m_clock(std::move(clock))
+LocalBluetoothConnect::LocalBluetoothConnect(std::shared_ptr<BleCentral> central,
+    std::shared_ptr<DeviceScanner> scanner, LocalBluetoothConnectTiming timing, std::shared_ptr<Clock> clock)
+    : m_central(std::move(central))
+    , m_scanner(std::move(scanner))
+    , m_timing(timing)
+    , m_clock(std::move(clock))
 {
 }
 
@@ -59,7 +61,8 @@ QCoro::Task<> LocalBluetoothConnect::connect(QString remoteId)
     }
     if (auto pending = m_pendingDisconnect; pending && !pending->done) {
         // an earlier disconnect is still tearing the link down; its outcome does not matter here
-        SignalWait signalWait(&pending->finished, &detail::CompletionNotifier::completed, m_timing.previousDisconnectWait);
+        SignalWait signalWait(
+            &pending->finished, &detail::CompletionNotifier::completed, m_timing.previousDisconnectWait);
         co_await signalWait;
     }
     if (m_connecting) {
@@ -74,7 +77,7 @@ QCoro::Task<> LocalBluetoothConnect::connect(QString remoteId)
     std::exception_ptr error;
     try {
         co_await withTimeout(connectBody(self, remoteId, token), m_timing.wholeConnect,
-                             [] { throw FailedConnectToDevice(kWholeConnectTimeoutText()); });
+            [] { throw FailedConnectToDevice(kWholeConnectTimeoutText()); });
     } catch (...) {
         error = std::current_exception();
     }
@@ -96,8 +99,8 @@ QCoro::Task<> LocalBluetoothConnect::connect(QString remoteId)
     }
 }
 
-QCoro::Task<> LocalBluetoothConnect::connectBody(std::shared_ptr<LocalBluetoothConnect> self, QString remoteId,
-                                                 Token token)
+QCoro::Task<> LocalBluetoothConnect::connectBody(
+    std::shared_ptr<LocalBluetoothConnect> self, QString remoteId, Token token)
 {
     co_await hardDisconnect(self, remoteId);
     if (self->stopRequested(token)) {
@@ -107,13 +110,12 @@ QCoro::Task<> LocalBluetoothConnect::connectBody(std::shared_ptr<LocalBluetoothC
     if (co_await attemptSequence(self, remoteId, token, reasons)) {
         co_return;
     }
-    throw FailedConnectToDevice(reasons->isEmpty()
-                                    ? QStringLiteral("все 3 попыток неудачны, причина не зафиксирована")
-                                    : reasons->join(u'\n'));
+    throw FailedConnectToDevice(
+        reasons->isEmpty() ? QStringLiteral("все 3 попыток неудачны, причина не зафиксирована") : reasons->join(u'\n'));
 }
 
-QCoro::Task<bool> LocalBluetoothConnect::attemptSequence(std::shared_ptr<LocalBluetoothConnect> self, QString remoteId,
-                                                         Token token, std::shared_ptr<QStringList> reasons)
+QCoro::Task<bool> LocalBluetoothConnect::attemptSequence(
+    std::shared_ptr<LocalBluetoothConnect> self, QString remoteId, Token token, std::shared_ptr<QStringList> reasons)
 {
     const int attempts = self->m_timing.attempts;
     for (int attempt = 1; attempt <= attempts; ++attempt) {
@@ -144,8 +146,8 @@ QCoro::Task<bool> LocalBluetoothConnect::attemptSequence(std::shared_ptr<LocalBl
     co_return false;
 }
 
-QCoro::Task<> LocalBluetoothConnect::prime(std::shared_ptr<LocalBluetoothConnect> self, int attempt, Token token,
-                                           std::shared_ptr<QStringList> reasons)
+QCoro::Task<> LocalBluetoothConnect::prime(
+    std::shared_ptr<LocalBluetoothConnect> self, int attempt, Token token, std::shared_ptr<QStringList> reasons)
 {
     const auto& timing = self->m_timing;
     try {
@@ -167,7 +169,7 @@ QCoro::Task<> LocalBluetoothConnect::prime(std::shared_ptr<LocalBluetoothConnect
 }
 
 QCoro::Task<bool> LocalBluetoothConnect::tryGattConnect(std::shared_ptr<LocalBluetoothConnect> self, QString remoteId,
-                                                        int attempt, Token token, std::shared_ptr<QStringList> reasons)
+    int attempt, Token token, std::shared_ptr<QStringList> reasons)
 {
     const auto& timing = self->m_timing;
     const QString interruptedBeforeGatt = QStringLiteral(": прервано перед GATT");
@@ -193,9 +195,9 @@ QCoro::Task<bool> LocalBluetoothConnect::tryGattConnect(std::shared_ptr<LocalBlu
         if (self->m_central->isConnected(remoteId)) {
             co_return true;
         }
-        reasons->append(reasonLine(attempt, linkedBefore
-                                                ? QStringLiteral(": connect() вернул успех без нового линка (stale GATT)")
-                                                : QStringLiteral(": connect() завершился, но isConnected=false")));
+        reasons->append(reasonLine(attempt,
+            linkedBefore ? QStringLiteral(": connect() вернул успех без нового линка (stale GATT)")
+                         : QStringLiteral(": connect() завершился, но isConnected=false")));
         co_return false;
     } catch (const TimeoutException& error) {
         reasons->append(reasonLine(attempt, QStringLiteral(": timeout connect: ") + error.message()));
@@ -210,7 +212,8 @@ QCoro::Task<bool> LocalBluetoothConnect::tryGattConnect(std::shared_ptr<LocalBlu
     co_return false;
 }
 
-QCoro::Task<> LocalBluetoothConnect::releaseLink(std::shared_ptr<LocalBluetoothConnect> self, QString remoteId, Token token)
+QCoro::Task<> LocalBluetoothConnect::releaseLink(
+    std::shared_ptr<LocalBluetoothConnect> self, QString remoteId, Token token)
 {
     if (token != self->m_lastToken) {
         // a newer call owns the device's link: an interrupted body leaves it alone

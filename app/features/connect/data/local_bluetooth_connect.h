@@ -45,10 +45,11 @@ struct LocalBluetoothConnectTiming {
 // scanner during the GATT connect, verifies the link and retries, collecting one reason line per
 // failed step. Scanning is resumed whenever no link remains. Its dwells and link-drop waits end by
 // `clock`, polled every `...Poll` of the timing.
-class LocalBluetoothConnect final : public ConnectDataSource, public std::enable_shared_from_this<LocalBluetoothConnect> {
+class LocalBluetoothConnect final : public ConnectDataSource,
+                                    public std::enable_shared_from_this<LocalBluetoothConnect> {
 public:
     LocalBluetoothConnect(std::shared_ptr<BleCentral> central, std::shared_ptr<DeviceScanner> scanner,
-                          LocalBluetoothConnectTiming timing = {}, std::shared_ptr<Clock> clock = systemClock());
+        LocalBluetoothConnectTiming timing = {}, std::shared_ptr<Clock> clock = systemClock());
 
     QCoro::Task<> connect(QString remoteId) override;
     void interruptConnection() override;
@@ -62,18 +63,18 @@ private:
 
     // The body of one connect call; its own token tells whether the call it belongs to still runs.
     static QCoro::Task<> connectBody(std::shared_ptr<LocalBluetoothConnect> self, QString remoteId, Token token);
-    static QCoro::Task<bool> attemptSequence(std::shared_ptr<LocalBluetoothConnect> self, QString remoteId,
-                                             Token token, std::shared_ptr<QStringList> reasons);
-    static QCoro::Task<> prime(std::shared_ptr<LocalBluetoothConnect> self, int attempt, Token token,
-                               std::shared_ptr<QStringList> reasons);
+    static QCoro::Task<bool> attemptSequence(std::shared_ptr<LocalBluetoothConnect> self, QString remoteId, Token token,
+        std::shared_ptr<QStringList> reasons);
+    static QCoro::Task<> prime(
+        std::shared_ptr<LocalBluetoothConnect> self, int attempt, Token token, std::shared_ptr<QStringList> reasons);
     static QCoro::Task<bool> tryGattConnect(std::shared_ptr<LocalBluetoothConnect> self, QString remoteId, int attempt,
-                                            Token token, std::shared_ptr<QStringList> reasons);
+        Token token, std::shared_ptr<QStringList> reasons);
     static QCoro::Task<> hardDisconnect(std::shared_ptr<LocalBluetoothConnect> self, QString remoteId);
     // the hard disconnect of a body, skipped when a newer connect call has started since
     static QCoro::Task<> releaseLink(std::shared_ptr<LocalBluetoothConnect> self, QString remoteId, Token token);
     static QCoro::Task<> disconnectRun(std::shared_ptr<LocalBluetoothConnect> self, QString remoteId);
-    static QCoro::Task<> resumeScanningQuietly(std::shared_ptr<LocalBluetoothConnect> self,
-                                               std::chrono::milliseconds limit);
+    static QCoro::Task<> resumeScanningQuietly(
+        std::shared_ptr<LocalBluetoothConnect> self, std::chrono::milliseconds limit);
 
     // the cooperative stop, tested at fixed points of the attempt sequence
     bool stopRequested(Token token) const { return m_interrupt || token != m_activeToken; }

@@ -11,20 +11,23 @@ namespace korvane {
 
 namespace {
 
-// Runs to its end on its own; the page that started it may be gone by then. While a connect
-// still runs this only interrupts it.
-QCoro::Task<> releaseLink(std::shared_ptr<IConnectRepository> repository, DeviceKey key)
-{
-    try {
-        co_await repository->disconnect(key);
-    } catch (const std::exception& error) {
-        qCDebug(lcConnectBloc).noquote() << QString::fromUtf8(error.what());
+    // Runs to its end on its own; the page that started it may be gone by then. While a connect
+    // still runs this only interrupts it.
+    QCoro::Task<> releaseLink(std::shared_ptr<IConnectRepository> repository, DeviceKey key)
+    {
+        try {
+            co_await repository->disconnect(key);
+        } catch (const std::exception& error) {
+            qCDebug(lcConnectBloc).noquote() << QString::fromUtf8(error.what());
+        }
     }
-}
 
 } // namespace
 
-ConnectBlocAdapter::ConnectBlocAdapter(QObject* parent) : PageBlocAdapter(parent) {}
+ConnectBlocAdapter::ConnectBlocAdapter(QObject* parent)
+    : PageBlocAdapter(parent)
+{
+}
 
 ConnectBlocAdapter::~ConnectBlocAdapter()
 {
@@ -56,10 +59,7 @@ std::shared_ptr<ConnectBloc> ConnectBlocAdapter::makeBloc()
     return std::make_shared<ConnectBloc>(m_repository);
 }
 
-void ConnectBlocAdapter::started()
-{
-    bloc()->add(ConnectRequest{m_key});
-}
+void ConnectBlocAdapter::started() { bloc()->add(ConnectRequest{m_key}); }
 
 void ConnectBlocAdapter::onState(const ConnectState& state)
 {
@@ -103,15 +103,9 @@ QString ConnectBlocAdapter::message() const
     return error ? error->message : QString();
 }
 
-QVariant ConnectBlocAdapter::device() const
-{
-    return m_device ? deviceValue(*m_device) : QVariant();
-}
+QVariant ConnectBlocAdapter::device() const { return m_device ? deviceValue(*m_device) : QVariant(); }
 
-QString ConnectBlocAdapter::deviceKind() const
-{
-    return m_device ? m_device->kindTag() : QString();
-}
+QString ConnectBlocAdapter::deviceKind() const { return m_device ? m_device->kindTag() : QString(); }
 
 void ConnectBlocAdapter::disconnect()
 {

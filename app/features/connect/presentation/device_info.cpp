@@ -2,10 +2,7 @@
 
 namespace korvane {
 
-QVariant deviceValue(const Device& device)
-{
-    return QVariant::fromValue(device);
-}
+QVariant deviceValue(const Device& device) { return QVariant::fromValue(device); }
 
 std::optional<Device> deviceFromValue(const QVariant& value)
 {

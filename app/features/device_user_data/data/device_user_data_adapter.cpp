@@ -13,15 +13,15 @@ using boxstore::BoxValue;
 
 namespace {
 
-constexpr quint8 nameField = 0;
-constexpr quint8 transmittableField = 1;
-constexpr quint8 keyField = 2;
+    constexpr quint8 nameField = 0;
+    constexpr quint8 transmittableField = 1;
+    constexpr quint8 keyField = 2;
 
-[[noreturn]] void badField(const char* field, const char* expected)
-{
-    throw BoxStoreError(QStringLiteral("A DeviceUserData record holds a %1 that is not %2.")
-                            .arg(QLatin1String(field), QLatin1String(expected)));
-}
+    [[noreturn]] void badField(const char* field, const char* expected)
+    {
+        throw BoxStoreError(QStringLiteral("A DeviceUserData record holds a %1 that is not %2.")
+                                .arg(QLatin1String(field), QLatin1String(expected)));
+    }
 
 } // namespace
 

@@ -25,8 +25,7 @@ public:
 
 } // namespace korvane
 
-template <>
-struct std::hash<korvane::DeviceUserDataAdapter> {
+template <> struct std::hash<korvane::DeviceUserDataAdapter> {
     size_t operator()(const korvane::DeviceUserDataAdapter&) const noexcept
     {
         return std::hash<quint32>{}(korvane::DeviceUserDataAdapter::typeIdentifier);

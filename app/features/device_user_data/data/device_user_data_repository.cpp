@@ -5,7 +5,8 @@
 
 namespace korvane {
 
-DeviceUserDataRepository::DeviceUserDataRepository(std::shared_ptr<DeviceUserDataSource> dataSource, DeviceUserDataMap cache)
+DeviceUserDataRepository::DeviceUserDataRepository(
+    std::shared_ptr<DeviceUserDataSource> dataSource, DeviceUserDataMap cache)
     : m_dataSource(std::move(dataSource))
     , m_cache(std::move(cache))
 {

@@ -9,7 +9,8 @@ class DeviceUserDataStorageException : public AppException {
 public:
     static inline const QString defaultMessage = QStringLiteral("The device name store could not be used.");
 
-    explicit DeviceUserDataStorageException(const QString& details = {}, std::optional<StackTrace> stacktrace = std::nullopt)
+    explicit DeviceUserDataStorageException(
+        const QString& details = {}, std::optional<StackTrace> stacktrace = std::nullopt)
         : AppException(details.isEmpty() ? defaultMessage : details, std::move(stacktrace))
     {
     }

@@ -34,10 +34,11 @@ private:
 // korvane-cli); opening them twice could corrupt the store.
 class AnotherInstanceRunningException : public AppException {
 public:
-    static inline const QString defaultMessage =
-        QStringLiteral("Another running instance of KORVANE already has the device name store open.");
+    static inline const QString defaultMessage
+        = QStringLiteral("Another running instance of KORVANE already has the device name store open.");
 
-    explicit AnotherInstanceRunningException(const QString& details = {}, std::optional<StackTrace> stacktrace = std::nullopt)
+    explicit AnotherInstanceRunningException(
+        const QString& details = {}, std::optional<StackTrace> stacktrace = std::nullopt)
         : AppException(details.isEmpty() ? defaultMessage : details, std::move(stacktrace))
     {
     }

@@ -19,7 +19,8 @@ QCoro::Task<DeviceUserDataMap> LocalStorageLoader::loadDeviceUserData()
         const DeviceUserData* data = boxstore::recordOf<DeviceUserData>(*box.get(key));
         if (data == nullptr) {
             throw DeviceUserDataStorageException(
-                QStringLiteral("The value stored under \"%1\" is not a device name record.").arg(boxstore::keyText(key)));
+                QStringLiteral("The value stored under \"%1\" is not a device name record.")
+                    .arg(boxstore::keyText(key)));
         }
         result.insert(boxstore::keyText(key), *data);
     }

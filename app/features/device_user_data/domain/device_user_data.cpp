@@ -9,20 +9,21 @@ QString DeviceUserData::toString() const
 {
     return QStringLiteral("DeviceUserData(localDeviceName: %1, isTransmittable: %2, deviceKey: %3)")
         .arg(localDeviceName.value_or(QStringLiteral("null")),
-             isTransmittable ? QStringLiteral("true") : QStringLiteral("false"), deviceKey);
+            isTransmittable ? QStringLiteral("true") : QStringLiteral("false"), deviceKey);
 }
 
-DeviceUserData DeviceUserData::copyWith(std::optional<std::optional<QString>> newName, std::optional<bool> newFlag,
-                                        std::optional<QString> newKey) const
+DeviceUserData DeviceUserData::copyWith(
+    std::optional<std::optional<QString>> newName, std::optional<bool> newFlag, std::optional<QString> newKey) const
 {
-    return DeviceUserData{newName ? *newName : localDeviceName, newFlag.value_or(isTransmittable),
-                          newKey.value_or(deviceKey)};
+    return DeviceUserData{
+        newName ? *newName : localDeviceName, newFlag.value_or(isTransmittable), newKey.value_or(deviceKey)};
 }
 
 QJsonObject DeviceUserData::toJson() const
 {
     return QJsonObject{
-        {QStringLiteral("localDeviceName"), localDeviceName ? QJsonValue(*localDeviceName) : QJsonValue(QJsonValue::Null)},
+        {QStringLiteral("localDeviceName"),
+            localDeviceName ? QJsonValue(*localDeviceName) : QJsonValue(QJsonValue::Null)},
         {QStringLiteral("isTransmittable"), isTransmittable},
         {QStringLiteral("deviceKey"), deviceKey},
     };
@@ -43,7 +44,7 @@ DeviceUserData DeviceUserData::fromJson(const QJsonObject& json)
 size_t qHash(const DeviceUserData& data, size_t seed)
 {
     return qHashMulti(seed, data.localDeviceName.has_value(), data.localDeviceName.value_or(QString()),
-                      data.isTransmittable, data.deviceKey);
+        data.isTransmittable, data.deviceKey);
 }
 
 } // namespace korvane

@@ -25,8 +25,7 @@ struct DeviceUserData {
     // A copy with the given fields replaced; `localDeviceName` holding an empty optional
     // clears the name.
     DeviceUserData copyWith(std::optional<std::optional<QString>> localDeviceName = std::nullopt,
-                            std::optional<bool> isTransmittable = std::nullopt,
-                            std::optional<QString> deviceKey = std::nullopt) const;
+        std::optional<bool> isTransmittable = std::nullopt, std::optional<QString> deviceKey = std::nullopt) const;
 
     // {"localDeviceName": text or null, "isTransmittable": bool, "deviceKey": text}
     QJsonObject toJson() const;

@@ -6,8 +6,8 @@ namespace korvane {
 
 QString stateName(const DeviceUserDataState& state)
 {
-    static const char* const names[] = {"DeviceUserDataNotLoaded", "DeviceUserDataUpdating", "DeviceUserDataUpdated",
-                                        "DeviceUserDataUpdateError"};
+    static const char* const names[]
+        = {"DeviceUserDataNotLoaded", "DeviceUserDataUpdating", "DeviceUserDataUpdated", "DeviceUserDataUpdateError"};
     return QString::fromLatin1(names[state.index()]);
 }
 

@@ -27,8 +27,8 @@ struct DeviceUserDataUpdated {
     QStringList changedKeys;
 };
 struct DeviceUserDataUpdateError {};
-using DeviceUserDataState =
-    std::variant<DeviceUserDataNotLoaded, DeviceUserDataUpdating, DeviceUserDataUpdated, DeviceUserDataUpdateError>;
+using DeviceUserDataState
+    = std::variant<DeviceUserDataNotLoaded, DeviceUserDataUpdating, DeviceUserDataUpdated, DeviceUserDataUpdateError>;
 
 // The state's type name ("DeviceUserDataUpdated", …).
 QString stateName(const DeviceUserDataState& state);

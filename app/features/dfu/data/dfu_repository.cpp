@@ -8,8 +8,10 @@
 namespace korvane {
 
 DfuRepository::DfuRepository(std::shared_ptr<IDfuTypeDataSource> typeDataSource, std::shared_ptr<BleCentral> central,
-                             DfuTimings timings, std::shared_ptr<Clock> clock)
-    : m_typeDataSource(std::move(typeDataSource)), m_central(std::move(central)), m_timings(timings)
+    DfuTimings timings, std::shared_ptr<Clock> clock)
+    : m_typeDataSource(std::move(typeDataSource))
+    , m_central(std::move(central))
+    , m_timings(timings)
     , m_clock(std::move(clock))
 {
 }
@@ -34,8 +36,8 @@ QCoro::Task<std::shared_ptr<DfuProgressChannel>> DfuRepository::update(
         if (!filePath.toLower().endsWith(QStringLiteral(".zip"))) {
             throw ArgumentError(QStringLiteral("Для Nordic DFU требуется файл прошивки с расширением .zip"));
         }
-        dataSource = std::make_shared<NordicDfuDataSource>(std::make_shared<DfuProgressChannel>(),
-                                                           std::make_shared<NordicDfuClient>(central, timings.nordic, clock));
+        dataSource = std::make_shared<NordicDfuDataSource>(
+            std::make_shared<DfuProgressChannel>(), std::make_shared<NordicDfuClient>(central, timings.nordic, clock));
         break;
     case DfuType::ota:
         // any file is passed on: the updater sends its bytes unchanged

@@ -20,15 +20,14 @@ struct DfuTimings {
 class DfuRepository final : public IDfuRepository {
 public:
     DfuRepository(std::shared_ptr<IDfuTypeDataSource> typeDataSource, std::shared_ptr<BleCentral> central,
-                  DfuTimings timings = {}, std::shared_ptr<Clock> clock = systemClock());
+        DfuTimings timings = {}, std::shared_ptr<Clock> clock = systemClock());
 
     QCoro::Task<std::shared_ptr<DfuProgressChannel>> updateFirmware(QString filePath, QString remoteId) override;
 
 private:
     static QCoro::Task<std::shared_ptr<DfuProgressChannel>> update(std::shared_ptr<IDfuTypeDataSource> typeDataSource,
-                                                                   std::shared_ptr<BleCentral> central, DfuTimings timings,
-                                                                   std::shared_ptr<Clock> clock, QString filePath,
-                                                                   QString remoteId);
+        std::shared_ptr<BleCentral> central, DfuTimings timings, std::shared_ptr<Clock> clock, QString filePath,
+        QString remoteId);
 
     std::shared_ptr<IDfuTypeDataSource> m_typeDataSource;
     std::shared_ptr<BleCentral> m_central;

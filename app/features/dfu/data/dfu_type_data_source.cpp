@@ -9,8 +9,8 @@ QCoro::Task<DfuType> DfuTypeDataSource::fetchDfuType(BlePeripheral peripheral)
     return detect(m_central, m_timings, m_clock, peripheral.remoteId);
 }
 
-QCoro::Task<DfuType> DfuTypeDataSource::detect(std::shared_ptr<BleCentral> central, DfuTypeTimings timings,
-                                                std::shared_ptr<Clock> clock, QString remoteId)
+QCoro::Task<DfuType> DfuTypeDataSource::detect(
+    std::shared_ptr<BleCentral> central, DfuTypeTimings timings, std::shared_ptr<Clock> clock, QString remoteId)
 {
     if (!central->isConnected(remoteId)) {
         // the stack connects only to a device it has heard (when it was not heard in time, the

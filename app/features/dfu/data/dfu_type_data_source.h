@@ -33,15 +33,19 @@ public:
     static constexpr const char* kNordicServiceUuid = "0000fe59-0000-1000-8000-00805f9b34fb";
     static constexpr const char* kOtaServiceUuid = "1d14d6ee-fd63-4fa1-bfa4-8f47b42119f0";
 
-    explicit DfuTypeDataSource(std::shared_ptr<BleCentral> central, DfuTypeTimings timings = {},
-                               std::shared_ptr<Clock> clock = systemClock())
-        : m_central(std::move(central)), m_timings(timings), m_clock(std::move(clock)) {}
+    explicit DfuTypeDataSource(
+        std::shared_ptr<BleCentral> central, DfuTypeTimings timings = {}, std::shared_ptr<Clock> clock = systemClock())
+        : m_central(std::move(central))
+        , m_timings(timings)
+        , m_clock(std::move(clock))
+    {
+    }
 
     QCoro::Task<DfuType> fetchDfuType(BlePeripheral peripheral) override;
 
 private:
-    static QCoro::Task<DfuType> detect(std::shared_ptr<BleCentral> central, DfuTypeTimings timings,
-                                       std::shared_ptr<Clock> clock, QString remoteId);
+    static QCoro::Task<DfuType> detect(
+        std::shared_ptr<BleCentral> central, DfuTypeTimings timings, std::shared_ptr<Clock> clock, QString remoteId);
     // the discovered service's UUID against a UUID text, both in their 128-bit form
     static bool matches(const BleUuid& discovered, const QString& uuidText);
 

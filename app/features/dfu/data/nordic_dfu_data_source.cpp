@@ -23,7 +23,9 @@ QCoro::Task<> NordicDfuDataSource::startDfu(BlePeripheral peripheral, QString fi
     // the client's error number and message stay in the debug log; its type gives the reason
     callbacks.onError = [self](const QString& address, int error, int errorType, const QString& message) {
         qDebug().noquote() << QStringLiteral("DFU error on %1: %2 (error %3, type %4)")
-                                  .arg(address, message).arg(error).arg(errorType);
+                                  .arg(address, message)
+                                  .arg(error)
+                                  .arg(errorType);
         self->finish(DFUState::failed, reasonFor(errorType));
     };
     m_client->start(peripheral.remoteId, filePath, options, std::move(callbacks));
@@ -33,14 +35,22 @@ QCoro::Task<> NordicDfuDataSource::startDfu(BlePeripheral peripheral, QString fi
 DfuFailureReason NordicDfuDataSource::reasonFor(int errorType)
 {
     switch (NordicDfuErrorType(errorType)) {
-    case NordicDfuErrorType::package: return DfuFailureReason::package;
-    case NordicDfuErrorType::connection: return DfuFailureReason::connection;
-    case NordicDfuErrorType::bootloader: return DfuFailureReason::bootloader;
-    case NordicDfuErrorType::timeout: return DfuFailureReason::timeout;
-    case NordicDfuErrorType::remote: return DfuFailureReason::refused;
-    case NordicDfuErrorType::checksum: return DfuFailureReason::checksum;
-    case NordicDfuErrorType::protocol: return DfuFailureReason::protocol;
-    case NordicDfuErrorType::internal: break;
+    case NordicDfuErrorType::package:
+        return DfuFailureReason::package;
+    case NordicDfuErrorType::connection:
+        return DfuFailureReason::connection;
+    case NordicDfuErrorType::bootloader:
+        return DfuFailureReason::bootloader;
+    case NordicDfuErrorType::timeout:
+        return DfuFailureReason::timeout;
+    case NordicDfuErrorType::remote:
+        return DfuFailureReason::refused;
+    case NordicDfuErrorType::checksum:
+        return DfuFailureReason::checksum;
+    case NordicDfuErrorType::protocol:
+        return DfuFailureReason::protocol;
+    case NordicDfuErrorType::internal:
+        break;
     }
     return DfuFailureReason::other;
 }

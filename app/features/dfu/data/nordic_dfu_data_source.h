@@ -11,7 +11,10 @@ namespace korvane {
 class NordicDfuDataSource final : public DfuDataSource, public std::enable_shared_from_this<NordicDfuDataSource> {
 public:
     NordicDfuDataSource(std::shared_ptr<DfuProgressChannel> progress, std::shared_ptr<NordicDfuClient> client)
-        : m_progress(std::move(progress)), m_client(std::move(client)) {}
+        : m_progress(std::move(progress))
+        , m_client(std::move(client))
+    {
+    }
 
     QCoro::Task<> startDfu(BlePeripheral peripheral, QString filePath) override;
     std::shared_ptr<DfuProgressChannel> progress() const override { return m_progress; }

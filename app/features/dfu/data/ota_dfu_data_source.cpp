@@ -4,8 +4,8 @@
 
 namespace korvane {
 
-OtaDfuDataSource::OtaDfuDataSource(std::shared_ptr<BleCentral> central, OtaTimings timings,
-                                   std::chrono::milliseconds discoverTimeout)
+OtaDfuDataSource::OtaDfuDataSource(
+    std::shared_ptr<BleCentral> central, OtaTimings timings, std::chrono::milliseconds discoverTimeout)
     : m_central(central)
     , m_percentages(std::make_shared<PercentageChannel>())
     , m_package(std::move(central), m_percentages, timings)
@@ -23,10 +23,10 @@ QCoro::Task<> OtaDfuDataSource::run(std::shared_ptr<OtaDfuDataSource> self, BleP
 {
     self->m_progress->publish({DFUState::idle, 0, std::nullopt, std::nullopt});
     auto progress = self->m_progress;
-    Subscription percentages = subscribe(self->m_percentages.get(), &PercentageChannel::percentage, progress.get(),
-                                         [progress](int percent) {
-                                             progress->publish({DFUState::uploading, percent, std::nullopt, std::nullopt});
-                                         });
+    Subscription percentages
+        = subscribe(self->m_percentages.get(), &PercentageChannel::percentage, progress.get(), [progress](int percent) {
+              progress->publish({DFUState::uploading, percent, std::nullopt, std::nullopt});
+          });
     std::optional<QString> failure;
     try {
         co_await self->m_central->discoverServices(peripheral.remoteId, false, self->m_discoverTimeout);

@@ -12,7 +12,7 @@ namespace korvane {
 class OtaDfuDataSource final : public DfuDataSource, public std::enable_shared_from_this<OtaDfuDataSource> {
 public:
     OtaDfuDataSource(std::shared_ptr<BleCentral> central, OtaTimings timings = {},
-                     std::chrono::milliseconds discoverTimeout = std::chrono::seconds(25));
+        std::chrono::milliseconds discoverTimeout = std::chrono::seconds(25));
 
     QCoro::Task<> startDfu(BlePeripheral peripheral, QString filePath) override;
     std::shared_ptr<DfuProgressChannel> progress() const override { return m_progress; }

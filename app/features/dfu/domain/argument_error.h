@@ -12,7 +12,10 @@ namespace korvane {
 class ArgumentError : public std::exception {
 public:
     explicit ArgumentError(QString message)
-        : m_message(std::move(message)), m_what(toString().toUtf8()) {}
+        : m_message(std::move(message))
+        , m_what(toString().toUtf8())
+    {
+    }
 
     const QString& message() const { return m_message; }
     QString toString() const { return QStringLiteral("Invalid argument(s): ") + m_message; }

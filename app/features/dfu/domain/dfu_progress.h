@@ -11,14 +11,14 @@ enum class DFUState { idle, uploading, completed, failed };
 
 // Why an update failed, in terms the update page can put to the user.
 enum class DfuFailureReason {
-    package,     // the file is not a usable firmware package
-    connection,  // the device could not be reached, or the link was lost for good
-    bootloader,  // the device did not enter its bootloader
-    timeout,     // the device stopped answering
-    refused,     // the device refused the firmware
-    checksum,    // the firmware arrived damaged, also when sent again
-    protocol,    // the device's answers could not be understood
-    aborted,     // the update was stopped
+    package, // the file is not a usable firmware package
+    connection, // the device could not be reached, or the link was lost for good
+    bootloader, // the device did not enter its bootloader
+    timeout, // the device stopped answering
+    refused, // the device refused the firmware
+    checksum, // the firmware arrived damaged, also when sent again
+    protocol, // the device's answers could not be understood
+    aborted, // the update was stopped
     other,
 };
 
@@ -46,7 +46,8 @@ public:
     bool isClosed() const { return m_closed; }
     void publish(const DFUProgress& report)
     {
-        if (!m_closed) Q_EMIT progress(report);
+        if (!m_closed)
+            Q_EMIT progress(report);
     }
     void close()
     {
@@ -67,15 +68,24 @@ private:
 inline QString failureReasonKey(DfuFailureReason reason)
 {
     switch (reason) {
-    case DfuFailureReason::package: return QStringLiteral("package");
-    case DfuFailureReason::connection: return QStringLiteral("connection");
-    case DfuFailureReason::bootloader: return QStringLiteral("bootloader");
-    case DfuFailureReason::timeout: return QStringLiteral("timeout");
-    case DfuFailureReason::refused: return QStringLiteral("refused");
-    case DfuFailureReason::checksum: return QStringLiteral("checksum");
-    case DfuFailureReason::protocol: return QStringLiteral("protocol");
-    case DfuFailureReason::aborted: return QStringLiteral("aborted");
-    case DfuFailureReason::other: break;
+    case DfuFailureReason::package:
+        return QStringLiteral("package");
+    case DfuFailureReason::connection:
+        return QStringLiteral("connection");
+    case DfuFailureReason::bootloader:
+        return QStringLiteral("bootloader");
+    case DfuFailureReason::timeout:
+        return QStringLiteral("timeout");
+    case DfuFailureReason::refused:
+        return QStringLiteral("refused");
+    case DfuFailureReason::checksum:
+        return QStringLiteral("checksum");
+    case DfuFailureReason::protocol:
+        return QStringLiteral("protocol");
+    case DfuFailureReason::aborted:
+        return QStringLiteral("aborted");
+    case DfuFailureReason::other:
+        break;
     }
     return QStringLiteral("other");
 }

@@ -10,9 +10,12 @@ enum class DfuType { ota, nordic, none };
 inline QString dfuTypeName(DfuType type)
 {
     switch (type) {
-    case DfuType::ota: return QStringLiteral("ota");
-    case DfuType::nordic: return QStringLiteral("nordic");
-    case DfuType::none: return QStringLiteral("none");
+    case DfuType::ota:
+        return QStringLiteral("ota");
+    case DfuType::nordic:
+        return QStringLiteral("nordic");
+    case DfuType::none:
+        return QStringLiteral("none");
     }
     return {};
 }

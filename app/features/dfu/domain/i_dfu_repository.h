@@ -15,8 +15,8 @@ class IDfuRepository {
 public:
     virtual ~IDfuRepository() = default;
 
-    // Detects the update technique of the device named by `remoteId` (the `str` of its device key, the MAC text), checks the
-    // file against it, starts the update and gives its progress stream. Throws before starting:
+    // Detects the update technique of the device named by `remoteId` (the `str` of its device key, the MAC text),
+    // checks the file against it, starts the update and gives its progress stream. Throws before starting:
     // GeneralException when the device has no update service, ArgumentError when a Nordic device
     // is given a file that is not a ".zip", and the radio's errors of the connect and discovery.
     virtual QCoro::Task<std::shared_ptr<DfuProgressChannel>> updateFirmware(QString filePath, QString remoteId) = 0;

@@ -13,20 +13,20 @@ namespace korvane {
 
 namespace {
 
-// The text after the last "." in lower case; the whole name when it has none.
-QString extensionOf(const QString& name)
-{
-    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
-    return (dot < 0 ? name : name.mid(dot + 1)).toLower();
-}
+    // The text after the last "." in lower case; the whole name when it has none.
+    QString extensionOf(const QString& name)
+    {
+        const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+        return (dot < 0 ? name : name.mid(dot + 1)).toLower();
+    }
 
 } // namespace
 
 QString stateName(const DfuState& state)
 {
     // the spellings of "DfuProgresChanged" and "DfuprogressError" are kept on purpose (logs, tests)
-    static const char* const names[] = {"DfuStandby",  "DfuFileSelected",  "DfuFileSelectionFailed", "DfuProgresChanged",
-                                        "DfuSuccess",  "DfuprogressError", "DfuFileNotFound"};
+    static const char* const names[] = {"DfuStandby", "DfuFileSelected", "DfuFileSelectionFailed", "DfuProgresChanged",
+        "DfuSuccess", "DfuprogressError", "DfuFileNotFound"};
     return QString::fromLatin1(names[state.index()]);
 }
 

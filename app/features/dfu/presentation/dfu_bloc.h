@@ -61,7 +61,7 @@ struct DfuFileNotFound {
     bool operator==(const DfuFileNotFound&) const = default;
 };
 using DfuState = std::variant<DfuStandby, DfuFileSelected, DfuFileSelectionFailed, DfuProgresChanged, DfuSuccess,
-                              DfuprogressError, DfuFileNotFound>;
+    DfuprogressError, DfuFileNotFound>;
 
 // "DfuStandby", "DfuFileSelected", …
 QString stateName(const DfuState& state);
@@ -75,7 +75,8 @@ struct DfuBlocTimings {
 // Holds the chosen firmware file and turns an update's progress reports into states.
 class DfuBloc final : public Bloc<DfuEvent, DfuState> {
 public:
-    DfuBloc(std::shared_ptr<IDfuRepository> repository, std::shared_ptr<FilePicker> picker, DfuBlocTimings timings = {});
+    DfuBloc(
+        std::shared_ptr<IDfuRepository> repository, std::shared_ptr<FilePicker> picker, DfuBlocTimings timings = {});
 
     // the file of the last good pick
     const std::optional<PickedFile>& chosenFile() const { return m_file; }

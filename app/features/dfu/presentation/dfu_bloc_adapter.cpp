@@ -11,23 +11,26 @@ namespace korvane {
 
 namespace {
 
-QCoro::Task<> disconnectDetached(DeviceKey key)
-{
-    try {
-        if (!sl().isRegistered<IConnectRepository>()) {
-            co_return;
+    QCoro::Task<> disconnectDetached(DeviceKey key)
+    {
+        try {
+            if (!sl().isRegistered<IConnectRepository>()) {
+                co_return;
+            }
+            std::shared_ptr<IConnectRepository> repository = sl().get<IConnectRepository>();
+            co_await repository->disconnect(key);
+        } catch (const std::exception& error) {
+            qCDebug(lcDfuBloc) << "Releasing the link after the update failed:" << error.what();
+        } catch (...) {
         }
-        std::shared_ptr<IConnectRepository> repository = sl().get<IConnectRepository>();
-        co_await repository->disconnect(key);
-    } catch (const std::exception& error) {
-        qCDebug(lcDfuBloc) << "Releasing the link after the update failed:" << error.what();
-    } catch (...) {
     }
-}
 
 } // namespace
 
-DfuBlocAdapter::DfuBlocAdapter(QObject* parent) : PageBlocAdapter(parent) {}
+DfuBlocAdapter::DfuBlocAdapter(QObject* parent)
+    : PageBlocAdapter(parent)
+{
+}
 
 std::shared_ptr<DfuBloc> DfuBlocAdapter::makeBloc()
 {
@@ -51,10 +54,7 @@ bool DfuBlocAdapter::hasFile() const
     return std::holds_alternative<DfuFileSelected>(current()) || running() || succeeded();
 }
 
-bool DfuBlocAdapter::canStart() const
-{
-    return std::holds_alternative<DfuFileSelected>(current()) || succeeded();
-}
+bool DfuBlocAdapter::canStart() const { return std::holds_alternative<DfuFileSelected>(current()) || succeeded(); }
 
 QString DfuBlocAdapter::fileName() const
 {
@@ -84,9 +84,12 @@ qint64 DfuBlocAdapter::fileSize() const
 
 int DfuBlocAdapter::percent() const
 {
-    if (const auto* progress = std::get_if<DfuProgresChanged>(&current())) return progress->percent;
-    if (const auto* error = std::get_if<DfuprogressError>(&current())) return error->percent;
-    if (std::holds_alternative<DfuSuccess>(current())) return 100;
+    if (const auto* progress = std::get_if<DfuProgresChanged>(&current()))
+        return progress->percent;
+    if (const auto* error = std::get_if<DfuprogressError>(&current()))
+        return error->percent;
+    if (std::holds_alternative<DfuSuccess>(current()))
+        return 100;
     return 0;
 }
 
@@ -117,17 +120,16 @@ QString DfuBlocAdapter::selectionFailure() const
 
 void DfuBlocAdapter::selectFile()
 {
-    if (bloc()) bloc()->add(SelectDfuFile{});
+    if (bloc())
+        bloc()->add(SelectDfuFile{});
 }
 
 void DfuBlocAdapter::start(const QString& deviceKey)
 {
-    if (bloc()) bloc()->add(StartDfuEvent{DeviceKey{deviceKey}});
+    if (bloc())
+        bloc()->add(StartDfuEvent{DeviceKey{deviceKey}});
 }
 
-void DfuBlocAdapter::releaseConnection(const QString& deviceKey)
-{
-    disconnectDetached(DeviceKey{deviceKey});
-}
+void DfuBlocAdapter::releaseConnection(const QString& deviceKey) { disconnectDetached(DeviceKey{deviceKey}); }
 
 } // namespace korvane

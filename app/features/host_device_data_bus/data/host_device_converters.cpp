@@ -9,14 +9,14 @@ namespace korvane {
 HostRequest HostDeviceSettingsConverter::toRequest(const HostDeviceSettings& settings) const
 {
     if (settings.baudRate < 0 || settings.baudRate > std::int64_t(std::numeric_limits<std::uint32_t>::max())) {
-        throw std::out_of_range(
-            QStringLiteral("The baud rate %1 does not fit the settings record (0 to 4294967295)")
-                .arg(settings.baudRate)
-                .toStdString());
+        throw std::out_of_range(QStringLiteral("The baud rate %1 does not fit the settings record (0 to 4294967295)")
+                                    .arg(settings.baudRate)
+                                    .toStdString());
     }
     if (settings.slaveId < 0 || settings.slaveId > 0xff) {
-        throw std::out_of_range(
-            QStringLiteral("The slave id %1 does not fit the settings record (0 to 255)").arg(settings.slaveId).toStdString());
+        throw std::out_of_range(QStringLiteral("The slave id %1 does not fit the settings record (0 to 255)")
+                                    .arg(settings.slaveId)
+                                    .toStdString());
     }
     QByteArray data = ByteHelper::int32toBytes(settings.baudRate);
     data.append(ByteHelper::int8toBytes(int(settings.mode)));
@@ -35,8 +35,9 @@ HostDeviceSettings HostDeviceSettingsConverter::fromResponse(const HostResponse&
     settings.baudRate = std::int64_t(byte(0) | (byte(1) << 8) | (byte(2) << 16) | (byte(3) << 24));
     const auto mode = hostDeviceModeFromIndex(int(byte(4)));
     if (!mode) {
-        throw HostResponseFormatError(
-            QStringLiteral("Invalid settings data: mode byte %1 is not 0 (LLC) or 1 (ModBus)").arg(byte(4)).toStdString());
+        throw HostResponseFormatError(QStringLiteral("Invalid settings data: mode byte %1 is not 0 (LLC) or 1 (ModBus)")
+                                          .arg(byte(4))
+                                          .toStdString());
     }
     settings.mode = *mode;
     settings.slaveId = int(byte(5));

@@ -9,12 +9,12 @@ namespace korvane {
 
 // Command bytes of the host protocol (0x04 and 0x07 are not used).
 namespace host_command {
-inline constexpr std::uint8_t kSaveSettings = 0x01;
-inline constexpr std::uint8_t kReadSettings = 0x02;
-inline constexpr std::uint8_t kBindDevice = 0x03;
-inline constexpr std::uint8_t kClearBoundDevices = 0x05;
-inline constexpr std::uint8_t kReadBoundDevices = 0x06;
-inline constexpr std::uint8_t kReboot = 0x08;
+    inline constexpr std::uint8_t kSaveSettings = 0x01;
+    inline constexpr std::uint8_t kReadSettings = 0x02;
+    inline constexpr std::uint8_t kBindDevice = 0x03;
+    inline constexpr std::uint8_t kClearBoundDevices = 0x05;
+    inline constexpr std::uint8_t kReadBoundDevices = 0x06;
+    inline constexpr std::uint8_t kReboot = 0x08;
 } // namespace host_command
 
 // An answer of the host that cannot be read (too short, a mode byte out of range).

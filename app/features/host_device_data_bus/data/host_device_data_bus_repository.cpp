@@ -11,8 +11,8 @@ HostDeviceDataBusRepository::HostDeviceDataBusRepository(std::shared_ptr<IHostDa
 {
 }
 
-QCoro::Task<HostResponse> HostDeviceDataBusRepository::write(std::shared_ptr<IHostDataSource> dataSource,
-                                                             HostRequest request)
+QCoro::Task<HostResponse> HostDeviceDataBusRepository::write(
+    std::shared_ptr<IHostDataSource> dataSource, HostRequest request)
 {
     try {
         co_return co_await dataSource->write(request);

@@ -10,9 +10,11 @@ Q_LOGGING_CATEGORY(lcHostBus, "korvane.host")
 
 namespace korvane {
 
-HostDeviceDataSource::HostDeviceDataSource(DeviceKey deviceKey, std::shared_ptr<BleCentral> central,
-                                           WriteNotifyTiming timing)
-    : m_deviceKey(std::move(deviceKey)), m_central(central), m_connector(std::move(central), timing)
+HostDeviceDataSource::HostDeviceDataSource(
+    DeviceKey deviceKey, std::shared_ptr<BleCentral> central, WriteNotifyTiming timing)
+    : m_deviceKey(std::move(deviceKey))
+    , m_central(central)
+    , m_connector(std::move(central), timing)
 {
 }
 
@@ -22,10 +24,7 @@ bool HostDeviceDataSource::isPeripheralId(const QString& remoteId)
     return mac.match(remoteId).hasMatch();
 }
 
-QCoro::Task<> HostDeviceDataSource::connect()
-{
-    return open(shared_from_this());
-}
+QCoro::Task<> HostDeviceDataSource::connect() { return open(shared_from_this()); }
 
 QCoro::Task<> HostDeviceDataSource::open(std::shared_ptr<HostDeviceDataSource> self)
 {
@@ -50,11 +49,12 @@ QCoro::Task<HostResponse> HostDeviceDataSource::write(HostRequest request)
     return exchange(shared_from_this(), std::move(request));
 }
 
-QCoro::Task<HostResponse> HostDeviceDataSource::exchange(std::shared_ptr<HostDeviceDataSource> self, HostRequest request)
+QCoro::Task<HostResponse> HostDeviceDataSource::exchange(
+    std::shared_ptr<HostDeviceDataSource> self, HostRequest request)
 {
     if (!self->m_connection) {
-        qCDebug(lcHostBus).noquote() << QStringLiteral("Host Device with ") + self->m_deviceKey.toString() +
-                                            QStringLiteral(" is not connected. Trying to connect");
+        qCDebug(lcHostBus).noquote() << QStringLiteral("Host Device with ") + self->m_deviceKey.toString()
+                + QStringLiteral(" is not connected. Trying to connect");
         co_await open(self);
     }
     const auto connection = self->m_connection;

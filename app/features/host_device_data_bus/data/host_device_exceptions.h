@@ -16,33 +16,42 @@ protected:
 class WriteException : public HostDeviceException {
 public:
     explicit WriteException(const QString& details = {}, std::optional<StackTrace> stacktrace = std::nullopt)
-        : HostDeviceException(details.isEmpty() ? QStringLiteral("Failed to exchange data with the host device") : details,
-                              std::move(stacktrace)) {}
+        : HostDeviceException(
+            details.isEmpty() ? QStringLiteral("Failed to exchange data with the host device") : details,
+            std::move(stacktrace))
+    {
+    }
 };
 
 // The write/notify bus of the host could not be opened.
 class ConnectionFailedException : public HostDeviceException {
 public:
     explicit ConnectionFailedException(const DeviceKey& key, std::optional<StackTrace> stacktrace = std::nullopt)
-        : HostDeviceException(QStringLiteral("Failed to connect to device '") + key.toString() +
-                                  QStringLiteral("'. Please try again."),
-                              std::move(stacktrace)) {}
+        : HostDeviceException(
+            QStringLiteral("Failed to connect to device '") + key.toString() + QStringLiteral("'. Please try again."),
+            std::move(stacktrace))
+    {
+    }
 };
 
 // No peripheral handle could be made for the host's identifier.
 class DeviceNotFoundException : public HostDeviceException {
 public:
     explicit DeviceNotFoundException(const DeviceKey& key, std::optional<StackTrace> stacktrace = std::nullopt)
-        : HostDeviceException(QStringLiteral("Device '") + key.toString() +
-                                  QStringLiteral("' not found. Ensure it is properly connected and accessible."),
-                              std::move(stacktrace)) {}
+        : HostDeviceException(QStringLiteral("Device '") + key.toString()
+                + QStringLiteral("' not found. Ensure it is properly connected and accessible."),
+            std::move(stacktrace))
+    {
+    }
 };
 
 // The host answered with no byte at all.
 class IncorrectHostResponse : public HostDeviceException {
 public:
     explicit IncorrectHostResponse(std::optional<StackTrace> stacktrace = std::nullopt)
-        : HostDeviceException(QStringLiteral("Response is empty"), std::move(stacktrace)) {}
+        : HostDeviceException(QStringLiteral("Response is empty"), std::move(stacktrace))
+    {
+    }
 };
 
 } // namespace korvane::host

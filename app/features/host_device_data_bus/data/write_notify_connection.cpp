@@ -6,25 +6,26 @@
 
 namespace korvane {
 
-FirstNotification::FirstNotification(const BleCentral& central, QString remoteId, BleUuid service,
-                                     BleUuid characteristic)
-    : m_remoteId(std::move(remoteId)), m_service(service), m_characteristic(characteristic)
+FirstNotification::FirstNotification(
+    const BleCentral& central, QString remoteId, BleUuid service, BleUuid characteristic)
+    : m_remoteId(std::move(remoteId))
+    , m_service(service)
+    , m_characteristic(characteristic)
 {
     QObject::connect(&central, &BleCentral::valueReceived, this,
-                     [this](const QString& remoteId, const BleUuid& service, const BleUuid& characteristic,
-                            const QByteArray& value) {
-                         if (!m_armed || m_value || remoteId != m_remoteId || service != m_service ||
-                             characteristic != m_characteristic) {
-                             return;
-                         }
-                         m_value = value;
-                         Q_EMIT received();
-                     });
+        [this](
+            const QString& remoteId, const BleUuid& service, const BleUuid& characteristic, const QByteArray& value) {
+            if (!m_armed || m_value || remoteId != m_remoteId || service != m_service
+                || characteristic != m_characteristic) {
+                return;
+            }
+            m_value = value;
+            Q_EMIT received();
+        });
 }
 
 WriteNotifyConnection::WriteNotifyConnection(std::shared_ptr<BleCentral> central, QString remoteId, BleUuid service,
-                                             BleCharacteristic writeCharacteristic,
-                                             BleCharacteristic notifyCharacteristic, WriteNotifyTiming timing)
+    BleCharacteristic writeCharacteristic, BleCharacteristic notifyCharacteristic, WriteNotifyTiming timing)
     : m_central(std::move(central))
     , m_remoteId(std::move(remoteId))
     , m_service(service)
@@ -37,9 +38,9 @@ WriteNotifyConnection::WriteNotifyConnection(std::shared_ptr<BleCentral> central
 QCoro::Task<HostResponse> WriteNotifyConnection::write(const WriteNotifyRequest& request) const
 {
     // the request's bytes are taken now: the exchange outlives neither the request nor this object
-    return exchange(Link{m_central, m_remoteId, m_service, m_writeCharacteristic.uuid, m_notifyCharacteristic.uuid,
-                         m_timing},
-                    request.bytes());
+    return exchange(
+        Link{m_central, m_remoteId, m_service, m_writeCharacteristic.uuid, m_notifyCharacteristic.uuid, m_timing},
+        request.bytes());
 }
 
 QCoro::Task<HostResponse> WriteNotifyConnection::exchange(Link link, QByteArray bytes)
@@ -51,7 +52,8 @@ QCoro::Task<HostResponse> WriteNotifyConnection::exchange(Link link, QByteArray 
     FirstNotification answer(*link.central, link.remoteId, link.service, link.notifyUuid);
     answer.arm();
     try {
-        co_await link.central->write(link.remoteId, link.service, link.writeUuid, bytes, true, link.timing.writeTimeout);
+        co_await link.central->write(
+            link.remoteId, link.service, link.writeUuid, bytes, true, link.timing.writeTimeout);
     } catch (const std::exception& error) {
         throw WriteCharacteristicFailure({}, std::nullopt, errorTextOf(error));
     } catch (...) {
@@ -62,8 +64,8 @@ QCoro::Task<HostResponse> WriteNotifyConnection::exchange(Link link, QByteArray 
         co_await signalWait;
     }
     if (!answer.value()) {
-        throw WriteTimeoutFailure({}, std::nullopt,
-                                  QStringLiteral("no notification within %1 ms").arg(link.timing.responseTimeout.count()));
+        throw WriteTimeoutFailure(
+            {}, std::nullopt, QStringLiteral("no notification within %1 ms").arg(link.timing.responseTimeout.count()));
     }
     auto response = HostResponse::split(*answer.value());
     if (!response) {

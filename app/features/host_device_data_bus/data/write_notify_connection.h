@@ -23,8 +23,8 @@ struct WriteNotifyTiming {
 // GATT UUIDs of a host gateway's request/response characteristic (written and notified), in
 // the radio's text form of a UUID.
 namespace write_notify_gatt {
-inline const QString kServiceUuid = QStringLiteral("f7a700a3-450e-4a12-9f95-3c2567b8fbd7");
-inline const QString kCharacteristicUuid = QStringLiteral("ce4cb010-96bc-40e9-9050-7db7f17cd7dd");
+    inline const QString kServiceUuid = QStringLiteral("f7a700a3-450e-4a12-9f95-3c2567b8fbd7");
+    inline const QString kCharacteristicUuid = QStringLiteral("ce4cb010-96bc-40e9-9050-7db7f17cd7dd");
 } // namespace write_notify_gatt
 
 // Keeps the first value notified on one characteristic after it has been armed; values that
@@ -57,8 +57,7 @@ private:
 class WriteNotifyConnection {
 public:
     WriteNotifyConnection(std::shared_ptr<BleCentral> central, QString remoteId, BleUuid service,
-                          BleCharacteristic writeCharacteristic, BleCharacteristic notifyCharacteristic,
-                          WriteNotifyTiming timing = {});
+        BleCharacteristic writeCharacteristic, BleCharacteristic notifyCharacteristic, WriteNotifyTiming timing = {});
 
     // Writes the request (with response) and gives the first notification since the write was
     // issued; throws WriteCharacteristicFailure or WriteTimeoutFailure.

@@ -6,11 +6,13 @@
 namespace korvane {
 
 WriteNotifyConnector::WriteNotifyConnector(std::shared_ptr<BleCentral> central, WriteNotifyTiming timing)
-    : m_central(std::move(central)), m_timing(timing)
+    : m_central(std::move(central))
+    , m_timing(timing)
 {
 }
 
-std::optional<BleCharacteristic> WriteNotifyConnector::findCharacteristic(const QList<BleCharacteristic>& characteristics)
+std::optional<BleCharacteristic> WriteNotifyConnector::findCharacteristic(
+    const QList<BleCharacteristic>& characteristics)
 {
     for (const BleCharacteristic& characteristic : characteristics) {
         if (characteristic.uuid.toString() == write_notify_gatt::kCharacteristicUuid) {
@@ -25,9 +27,8 @@ QCoro::Task<std::shared_ptr<WriteNotifyConnection>> WriteNotifyConnector::connec
     return open(m_central, m_timing, peripheral.remoteId);
 }
 
-QCoro::Task<std::shared_ptr<WriteNotifyConnection>> WriteNotifyConnector::open(std::shared_ptr<BleCentral> central,
-                                                                                WriteNotifyTiming timing,
-                                                                                QString remoteId)
+QCoro::Task<std::shared_ptr<WriteNotifyConnection>> WriteNotifyConnector::open(
+    std::shared_ptr<BleCentral> central, WriteNotifyTiming timing, QString remoteId)
 {
     const QList<BleService> services = co_await central->discoverServices(remoteId, true, timing.discoveryTimeout);
 
@@ -51,14 +52,14 @@ QCoro::Task<std::shared_ptr<WriteNotifyConnection>> WriteNotifyConnector::open(s
     const BleUuid serviceUuid = service->uuid;
     try {
         co_await withTimeout(central->setNotifications(remoteId, serviceUuid, notifyCharacteristic->uuid, true),
-                             timing.notificationsTimeout);
+            timing.notificationsTimeout);
     } catch (const std::exception& error) {
         throw ReadNotifyInternalFailure({}, std::nullopt, errorTextOf(error));
     } catch (...) {
         throw ReadNotifyInternalFailure({}, std::nullopt, QStringLiteral("unknown error"));
     }
-    co_return std::make_shared<WriteNotifyConnection>(central, remoteId, serviceUuid, *writeCharacteristic,
-                                                      *notifyCharacteristic, timing);
+    co_return std::make_shared<WriteNotifyConnection>(
+        central, remoteId, serviceUuid, *writeCharacteristic, *notifyCharacteristic, timing);
 }
 
 } // namespace korvane

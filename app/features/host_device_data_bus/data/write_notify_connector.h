@@ -22,8 +22,8 @@ public:
     static std::optional<BleCharacteristic> findCharacteristic(const QList<BleCharacteristic>& characteristics);
 
 private:
-    static QCoro::Task<std::shared_ptr<WriteNotifyConnection>> open(std::shared_ptr<BleCentral> central,
-                                                                     WriteNotifyTiming timing, QString remoteId);
+    static QCoro::Task<std::shared_ptr<WriteNotifyConnection>> open(
+        std::shared_ptr<BleCentral> central, WriteNotifyTiming timing, QString remoteId);
 
     std::shared_ptr<BleCentral> m_central;
     WriteNotifyTiming m_timing;

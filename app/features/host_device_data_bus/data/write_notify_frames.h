@@ -26,7 +26,10 @@ public:
 class HostRequest final : public WriteNotifyRequest {
 public:
     explicit HostRequest(std::uint8_t command, std::optional<QByteArray> data = std::nullopt)
-        : m_command(command), m_data(std::move(data)) {}
+        : m_command(command)
+        , m_data(std::move(data))
+    {
+    }
 
     std::uint8_t command() const { return m_command; }
     const std::optional<QByteArray>& data() const { return m_data; }
@@ -43,7 +46,11 @@ private:
 // A gateway's answer: its first byte and the bytes after it (possibly none).
 class HostResponse final : public WriteNotifyResponse {
 public:
-    HostResponse(std::uint8_t command, QByteArray data) : m_command(command), m_data(std::move(data)) {}
+    HostResponse(std::uint8_t command, QByteArray data)
+        : m_command(command)
+        , m_data(std::move(data))
+    {
+    }
     // the first byte as the command, the rest as data; absent for a value without any byte
     static std::optional<HostResponse> split(const QByteArray& value);
 

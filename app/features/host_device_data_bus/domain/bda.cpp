@@ -7,11 +7,11 @@
 namespace korvane {
 
 namespace {
-bool isAsciiHexDigit(QChar c)
-{
-    const char16_t u = c.unicode();
-    return (u >= u'0' && u <= u'9') || (u >= u'a' && u <= u'f') || (u >= u'A' && u <= u'F');
-}
+    bool isAsciiHexDigit(QChar c)
+    {
+        const char16_t u = c.unicode();
+        return (u >= u'0' && u <= u'9') || (u >= u'a' && u <= u'f') || (u >= u'A' && u <= u'F');
+    }
 } // namespace
 
 InvalidMacAddress::InvalidMacAddress(const QString& text, const QString& reason)
@@ -43,7 +43,8 @@ Bda Bda::fromMac(const QString& mac)
         const QString& part = parts.at(i);
         // one or two plain hexadecimal digits: no sign, no "0x", no blanks
         if (part.isEmpty() || part.size() > 2 || !std::all_of(part.cbegin(), part.cend(), isAsciiHexDigit)) {
-            throw InvalidMacAddress(mac, QStringLiteral("part %1 \"%2\" is not a hexadecimal byte").arg(i + 1).arg(part));
+            throw InvalidMacAddress(
+                mac, QStringLiteral("part %1 \"%2\" is not a hexadecimal byte").arg(i + 1).arg(part));
         }
         out[size_t(5 - i)] = std::uint8_t(part.toUInt(nullptr, 16));
     }
@@ -59,10 +60,7 @@ QString Bda::toMac() const
     return parts.join(u':');
 }
 
-QString Bda::toString() const
-{
-    return QStringLiteral("Bda(") + toMac() + u')';
-}
+QString Bda::toString() const { return QStringLiteral("Bda(") + toMac() + u')'; }
 
 QByteArray Bda::toWire() const
 {

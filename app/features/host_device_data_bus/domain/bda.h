@@ -22,7 +22,10 @@ class Bda {
 public:
     using Bytes = std::array<std::uint8_t, 6>;
 
-    explicit Bda(const Bytes& bda) : m_bda(bda) {}
+    explicit Bda(const Bytes& bda)
+        : m_bda(bda)
+    {
+    }
     // Six bytes in wire order; throws std::invalid_argument for any other length.
     static Bda fromWire(const QByteArray& bytes);
 
@@ -47,9 +50,6 @@ private:
     Bytes m_bda;
 };
 
-inline size_t qHash(const Bda& bda, size_t seed = 0)
-{
-    return qHashBits(bda.bda().data(), bda.bda().size(), seed);
-}
+inline size_t qHash(const Bda& bda, size_t seed = 0) { return qHashBits(bda.bda().data(), bda.bda().size(), seed); }
 
 } // namespace korvane

@@ -13,10 +13,7 @@ QString hostDeviceModeName(HostDeviceMode mode)
     return mode == HostDeviceMode::modbus ? QStringLiteral("modbus") : QStringLiteral("lls");
 }
 
-QString toString(HostDeviceMode mode)
-{
-    return QStringLiteral("HostDeviceMode.") + hostDeviceModeName(mode);
-}
+QString toString(HostDeviceMode mode) { return QStringLiteral("HostDeviceMode.") + hostDeviceModeName(mode); }
 
 std::optional<HostDeviceMode> hostDeviceModeFromIndex(int index)
 {
@@ -47,8 +44,7 @@ QString HostDeviceSettings::toString() const
 QJsonObject HostDeviceSettings::toJson() const
 {
     return QJsonObject{{QStringLiteral("baudRate"), qint64(baudRate)},
-                       {QStringLiteral("mode"), hostDeviceModeName(mode)},
-                       {QStringLiteral("slaveId"), slaveId}};
+        {QStringLiteral("mode"), hostDeviceModeName(mode)}, {QStringLiteral("slaveId"), slaveId}};
 }
 
 HostDeviceSettings HostDeviceSettings::fromJson(const QJsonObject& json)
@@ -57,8 +53,9 @@ HostDeviceSettings HostDeviceSettings::fromJson(const QJsonObject& json)
         const QJsonValue value = json.value(QLatin1String(key));
         const double number = value.toDouble(-1.0);
         if (!value.isDouble() || number != double(qint64(number))) {
-            throw std::invalid_argument(
-                QStringLiteral("HostDeviceSettings: \"%1\" must be a whole number").arg(QLatin1String(key)).toStdString());
+            throw std::invalid_argument(QStringLiteral("HostDeviceSettings: \"%1\" must be a whole number")
+                                            .arg(QLatin1String(key))
+                                            .toStdString());
         }
         return qint64(number);
     };
@@ -94,8 +91,7 @@ QJsonObject HostDeviceState::toJson() const
     for (const Bda& bda : m_boundedDevices) {
         devices.append(bda.toMac());
     }
-    return QJsonObject{{QStringLiteral("settings"), m_settings.toJson()},
-                       {QStringLiteral("boundedDevices"), devices}};
+    return QJsonObject{{QStringLiteral("settings"), m_settings.toJson()}, {QStringLiteral("boundedDevices"), devices}};
 }
 
 size_t qHash(const HostDeviceState& state, size_t seed)

@@ -48,7 +48,10 @@ class HostDeviceState {
 public:
     HostDeviceState() = default;
     HostDeviceState(HostDeviceSettings settings, QList<Bda> boundedDevices)
-        : m_settings(settings), m_boundedDevices(std::move(boundedDevices)) {}
+        : m_settings(settings)
+        , m_boundedDevices(std::move(boundedDevices))
+    {
+    }
 
     const HostDeviceSettings& settings() const { return m_settings; }
     const QList<Bda>& boundedDevices() const { return m_boundedDevices; }

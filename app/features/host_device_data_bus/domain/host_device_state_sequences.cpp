@@ -9,8 +9,8 @@ QCoro::Task<HostDeviceState> fetchHostDeviceState(std::shared_ptr<IHostDeviceDat
     co_return HostDeviceState(settings, std::move(devices));
 }
 
-QCoro::Task<HostDeviceChange> changeHostDeviceState(std::shared_ptr<IHostDeviceDataBusRepository> repository,
-                                                    HostDeviceState state)
+QCoro::Task<HostDeviceChange> changeHostDeviceState(
+    std::shared_ptr<IHostDeviceDataBusRepository> repository, HostDeviceState state)
 {
     co_await repository->saveSettings(state.settings());
     co_await repository->clearBoundedDevices();

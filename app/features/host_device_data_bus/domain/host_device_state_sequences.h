@@ -26,8 +26,8 @@ struct HostDeviceChange {
 
 // Saves the settings, clears the bound sensors, binds each sensor of `state` in list order and
 // reads the gateway's state back.
-QCoro::Task<HostDeviceChange> changeHostDeviceState(std::shared_ptr<IHostDeviceDataBusRepository> repository,
-                                                    HostDeviceState state);
+QCoro::Task<HostDeviceChange> changeHostDeviceState(
+    std::shared_ptr<IHostDeviceDataBusRepository> repository, HostDeviceState state);
 
 // Clears the bound sensors and gives the state read back afterwards.
 QCoro::Task<HostDeviceState> resetHostBoundedDevices(std::shared_ptr<IHostDeviceDataBusRepository> repository);

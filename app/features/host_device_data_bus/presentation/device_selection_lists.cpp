@@ -12,38 +12,38 @@ namespace korvane {
 
 namespace {
 
-// Device values are equal for this purpose when they name the same keys with the same names
-bool sameDevices(const QVariantList& a, const QVariantList& b)
-{
-    if (a.size() != b.size()) {
-        return false;
-    }
-    for (qsizetype i = 0; i < a.size(); ++i) {
-        const std::optional<Device> left = deviceFromValue(a[i]);
-        const std::optional<Device> right = deviceFromValue(b[i]);
-        if (left.has_value() != right.has_value()) {
+    // Device values are equal for this purpose when they name the same keys with the same names
+    bool sameDevices(const QVariantList& a, const QVariantList& b)
+    {
+        if (a.size() != b.size()) {
             return false;
         }
-        if (left && (!(*left == *right) || left->metrics().deviceName != right->metrics().deviceName)) {
-            return false;
+        for (qsizetype i = 0; i < a.size(); ++i) {
+            const std::optional<Device> left = deviceFromValue(a[i]);
+            const std::optional<Device> right = deviceFromValue(b[i]);
+            if (left.has_value() != right.has_value()) {
+                return false;
+            }
+            if (left && (!(*left == *right) || left->metrics().deviceName != right->metrics().deviceName)) {
+                return false;
+            }
         }
+        return true;
     }
-    return true;
-}
 
 } // namespace
 
-QString normalizeMac(const QString& mac)
-{
-    return mac.trimmed().toUpper();
-}
+QString normalizeMac(const QString& mac) { return mac.trimmed().toUpper(); }
 
 QString DeviceListItem::toString() const
 {
     return QStringLiteral("DeviceListItem(mac: %1, deviceName: %2)").arg(mac, deviceName);
 }
 
-DeviceSelectionLists::DeviceSelectionLists(QObject* parent) : QObject(parent) {}
+DeviceSelectionLists::DeviceSelectionLists(QObject* parent)
+    : QObject(parent)
+{
+}
 
 void DeviceSelectionLists::setDevices(const QVariantList& devices)
 {

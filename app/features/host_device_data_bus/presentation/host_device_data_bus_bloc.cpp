@@ -10,67 +10,67 @@ namespace korvane {
 
 namespace {
 
-Q_LOGGING_CATEGORY(lcHostSettings, "korvane.host.settings")
+    Q_LOGGING_CATEGORY(lcHostSettings, "korvane.host.settings")
 
-// Runs the reboot request to its end; the gateway usually restarts without a usable answer, so
-// its outcome is only logged.
-QCoro::Task<> rebootInBackground(std::shared_ptr<IHostDeviceDataBusRepository> repository)
-{
-    try {
-        co_await repository->rebootDevice();
-    } catch (const std::exception& error) {
-        qCDebug(lcHostSettings, "The reboot request ended with: %s", error.what());
-    } catch (...) {
-        qCDebug(lcHostSettings, "The reboot request ended with an unknown error");
+    // Runs the reboot request to its end; the gateway usually restarts without a usable answer, so
+    // its outcome is only logged.
+    QCoro::Task<> rebootInBackground(std::shared_ptr<IHostDeviceDataBusRepository> repository)
+    {
+        try {
+            co_await repository->rebootDevice();
+        } catch (const std::exception& error) {
+            qCDebug(lcHostSettings, "The reboot request ended with: %s", error.what());
+        } catch (...) {
+            qCDebug(lcHostSettings, "The reboot request ended with an unknown error");
+        }
     }
-}
 
-QCoro::Task<HostDeviceStateFetched> readState(std::shared_ptr<IHostDeviceDataBusRepository> repository)
-{
-    HostDeviceState state = co_await fetchHostDeviceState(repository);
-    co_return HostDeviceStateFetched{std::move(state), std::nullopt};
-}
-
-QCoro::Task<HostDeviceStateFetched> changeState(std::shared_ptr<IHostDeviceDataBusRepository> repository,
-                                                HostDeviceState wanted)
-{
-    const HostDeviceChange change = co_await changeHostDeviceState(repository, std::move(wanted));
-    if (!change.saved) {
-        qCInfo(lcHostSettings, "The gateway did not take the change; it holds %s",
-               qPrintable(change.readBack.toString()));
+    QCoro::Task<HostDeviceStateFetched> readState(std::shared_ptr<IHostDeviceDataBusRepository> repository)
+    {
+        HostDeviceState state = co_await fetchHostDeviceState(repository);
+        co_return HostDeviceStateFetched{std::move(state), std::nullopt};
     }
-    co_return HostDeviceStateFetched{change.readBack, change.saved};
-}
 
-QCoro::Task<HostDeviceStateFetched> resetState(std::shared_ptr<IHostDeviceDataBusRepository> repository)
-{
-    HostDeviceState state = co_await resetHostBoundedDevices(repository);
-    co_return HostDeviceStateFetched{std::move(state), std::nullopt};
-}
+    QCoro::Task<HostDeviceStateFetched> changeState(
+        std::shared_ptr<IHostDeviceDataBusRepository> repository, HostDeviceState wanted)
+    {
+        const HostDeviceChange change = co_await changeHostDeviceState(repository, std::move(wanted));
+        if (!change.saved) {
+            qCInfo(lcHostSettings, "The gateway did not take the change; it holds %s",
+                qPrintable(change.readBack.toString()));
+        }
+        co_return HostDeviceStateFetched{change.readBack, change.saved};
+    }
+
+    QCoro::Task<HostDeviceStateFetched> resetState(std::shared_ptr<IHostDeviceDataBusRepository> repository)
+    {
+        HostDeviceState state = co_await resetHostBoundedDevices(repository);
+        co_return HostDeviceStateFetched{std::move(state), std::nullopt};
+    }
 
 } // namespace
 
 QString stateName(const HostDeviceDataBusState& state)
 {
     // "HostDeviceImcorrectResponseState" is spelt so on purpose (logs, tests)
-    static const char* const names[] = {"HostDeviceDataBusInitial",         "FetchingHostDeviceState",
-                                        "HostDeviceStateFetched",           "HostDeviceWriteErrorState",
-                                        "HostDeviceImcorrectResponseState", "IncorrectHostDeviceState",
-                                        "HostDeviceDataBusErrorState"};
+    static const char* const names[]
+        = {"HostDeviceDataBusInitial", "FetchingHostDeviceState", "HostDeviceStateFetched", "HostDeviceWriteErrorState",
+            "HostDeviceImcorrectResponseState", "IncorrectHostDeviceState", "HostDeviceDataBusErrorState"};
     static_assert(std::size(names) == std::variant_size_v<HostDeviceDataBusState>);
     return QString::fromLatin1(names[state.index()]);
 }
 
 bool isErrorState(const HostDeviceDataBusState& state)
 {
-    return std::holds_alternative<HostDeviceWriteErrorState>(state) ||
-           std::holds_alternative<HostDeviceImcorrectResponseState>(state) ||
-           std::holds_alternative<IncorrectHostDeviceState>(state) ||
-           std::holds_alternative<HostDeviceDataBusErrorState>(state);
+    return std::holds_alternative<HostDeviceWriteErrorState>(state)
+        || std::holds_alternative<HostDeviceImcorrectResponseState>(state)
+        || std::holds_alternative<IncorrectHostDeviceState>(state)
+        || std::holds_alternative<HostDeviceDataBusErrorState>(state);
 }
 
 HostDeviceDataBusBloc::HostDeviceDataBusBloc(std::shared_ptr<IHostDeviceDataBusRepository> repository)
-    : Bloc(HostDeviceDataBusInitial{}), m_repository(std::move(repository))
+    : Bloc(HostDeviceDataBusInitial{})
+    , m_repository(std::move(repository))
 {
     on<ChangeHostDeviceState>([this](ChangeHostDeviceState event) { return onChange(std::move(event.state)); });
     on<FetchHostDeviceState>([this](FetchHostDeviceState) { return onFetch(); });

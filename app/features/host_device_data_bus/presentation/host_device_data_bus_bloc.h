@@ -18,8 +18,8 @@ struct ChangeHostDeviceState {
 };
 struct RebootHostDevice {};
 struct ResetHostBoundedDevices {};
-using HostDeviceDataBusEvent =
-    std::variant<FetchHostDeviceState, ChangeHostDeviceState, RebootHostDevice, ResetHostBoundedDevices>;
+using HostDeviceDataBusEvent
+    = std::variant<FetchHostDeviceState, ChangeHostDeviceState, RebootHostDevice, ResetHostBoundedDevices>;
 
 struct HostDeviceDataBusInitial {};
 // a read or write sequence is running
@@ -44,9 +44,8 @@ struct IncorrectHostDeviceState {};
 struct HostDeviceDataBusErrorState {
     QString message;
 };
-using HostDeviceDataBusState =
-    std::variant<HostDeviceDataBusInitial, FetchingHostDeviceState, HostDeviceStateFetched, HostDeviceWriteErrorState,
-                 HostDeviceImcorrectResponseState, IncorrectHostDeviceState, HostDeviceDataBusErrorState>;
+using HostDeviceDataBusState = std::variant<HostDeviceDataBusInitial, FetchingHostDeviceState, HostDeviceStateFetched,
+    HostDeviceWriteErrorState, HostDeviceImcorrectResponseState, IncorrectHostDeviceState, HostDeviceDataBusErrorState>;
 
 // The state's type name ("HostDeviceStateFetched", …).
 QString stateName(const HostDeviceDataBusState& state);

@@ -6,7 +6,10 @@
 
 namespace korvane {
 
-HostDeviceDataBusBlocAdapter::HostDeviceDataBusBlocAdapter(QObject* parent) : PageBlocAdapter(parent) {}
+HostDeviceDataBusBlocAdapter::HostDeviceDataBusBlocAdapter(QObject* parent)
+    : PageBlocAdapter(parent)
+{
+}
 
 std::shared_ptr<HostDeviceDataBusBloc> HostDeviceDataBusBlocAdapter::makeBloc()
 {
@@ -38,8 +41,8 @@ void HostDeviceDataBusBlocAdapter::afterState(const HostDeviceDataBusState& stat
         if (*fetched->saved) {
             Q_EMIT saveConfirmed();
         } else {
-            Q_EMIT saveFailed(QStringLiteral("The gateway did not take the change; it holds ") +
-                              fetched->state.toString());
+            Q_EMIT saveFailed(
+                QStringLiteral("The gateway did not take the change; it holds ") + fetched->state.toString());
         }
     } else if (isErrorState(state)) {
         setSavePending(false);
@@ -92,20 +95,14 @@ const HostDeviceState* HostDeviceDataBusBlocAdapter::fetched() const
     return fetched ? &fetched->state : nullptr;
 }
 
-int HostDeviceDataBusBlocAdapter::baudRate() const
-{
-    return fetched() ? int(fetched()->settings().baudRate) : 0;
-}
+int HostDeviceDataBusBlocAdapter::baudRate() const { return fetched() ? int(fetched()->settings().baudRate) : 0; }
 
 QString HostDeviceDataBusBlocAdapter::mode() const
 {
     return hostDeviceModeName(fetched() ? fetched()->settings().mode : HostDeviceMode::lls);
 }
 
-int HostDeviceDataBusBlocAdapter::slaveId() const
-{
-    return fetched() ? fetched()->settings().slaveId : 0;
-}
+int HostDeviceDataBusBlocAdapter::slaveId() const { return fetched() ? fetched()->settings().slaveId : 0; }
 
 QStringList HostDeviceDataBusBlocAdapter::boundedDevices() const
 {
@@ -128,8 +125,8 @@ void HostDeviceDataBusBlocAdapter::fetch()
     }
 }
 
-void HostDeviceDataBusBlocAdapter::change(int baudRate, const QString& mode, int slaveId,
-                                          const QStringList& boundedDevices)
+void HostDeviceDataBusBlocAdapter::change(
+    int baudRate, const QString& mode, int slaveId, const QStringList& boundedDevices)
 {
     if (!bloc()) {
         Q_EMIT saveFailed(failure());

@@ -10,9 +10,8 @@ LocalLocationStatusRepository::LocalLocationStatusRepository(std::shared_ptr<Loc
 Subscription LocalLocationStatusRepository::statusStream(std::function<void(bool enabled)> onStatus)
 {
     return subscribe(m_service.get(), &LocationService::serviceStatusChanged, m_service.get(),
-                     [onStatus = std::move(onStatus)](LocationServiceStatus status) {
-                         onStatus(status == LocationServiceStatus::enabled);
-                     });
+        [onStatus = std::move(onStatus)](
+            LocationServiceStatus status) { onStatus(status == LocationServiceStatus::enabled); });
 }
 
 QCoro::Task<bool> LocalLocationStatusRepository::status()

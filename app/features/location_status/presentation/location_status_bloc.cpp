@@ -9,8 +9,8 @@ namespace korvane {
 
 QString stateName(const LocationStatusState& state)
 {
-    static const char* const names[] = {"LocationStatusBlocInitial", "LocationStatusEnabled", "LocationStatusDisabled",
-                                        "LocationStatusError"};
+    static const char* const names[]
+        = {"LocationStatusBlocInitial", "LocationStatusEnabled", "LocationStatusDisabled", "LocationStatusError"};
     return QString::fromLatin1(names[state.index()]);
 }
 
@@ -49,9 +49,7 @@ LocationStatusBloc::LocationStatusBloc(std::shared_ptr<ILocationStatusRepository
             FailureHandler::instance().handleFailure(*failure);
         }
     });
-    on<EnableLocation>([this](EnableLocation) -> QCoro::Task<> {
-        co_await m_repository->enableLocation();
-    });
+    on<EnableLocation>([this](EnableLocation) -> QCoro::Task<> { co_await m_repository->enableLocation(); });
     m_statusSubscription = m_repository->statusStream([this](bool enabled) { add(LocationStatusChanged{enabled}); });
 }
 

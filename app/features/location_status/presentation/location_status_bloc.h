@@ -29,8 +29,8 @@ struct LocationStatusDisabled {
 struct LocationStatusError {
     bool operator==(const LocationStatusError&) const = default;
 };
-using LocationStatusState =
-    std::variant<LocationStatusBlocInitial, LocationStatusEnabled, LocationStatusDisabled, LocationStatusError>;
+using LocationStatusState
+    = std::variant<LocationStatusBlocInitial, LocationStatusEnabled, LocationStatusDisabled, LocationStatusError>;
 
 QString stateName(const LocationStatusState& state);
 

@@ -9,7 +9,7 @@ class LocationPermissionException final : public AppException {
 public:
     explicit LocationPermissionException(QString message = {}, std::optional<StackTrace> stacktrace = std::nullopt)
         : AppException(message.isEmpty() ? QStringLiteral("Exception requesting Location permissions") : message,
-                       std::move(stacktrace))
+            std::move(stacktrace))
     {
     }
 };

@@ -9,19 +9,18 @@
 namespace korvane {
 namespace {
 
-// Runs one request of the data source; a LocationPermissionException becomes `FailureType`.
-template <typename FailureType>
-QCoro::Task<PermissionStatus> mapped(QCoro::Task<PermissionStatus> request)
-{
-    std::optional<StackTrace> failedAt;
-    try {
-        co_return co_await std::move(request);
-    } catch (const LocationPermissionException& exception) {
-        AppExceptionHandler::instance().localLog(exception);
-        failedAt = exception.stackTrace();
+    // Runs one request of the data source; a LocationPermissionException becomes `FailureType`.
+    template <typename FailureType> QCoro::Task<PermissionStatus> mapped(QCoro::Task<PermissionStatus> request)
+    {
+        std::optional<StackTrace> failedAt;
+        try {
+            co_return co_await std::move(request);
+        } catch (const LocationPermissionException& exception) {
+            AppExceptionHandler::instance().localLog(exception);
+            failedAt = exception.stackTrace();
+        }
+        throw FailureType({}, failedAt);
     }
-    throw FailureType({}, failedAt);
-}
 
 } // namespace
 

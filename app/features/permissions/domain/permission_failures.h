@@ -14,7 +14,7 @@ class BluetoothPermissionFailure final : public PermissionFailure {
 public:
     explicit BluetoothPermissionFailure(QString message = {}, std::optional<StackTrace> stacktrace = std::nullopt)
         : PermissionFailure(message.isEmpty() ? QStringLiteral("Failure to request Bluetooth permissions") : message,
-                            std::move(stacktrace))
+            std::move(stacktrace))
     {
     }
 };
@@ -23,7 +23,7 @@ class LocationPermissionFailure final : public PermissionFailure {
 public:
     explicit LocationPermissionFailure(QString message = {}, std::optional<StackTrace> stacktrace = std::nullopt)
         : PermissionFailure(message.isEmpty() ? QStringLiteral("Failure to request Location permissions") : message,
-                            std::move(stacktrace))
+            std::move(stacktrace))
     {
     }
 };

@@ -29,9 +29,8 @@ struct BluetoothPermissionPermanentlyDenied {
 struct BluetoothPermissionError {
     bool operator==(const BluetoothPermissionError&) const = default;
 };
-using BluetoothPermissionState =
-    std::variant<BluetoothPermissionBlocInitial, BluetoothPermissionGranted, BluetoothPermissionDenied,
-                 BluetoothPermissionPermanentlyDenied, BluetoothPermissionError>;
+using BluetoothPermissionState = std::variant<BluetoothPermissionBlocInitial, BluetoothPermissionGranted,
+    BluetoothPermissionDenied, BluetoothPermissionPermanentlyDenied, BluetoothPermissionError>;
 
 QString stateName(const BluetoothPermissionState& state);
 

@@ -28,9 +28,8 @@ struct LocationPermissionPermanentlyDenied {
 struct LocationPermissionError {
     bool operator==(const LocationPermissionError&) const = default;
 };
-using LocationPermissionState =
-    std::variant<LocationPermissionBlocInitial, LocationPermissionGranted, LocationPermissionDenied,
-                 LocationPermissionPermanentlyDenied, LocationPermissionError>;
+using LocationPermissionState = std::variant<LocationPermissionBlocInitial, LocationPermissionGranted,
+    LocationPermissionDenied, LocationPermissionPermanentlyDenied, LocationPermissionError>;
 
 QString stateName(const LocationPermissionState& state);
 

@@ -8,35 +8,33 @@
 namespace korvane {
 namespace {
 
-// Granted, permanently denied, and everything else as denied: the same rule for both machines.
-template <typename State, typename Granted, typename PermanentlyDenied, typename Denied>
-State stateFor(PermissionStatus status)
-{
-    switch (status) {
-    case PermissionStatus::granted:
-        return Granted{};
-    case PermissionStatus::permanentlyDenied:
-        return PermanentlyDenied{};
-    default:
-        return Denied{};
+    // Granted, permanently denied, and everything else as denied: the same rule for both machines.
+    template <typename State, typename Granted, typename PermanentlyDenied, typename Denied>
+    State stateFor(PermissionStatus status)
+    {
+        switch (status) {
+        case PermissionStatus::granted:
+            return Granted{};
+        case PermissionStatus::permanentlyDenied:
+            return PermanentlyDenied{};
+        default:
+            return Denied{};
+        }
     }
-}
 
 } // namespace
 
 QString stateName(const BluetoothPermissionState& state)
 {
     static const char* const names[] = {"BluetoothPermissionBlocInitial", "BluetoothPermissionGranted",
-                                        "BluetoothPermissionDenied", "BluetoothPermissionPermanentlyDenied",
-                                        "BluetoothPermissionError"};
+        "BluetoothPermissionDenied", "BluetoothPermissionPermanentlyDenied", "BluetoothPermissionError"};
     return QString::fromLatin1(names[state.index()]);
 }
 
 QString stateName(const LocationPermissionState& state)
 {
     static const char* const names[] = {"LocationPermissionBlocInitial", "LocationPermissionGranted",
-                                        "LocationPermissionDenied", "LocationPermissionPermanentlyDenied",
-                                        "LocationPermissionError"};
+        "LocationPermissionDenied", "LocationPermissionPermanentlyDenied", "LocationPermissionError"};
     return QString::fromLatin1(names[state.index()]);
 }
 
@@ -65,7 +63,7 @@ BluetoothPermissionBloc::BluetoothPermissionBloc(std::shared_ptr<IPermissionsRep
 void BluetoothPermissionBloc::handleBluetoothStatus(PermissionStatus status)
 {
     emit(stateFor<BluetoothPermissionState, BluetoothPermissionGranted, BluetoothPermissionPermanentlyDenied,
-                  BluetoothPermissionDenied>(status));
+        BluetoothPermissionDenied>(status));
 }
 
 LocationPermissionBloc::LocationPermissionBloc(std::shared_ptr<IPermissionsRepository> repository)
@@ -81,7 +79,7 @@ LocationPermissionBloc::LocationPermissionBloc(std::shared_ptr<IPermissionsRepos
         }
         if (status) {
             emit(stateFor<LocationPermissionState, LocationPermissionGranted, LocationPermissionPermanentlyDenied,
-                          LocationPermissionDenied>(*status));
+                LocationPermissionDenied>(*status));
         } else {
             emit(LocationPermissionError{});
         }

@@ -21,8 +21,8 @@ struct IntervalDataBusTiming {
 
 // GATT UUIDs of a sensor's reporting interval.
 namespace interval_gatt {
-inline const QString kServiceUuid = QStringLiteral("00006c98-7f45-11eb-9439-0242ac130002");
-inline const QString kCharacteristicUuid = QStringLiteral("00006c99-7f45-11eb-9439-0242ac130002");
+    inline const QString kServiceUuid = QStringLiteral("00006c98-7f45-11eb-9439-0242ac130002");
+    inline const QString kCharacteristicUuid = QStringLiteral("00006c99-7f45-11eb-9439-0242ac130002");
 } // namespace interval_gatt
 
 // The interval characteristic found on a connected device.
@@ -36,7 +36,7 @@ struct SensorDeviceCharacteristics {
 class IntervalConnection {
 public:
     IntervalConnection(std::shared_ptr<BleCentral> central, SensorDeviceCharacteristics characteristics,
-                       IntervalDataBusTiming timing = {});
+        IntervalDataBusTiming timing = {});
 
     // Throws interval::ReadFailedException.
     QCoro::Task<QByteArray> read();

@@ -8,14 +8,12 @@
 namespace korvane {
 
 namespace {
-QString boolText(bool value)
-{
-    return value ? QStringLiteral("true") : QStringLiteral("false");
-}
+    QString boolText(bool value) { return value ? QStringLiteral("true") : QStringLiteral("false"); }
 } // namespace
 
 IntervalConnector::IntervalConnector(std::shared_ptr<BleCentral> central, IntervalDataBusTiming timing)
-    : m_central(std::move(central)), m_timing(timing)
+    : m_central(std::move(central))
+    , m_timing(timing)
 {
 }
 
@@ -28,10 +26,7 @@ QString IntervalConnector::normalizeUuid(const QString& uuid)
     return text;
 }
 
-bool IntervalConnector::uuidMatches(const QString& a, const QString& b)
-{
-    return normalizeUuid(a) == normalizeUuid(b);
-}
+bool IntervalConnector::uuidMatches(const QString& a, const QString& b) { return normalizeUuid(a) == normalizeUuid(b); }
 
 std::optional<BleCharacteristic> IntervalConnector::findCharacteristic(const BleService& service)
 {
@@ -43,8 +38,8 @@ std::optional<BleCharacteristic> IntervalConnector::findCharacteristic(const Ble
     return std::nullopt;
 }
 
-QCoro::Task<QList<BleService>> IntervalConnector::discover(std::shared_ptr<BleCentral> central, QString remoteId,
-                                                           IntervalDataBusTiming timing)
+QCoro::Task<QList<BleService>> IntervalConnector::discover(
+    std::shared_ptr<BleCentral> central, QString remoteId, IntervalDataBusTiming timing)
 {
     co_await sleepFor(timing.settleBeforeDiscovery);
     co_return co_await central->discoverServices(remoteId, false, timing.discoveryTimeout);
@@ -98,12 +93,13 @@ QCoro::Task<std::shared_ptr<IntervalConnection>> IntervalConnector::connect(BleP
         }
         throw interval::CharacteristicsNotFoundException(
             QStringLiteral("need %1 / %2; connected=%3; services(%4)=[%5]")
-                .arg(interval_gatt::kServiceUuid, interval_gatt::kCharacteristicUuid, boolText(central->isConnected(id)))
+                .arg(
+                    interval_gatt::kServiceUuid, interval_gatt::kCharacteristicUuid, boolText(central->isConnected(id)))
                 .arg(services.size())
                 .arg(uuids.join(QStringLiteral(", "))));
     }
-    co_return std::make_shared<IntervalConnection>(central, SensorDeviceCharacteristics{id, found->first, found->second},
-                                                   timing);
+    co_return std::make_shared<IntervalConnection>(
+        central, SensorDeviceCharacteristics{id, found->first, found->second}, timing);
 }
 
 } // namespace korvane

@@ -18,8 +18,8 @@ public:
 
 private:
     static std::optional<BleCharacteristic> findCharacteristic(const BleService& service);
-    static QCoro::Task<QList<BleService>> discover(std::shared_ptr<BleCentral> central, QString remoteId,
-                                                   IntervalDataBusTiming timing);
+    static QCoro::Task<QList<BleService>> discover(
+        std::shared_ptr<BleCentral> central, QString remoteId, IntervalDataBusTiming timing);
 
     std::shared_ptr<BleCentral> m_central;
     IntervalDataBusTiming m_timing;

@@ -9,7 +9,10 @@ namespace korvane {
 
 // Request → the one byte written to the device.
 struct BytesToIntervalDataBusRequest {
-    QByteArray toModel(const IntervalDataBusRequest& request) const { return ByteHelper::int8toBytes(request.interval); }
+    QByteArray toModel(const IntervalDataBusRequest& request) const
+    {
+        return ByteHelper::int8toBytes(request.interval);
+    }
 };
 
 // Bytes read from the device → the interval (byte 0, unsigned; further bytes are ignored).

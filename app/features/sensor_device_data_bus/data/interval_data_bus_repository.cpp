@@ -5,7 +5,7 @@
 namespace korvane {
 
 IntervalDataBusRepository::IntervalDataBusRepository(DeviceKey key, std::shared_ptr<BleCentral> central,
-                                                     std::shared_ptr<DeviceScanner> scanner, IntervalDataBusTiming timing)
+    std::shared_ptr<DeviceScanner> scanner, IntervalDataBusTiming timing)
     : m_key(std::move(key))
     , m_central(central)
     , m_scanner(std::move(scanner))
@@ -23,7 +23,8 @@ QCoro::Task<> IntervalDataBusRepository::openBus(std::shared_ptr<IntervalDataBus
     } else {
         peripheral.remoteId = mac;
         if (!self->m_central->isConnected(mac)) {
-            throw interval::DeviceNotFoundException(QStringLiteral("mac=%1, not in scan cache, isConnected=false").arg(mac));
+            throw interval::DeviceNotFoundException(
+                QStringLiteral("mac=%1, not in scan cache, isConnected=false").arg(mac));
         }
     }
     self->m_connection = co_await self->m_connector.connect(peripheral);
@@ -40,8 +41,8 @@ QCoro::Task<> IntervalDataBusRepository::connectToSensorDeviceDataBus()
         self->m_mapper.throwEntity(error);
     } catch (const std::exception& error) {
         self->m_connection.reset();
-        throw IntervalDataBusConnectionFailed(QStringLiteral("connectToSensorDeviceDataBus: ") + errorTextOf(error),
-                                              StackTrace::current());
+        throw IntervalDataBusConnectionFailed(
+            QStringLiteral("connectToSensorDeviceDataBus: ") + errorTextOf(error), StackTrace::current());
     }
 }
 

@@ -13,8 +13,8 @@ namespace korvane {
 class IntervalDataBusRepository final : public IIntervalDataBusRepository,
                                         public std::enable_shared_from_this<IntervalDataBusRepository> {
 public:
-    IntervalDataBusRepository(DeviceKey key, std::shared_ptr<BleCentral> central, std::shared_ptr<DeviceScanner> scanner,
-                              IntervalDataBusTiming timing = {});
+    IntervalDataBusRepository(DeviceKey key, std::shared_ptr<BleCentral> central,
+        std::shared_ptr<DeviceScanner> scanner, IntervalDataBusTiming timing = {});
 
     QCoro::Task<> connectToSensorDeviceDataBus() override;
     QCoro::Task<IntervalDataBusResponse> readInterval() override;

@@ -8,8 +8,8 @@ namespace korvane {
 
 QString stateName(const IntervalDataBusState& state)
 {
-    static const char* const names[] = {"IntervalDataBusInitialState", "IntervalDataBusFetching",
-                                        "IntervalDataBusLoaded", "IntervalDataBusError"};
+    static const char* const names[]
+        = {"IntervalDataBusInitialState", "IntervalDataBusFetching", "IntervalDataBusLoaded", "IntervalDataBusError"};
     return QString::fromLatin1(names[state.index()]);
 }
 
@@ -19,8 +19,8 @@ QString IntervalDataBusBloc::timeoutText()
                           "GetGattServicesAsync).");
 }
 
-IntervalDataBusBloc::IntervalDataBusBloc(std::shared_ptr<IIntervalDataBusRepository> repository,
-                                         IntervalDataBusBlocTiming timing)
+IntervalDataBusBloc::IntervalDataBusBloc(
+    std::shared_ptr<IIntervalDataBusRepository> repository, IntervalDataBusBlocTiming timing)
     : Bloc(IntervalDataBusInitialState{})
     , m_repository(std::move(repository))
     , m_timing(timing)
@@ -44,8 +44,7 @@ QCoro::Task<> IntervalDataBusBloc::onWrite(int interval)
 QCoro::Task<> IntervalDataBusBloc::run(QCoro::Task<IntervalDataBusResponse> operation)
 {
     try {
-        const IntervalDataBusResponse response = co_await withTimeout(
-            std::move(operation), m_timing.operationLimit,
+        const IntervalDataBusResponse response = co_await withTimeout(std::move(operation), m_timing.operationLimit,
             [] { throw IntervalDataBusTimeoutFailure(timeoutText(), StackTrace::current()); });
         emit(IntervalDataBusLoaded{response.interval});
     } catch (const Failure& failure) {

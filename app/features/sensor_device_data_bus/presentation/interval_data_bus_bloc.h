@@ -30,8 +30,8 @@ struct IntervalDataBusError {
     QString message;
     bool operator==(const IntervalDataBusError&) const = default;
 };
-using IntervalDataBusState =
-    std::variant<IntervalDataBusInitialState, IntervalDataBusFetching, IntervalDataBusLoaded, IntervalDataBusError>;
+using IntervalDataBusState
+    = std::variant<IntervalDataBusInitialState, IntervalDataBusFetching, IntervalDataBusLoaded, IntervalDataBusError>;
 
 // The state's type name ("IntervalDataBusLoaded", …).
 QString stateName(const IntervalDataBusState& state);
@@ -46,8 +46,8 @@ struct IntervalDataBusBlocTiming {
 // they arrive, each on its own.
 class IntervalDataBusBloc : public Bloc<IntervalDataBusEvent, IntervalDataBusState> {
 public:
-    explicit IntervalDataBusBloc(std::shared_ptr<IIntervalDataBusRepository> repository,
-                                 IntervalDataBusBlocTiming timing = {});
+    explicit IntervalDataBusBloc(
+        std::shared_ptr<IIntervalDataBusRepository> repository, IntervalDataBusBlocTiming timing = {});
 
     static QString timeoutText();
 

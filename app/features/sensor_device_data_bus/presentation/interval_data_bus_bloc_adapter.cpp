@@ -12,15 +12,17 @@ namespace korvane {
 
 namespace {
 
-template <typename Timing>
-Timing timingFromSl()
-{
-    return sl().isRegistered<Timing>() ? *sl().get<Timing>() : Timing{};
-}
+    template <typename Timing> Timing timingFromSl()
+    {
+        return sl().isRegistered<Timing>() ? *sl().get<Timing>() : Timing{};
+    }
 
 } // namespace
 
-IntervalDataBusBlocAdapter::IntervalDataBusBlocAdapter(QObject* parent) : PageBlocAdapter(parent) {}
+IntervalDataBusBlocAdapter::IntervalDataBusBlocAdapter(QObject* parent)
+    : PageBlocAdapter(parent)
+{
+}
 
 void IntervalDataBusBlocAdapter::setDeviceKey(const QString& key)
 {
@@ -39,9 +41,8 @@ std::shared_ptr<IntervalDataBusBloc> IntervalDataBusBlocAdapter::makeBloc()
     if (!sl().isRegistered<BleCentral>() || !sl().isRegistered<DeviceScanner>()) {
         throw BlocUnavailable("No radio is registered");
     }
-    auto repository = std::make_shared<IntervalDataBusRepository>(DeviceKey{m_key}, sl().get<BleCentral>(),
-                                                                  sl().get<DeviceScanner>(),
-                                                                  timingFromSl<IntervalDataBusTiming>());
+    auto repository = std::make_shared<IntervalDataBusRepository>(
+        DeviceKey{m_key}, sl().get<BleCentral>(), sl().get<DeviceScanner>(), timingFromSl<IntervalDataBusTiming>());
     return std::make_shared<IntervalDataBusBloc>(std::move(repository), timingFromSl<IntervalDataBusBlocTiming>());
 }
 

@@ -13,123 +13,127 @@ namespace korvane {
 
 namespace {
 
-const BleUuid kHostService = BleUuid::parse(QStringLiteral("f7a700a3-450e-4a12-9f95-3c2567b8fbd7"));
-const BleUuid kHostCharacteristic = BleUuid::parse(QStringLiteral("ce4cb010-96bc-40e9-9050-7db7f17cd7dd"));
+    const BleUuid kHostService = BleUuid::parse(QStringLiteral("f7a700a3-450e-4a12-9f95-3c2567b8fbd7"));
+    const BleUuid kHostCharacteristic = BleUuid::parse(QStringLiteral("ce4cb010-96bc-40e9-9050-7db7f17cd7dd"));
 
-constexpr int kSaveSettings = 0x01;
-constexpr int kReadSettings = 0x02;
-constexpr int kBindDevice = 0x03;
-constexpr int kClearBoundDevices = 0x05;
-constexpr int kReadBoundDevices = 0x06;
-constexpr int kReboot = 0x08;
-constexpr int kRecordSize = 6;
-constexpr int kAddressSize = 6;
-constexpr int kModeCount = 2; // wire bytes 0 (LLC) and 1 (ModBus)
+    constexpr int kSaveSettings = 0x01;
+    constexpr int kReadSettings = 0x02;
+    constexpr int kBindDevice = 0x03;
+    constexpr int kClearBoundDevices = 0x05;
+    constexpr int kReadBoundDevices = 0x06;
+    constexpr int kReboot = 0x08;
+    constexpr int kRecordSize = 6;
+    constexpr int kAddressSize = 6;
+    constexpr int kModeCount = 2; // wire bytes 0 (LLC) and 1 (ModBus)
 
-const QStringList kOptionKeys{QStringLiteral("name"),     QStringLiteral("baudRate"),     QStringLiteral("mode"),
-                              QStringLiteral("slaveId"),  QStringLiteral("slots"),        QStringLiteral("boundDevices"),
-                              QStringLiteral("baudRates"), QStringLiteral("answer"),      QStringLiteral("faults")};
-const QString kAnswerAfter = QStringLiteral("afterWriteResponse");
-const QString kAnswerWith = QStringLiteral("withWriteResponse");
-const QStringList kFaultKeys{QStringLiteral("noAnswer"), QStringLiteral("silentCommands"),
-                             QStringLiteral("emptyAnswers"), QStringLiteral("settingsRecordLength"),
-                             QStringLiteral("modeByte"), QStringLiteral("missingService"),
-                             QStringLiteral("missingCharacteristic"), QStringLiteral("notificationsFail")};
+    const QStringList kOptionKeys{QStringLiteral("name"), QStringLiteral("baudRate"), QStringLiteral("mode"),
+        QStringLiteral("slaveId"), QStringLiteral("slots"), QStringLiteral("boundDevices"), QStringLiteral("baudRates"),
+        QStringLiteral("answer"), QStringLiteral("faults")};
+    const QString kAnswerAfter = QStringLiteral("afterWriteResponse");
+    const QString kAnswerWith = QStringLiteral("withWriteResponse");
+    const QStringList kFaultKeys{QStringLiteral("noAnswer"), QStringLiteral("silentCommands"),
+        QStringLiteral("emptyAnswers"), QStringLiteral("settingsRecordLength"), QStringLiteral("modeByte"),
+        QStringLiteral("missingService"), QStringLiteral("missingCharacteristic"), QStringLiteral("notificationsFail")};
 
-void warnAboutUnknownKeys(const QJsonObject& object, const QStringList& known, const QString& where)
-{
-    for (const QString& key : object.keys()) {
-        if (!known.contains(key)) {
-            qWarning().noquote() << QStringLiteral("demo radio: %1 has no option \"%2\" (known: %3); it is ignored")
-                                        .arg(where, key, known.join(QStringLiteral(", ")));
+    void warnAboutUnknownKeys(const QJsonObject& object, const QStringList& known, const QString& where)
+    {
+        for (const QString& key : object.keys()) {
+            if (!known.contains(key)) {
+                qWarning().noquote() << QStringLiteral("demo radio: %1 has no option \"%2\" (known: %3); it is ignored")
+                                            .arg(where, key, known.join(QStringLiteral(", ")));
+            }
         }
     }
-}
 
-// True when `number` is a whole number within [low, high]. The range is checked before anything
-// converts the number, so a value of the file beyond what an integer holds is refused, not
-// converted.
-bool isWholeWithin(double number, qint64 low, qint64 high)
-{
-    return number >= double(low) && number <= double(high) && number == std::trunc(number);
-}
-
-// an option that must be a whole number within [low, high]; a warning and the default otherwise
-qint64 wholeOption(const QJsonObject& object, const QString& key, qint64 fallback, qint64 low, qint64 high)
-{
-    const QJsonValue value = object.value(key);
-    if (value.isUndefined()) {
-        return fallback;
-    }
-    const double number = value.toDouble(double(low) - 1.0);
-    if (!value.isDouble() || !isWholeWithin(number, low, high)) {
-        qWarning().noquote() << QStringLiteral("demo radio: host gateway option \"%1\" must be a whole number from %2 "
-                                               "to %3; %4 is used")
-                                    .arg(key)
-                                    .arg(low)
-                                    .arg(high)
-                                    .arg(fallback);
-        return fallback;
-    }
-    return qint64(number);
-}
-
-QByteArray slotFromMac(const QJsonValue& value)
-{
-    const QString text = value.toString().trimmed();
-    if (text.isEmpty()) {
-        return QByteArray(kAddressSize, '\0');
-    }
-    const QBluetoothAddress address(text);
-    if (address.isNull()) {
-        qWarning().noquote() << QStringLiteral("demo radio: host gateway bound device \"%1\" is not a MAC address; "
-                                               "its slot stays empty")
-                                    .arg(text);
-        return QByteArray(kAddressSize, '\0');
-    }
-    QByteArray slot(kAddressSize, '\0');
-    const quint64 bits = address.toUInt64();
-    for (int i = 0; i < kAddressSize; ++i) {
-        slot[i] = char((bits >> (8 * i)) & 0xff); // least significant octet first
-    }
-    return slot;
-}
-
-bool isEmptySlot(const QByteArray& slot)
-{
-    return std::all_of(slot.cbegin(), slot.cend(), [](char byte) { return byte == '\0'; });
-}
-
-qint64 recordBaudRate(const QByteArray& record)
-{
-    qint64 baudRate = 0;
-    for (int i = 0; i < 4; ++i) {
-        baudRate |= qint64(std::uint8_t(record.at(i))) << (8 * i);
-    }
-    return baudRate;
-}
-
-class HostGatewayProfile final : public SimulatedProfile {
-public:
-    HostGatewayProfile(std::shared_ptr<SimulatedHostGateways> gateways, QJsonObject options)
-        : m_gateways(std::move(gateways)), m_options(std::move(options)) {}
-
-    void install(SimulatedPeripheral& device) override
+    // True when `number` is a whole number within [low, high]. The range is checked before anything
+    // converts the number, so a value of the file beyond what an integer holds is refused, not
+    // converted.
+    bool isWholeWithin(double number, qint64 low, qint64 high)
     {
-        m_gateway = m_gateways->gatewayFor(device.remoteId(), m_options);
-        m_gateway->attach(device);
+        return number >= double(low) && number <= double(high) && number == std::trunc(number);
     }
 
-    void linkUp(SimulatedPeripheral&) override
+    // an option that must be a whole number within [low, high]; a warning and the default otherwise
+    qint64 wholeOption(const QJsonObject& object, const QString& key, qint64 fallback, qint64 low, qint64 high)
     {
-        if (m_gateway) m_gateway->updateGatt();
+        const QJsonValue value = object.value(key);
+        if (value.isUndefined()) {
+            return fallback;
+        }
+        const double number = value.toDouble(double(low) - 1.0);
+        if (!value.isDouble() || !isWholeWithin(number, low, high)) {
+            qWarning().noquote() << QStringLiteral(
+                "demo radio: host gateway option \"%1\" must be a whole number from %2 "
+                "to %3; %4 is used")
+                                        .arg(key)
+                                        .arg(low)
+                                        .arg(high)
+                                        .arg(fallback);
+            return fallback;
+        }
+        return qint64(number);
     }
 
-private:
-    std::shared_ptr<SimulatedHostGateways> m_gateways;
-    QJsonObject m_options;
-    std::shared_ptr<SimulatedHostGateway> m_gateway;
-};
+    QByteArray slotFromMac(const QJsonValue& value)
+    {
+        const QString text = value.toString().trimmed();
+        if (text.isEmpty()) {
+            return QByteArray(kAddressSize, '\0');
+        }
+        const QBluetoothAddress address(text);
+        if (address.isNull()) {
+            qWarning().noquote() << QStringLiteral("demo radio: host gateway bound device \"%1\" is not a MAC address; "
+                                                   "its slot stays empty")
+                                        .arg(text);
+            return QByteArray(kAddressSize, '\0');
+        }
+        QByteArray slot(kAddressSize, '\0');
+        const quint64 bits = address.toUInt64();
+        for (int i = 0; i < kAddressSize; ++i) {
+            slot[i] = char((bits >> (8 * i)) & 0xff); // least significant octet first
+        }
+        return slot;
+    }
+
+    bool isEmptySlot(const QByteArray& slot)
+    {
+        return std::all_of(slot.cbegin(), slot.cend(), [](char byte) { return byte == '\0'; });
+    }
+
+    qint64 recordBaudRate(const QByteArray& record)
+    {
+        qint64 baudRate = 0;
+        for (int i = 0; i < 4; ++i) {
+            baudRate |= qint64(std::uint8_t(record.at(i))) << (8 * i);
+        }
+        return baudRate;
+    }
+
+    class HostGatewayProfile final : public SimulatedProfile {
+    public:
+        HostGatewayProfile(std::shared_ptr<SimulatedHostGateways> gateways, QJsonObject options)
+            : m_gateways(std::move(gateways))
+            , m_options(std::move(options))
+        {
+        }
+
+        void install(SimulatedPeripheral& device) override
+        {
+            m_gateway = m_gateways->gatewayFor(device.remoteId(), m_options);
+            m_gateway->attach(device);
+        }
+
+        void linkUp(SimulatedPeripheral&) override
+        {
+            if (m_gateway)
+                m_gateway->updateGatt();
+        }
+
+    private:
+        std::shared_ptr<SimulatedHostGateways> m_gateways;
+        QJsonObject m_options;
+        std::shared_ptr<SimulatedHostGateway> m_gateway;
+    };
 
 } // namespace
 
@@ -157,8 +161,9 @@ SimulatedHostGateway::SimulatedHostGateway(const QJsonObject& options)
             }
         }
         if (!rates.isArray() || accepted.size() != rates.toArray().size()) {
-            qWarning().noquote() << QStringLiteral("demo radio: host gateway option \"baudRates\" must be a list of whole "
-                                                   "numbers from 1 to 4294967295; the default rates are used");
+            qWarning().noquote() << QStringLiteral(
+                "demo radio: host gateway option \"baudRates\" must be a list of whole "
+                "numbers from 1 to 4294967295; the default rates are used");
         } else {
             baudRates = accepted;
         }
@@ -194,7 +199,8 @@ SimulatedHostGateway::SimulatedHostGateway(const QJsonObject& options)
         faults.silentCommands.insert(command.toInt());
     }
     faults.emptyAnswers = scripted.value(QStringLiteral("emptyAnswers")).toBool();
-    faults.settingsRecordLength = int(wholeOption(scripted, QStringLiteral("settingsRecordLength"), kRecordSize, 0, kRecordSize));
+    faults.settingsRecordLength
+        = int(wholeOption(scripted, QStringLiteral("settingsRecordLength"), kRecordSize, 0, kRecordSize));
     faults.modeByte = int(wholeOption(scripted, QStringLiteral("modeByte"), -1, -1, 255));
     faults.missingService = scripted.value(QStringLiteral("missingService")).toBool();
     faults.missingCharacteristic = scripted.value(QStringLiteral("missingCharacteristic")).toBool();
@@ -214,7 +220,8 @@ QStringList SimulatedHostGateway::boundMacs() const
 {
     QStringList macs;
     for (const QByteArray& slot : boundSlots) {
-        if (isEmptySlot(slot)) continue;
+        if (isEmptySlot(slot))
+            continue;
         quint64 bits = 0;
         for (int i = 0; i < kAddressSize; ++i) {
             bits |= quint64(std::uint8_t(slot.at(i))) << (8 * i);
@@ -249,7 +256,8 @@ void SimulatedHostGateway::updateGatt()
         characteristic.properties.canWrite = true;
         std::weak_ptr<SimulatedHostGateway> weak = weak_from_this();
         characteristic.onWrite = [weak](const QByteArray& value, bool) {
-            if (auto gateway = weak.lock()) gateway->received(value);
+            if (auto gateway = weak.lock())
+                gateway->received(value);
         };
         device->addCharacteristic(kHostService, std::move(characteristic));
     }
@@ -260,14 +268,15 @@ void SimulatedHostGateway::received(const QByteArray& value)
 {
     requests.append(value);
     if (value.isEmpty()) {
-        throw SimulatedGattError(att::kInvalidAttributeLength, QStringLiteral("a request holds at least the command byte"));
+        throw SimulatedGattError(
+            att::kInvalidAttributeLength, QStringLiteral("a request holds at least the command byte"));
     }
     const int command = std::uint8_t(value.at(0));
     const QByteArray data = value.mid(1);
     const auto needLength = [&data](int length, const char* what) {
         if (data.size() != length) {
             throw SimulatedGattError(att::kInvalidAttributeLength,
-                                     QStringLiteral("%1 takes %2 bytes, not %3").arg(QLatin1String(what)).arg(length).arg(data.size()));
+                QStringLiteral("%1 takes %2 bytes, not %3").arg(QLatin1String(what)).arg(length).arg(data.size()));
         }
     };
     switch (command) {
@@ -282,7 +291,8 @@ void SimulatedHostGateway::received(const QByteArray& value)
     case kReadSettings: {
         needLength(0, "read settings");
         QByteArray record = settingsRecord;
-        if (faults.modeByte >= 0) record[4] = char(faults.modeByte);
+        if (faults.modeByte >= 0)
+            record[4] = char(faults.modeByte);
         record.truncate(std::clamp(faults.settingsRecordLength, 0, kRecordSize));
         answer(command, QByteArray(1, char(command)) + record);
         break;
@@ -299,7 +309,8 @@ void SimulatedHostGateway::received(const QByteArray& value)
     }
     case kClearBoundDevices:
         needLength(0, "clear");
-        for (QByteArray& slot : boundSlots) slot.fill('\0');
+        for (QByteArray& slot : boundSlots)
+            slot.fill('\0');
         answer(command, QByteArray(1, char(command)));
         break;
     case kReadBoundDevices:
@@ -315,7 +326,8 @@ void SimulatedHostGateway::received(const QByteArray& value)
             // the answer goes out first; the restart then drops the link
             const int answerDelayMs = device->config().latency.gattMs + device->faults().responseDelayMs;
             device->after(answerDelayMs + kRebootDelayMs, [device] {
-                if (device) device->takeLinkDown();
+                if (device)
+                    device->takeLinkDown();
             });
         }
         break;
@@ -342,7 +354,8 @@ void SimulatedHostGateway::answer(int command, QByteArray value)
     }
 }
 
-std::shared_ptr<SimulatedHostGateway> SimulatedHostGateways::gatewayFor(const QString& address, const QJsonObject& options)
+std::shared_ptr<SimulatedHostGateway> SimulatedHostGateways::gatewayFor(
+    const QString& address, const QJsonObject& options)
 {
     auto gateway = std::make_shared<SimulatedHostGateway>(options);
     m_gateways.insert(address, gateway);
@@ -352,9 +365,8 @@ std::shared_ptr<SimulatedHostGateway> SimulatedHostGateways::gatewayFor(const QS
 std::shared_ptr<SimulatedHostGateways> registerHostGatewayProfile(SimulatedProfileRegistry& registry)
 {
     auto gateways = std::make_shared<SimulatedHostGateways>();
-    registry.add(kHostGatewayProfile, [gateways](const QJsonObject& options) {
-        return std::make_unique<HostGatewayProfile>(gateways, options);
-    });
+    registry.add(kHostGatewayProfile,
+        [gateways](const QJsonObject& options) { return std::make_unique<HostGatewayProfile>(gateways, options); });
     return gateways;
 }
 

@@ -23,14 +23,14 @@ inline const QString kHostGatewayProfile = QStringLiteral("host-gateway");
 // model when the gateway is installed, when its link comes up and on updateGatt(); a part
 // that was added once stays.
 struct SimulatedHostGatewayFaults {
-    bool noAnswer = false;           // no request is answered
-    QSet<int> silentCommands;        // requests with these command bytes are not answered
-    bool emptyAnswers = false;       // every answer is a notification of zero bytes
-    int settingsRecordLength = 6;    // bytes of the settings record in the answer to 0x02
-    int modeByte = -1;               // reported in place of the stored mode byte (-1: the stored one)
-    bool missingService = false;     // the write/notify service is not there
+    bool noAnswer = false; // no request is answered
+    QSet<int> silentCommands; // requests with these command bytes are not answered
+    bool emptyAnswers = false; // every answer is a notification of zero bytes
+    int settingsRecordLength = 6; // bytes of the settings record in the answer to 0x02
+    int modeByte = -1; // reported in place of the stored mode byte (-1: the stored one)
+    bool missingService = false; // the write/notify service is not there
     bool missingCharacteristic = false; // the service is there without its characteristic
-    bool notificationsFail = false;  // the characteristic does not notify, so enabling fails
+    bool notificationsFail = false; // the characteristic does not notify, so enabling fails
 };
 
 // When a gateway sends its answer notification, relative to the write response of the request.
@@ -70,10 +70,10 @@ public:
     // command bytes).
     explicit SimulatedHostGateway(const QJsonObject& options = {});
 
-    QByteArray settingsRecord;      // 6 bytes: baud rate (LE), mode, slave id
-    QList<QByteArray> boundSlots;   // 6 bytes each, least significant octet first; all zero = empty
-    QList<qint64> baudRates;        // accepted in a save
-    QList<QByteArray> requests;     // every value written to the characteristic, in order
+    QByteArray settingsRecord; // 6 bytes: baud rate (LE), mode, slave id
+    QList<QByteArray> boundSlots; // 6 bytes each, least significant octet first; all zero = empty
+    QList<qint64> baudRates; // accepted in a save
+    QList<QByteArray> requests; // every value written to the characteristic, in order
     int reboots = 0;
     SimulatedHostAnswerTiming answerTiming = SimulatedHostAnswerTiming::AfterWriteResponse;
     SimulatedHostGatewayFaults faults;

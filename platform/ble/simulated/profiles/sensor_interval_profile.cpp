@@ -6,36 +6,39 @@ namespace korvane {
 
 namespace {
 
-const BleUuid kIntervalService = BleUuid::parse(QStringLiteral("00006c98-7f45-11eb-9439-0242ac130002"));
-const BleUuid kIntervalCharacteristic = BleUuid::parse(QStringLiteral("00006c99-7f45-11eb-9439-0242ac130002"));
+    const BleUuid kIntervalService = BleUuid::parse(QStringLiteral("00006c98-7f45-11eb-9439-0242ac130002"));
+    const BleUuid kIntervalCharacteristic = BleUuid::parse(QStringLiteral("00006c99-7f45-11eb-9439-0242ac130002"));
 
-class SensorIntervalProfile final : public SimulatedProfile {
-public:
-    explicit SensorIntervalProfile(int intervalSeconds) : m_intervalSeconds(intervalSeconds) {}
+    class SensorIntervalProfile final : public SimulatedProfile {
+    public:
+        explicit SensorIntervalProfile(int intervalSeconds)
+            : m_intervalSeconds(intervalSeconds)
+        {
+        }
 
-    void install(SimulatedPeripheral& device) override
-    {
-        device.addService(kIntervalService);
-        SimulatedCharacteristic characteristic;
-        characteristic.uuid = kIntervalCharacteristic;
-        characteristic.properties.uuid = kIntervalCharacteristic;
-        characteristic.properties.canRead = true;
-        characteristic.properties.canWrite = true;
-        characteristic.onRead = [this] { return QByteArray(1, char(std::uint8_t(m_intervalSeconds))); };
-        characteristic.onWrite = [this, &device](const QByteArray& value, bool) {
-            if (value.size() != 1) {
-                throw SimulatedGattError(att::kInvalidAttributeLength, QStringLiteral("the interval is one byte"));
-            }
-            m_intervalSeconds = std::uint8_t(value.at(0));
-            // a zero interval still advertises, as fast as the radio allows
-            device.setAdvertisingIntervalMs(std::max(100, m_intervalSeconds * 1000));
-        };
-        device.addCharacteristic(kIntervalService, std::move(characteristic));
-    }
+        void install(SimulatedPeripheral& device) override
+        {
+            device.addService(kIntervalService);
+            SimulatedCharacteristic characteristic;
+            characteristic.uuid = kIntervalCharacteristic;
+            characteristic.properties.uuid = kIntervalCharacteristic;
+            characteristic.properties.canRead = true;
+            characteristic.properties.canWrite = true;
+            characteristic.onRead = [this] { return QByteArray(1, char(std::uint8_t(m_intervalSeconds))); };
+            characteristic.onWrite = [this, &device](const QByteArray& value, bool) {
+                if (value.size() != 1) {
+                    throw SimulatedGattError(att::kInvalidAttributeLength, QStringLiteral("the interval is one byte"));
+                }
+                m_intervalSeconds = std::uint8_t(value.at(0));
+                // a zero interval still advertises, as fast as the radio allows
+                device.setAdvertisingIntervalMs(std::max(100, m_intervalSeconds * 1000));
+            };
+            device.addCharacteristic(kIntervalService, std::move(characteristic));
+        }
 
-private:
-    int m_intervalSeconds;
-};
+    private:
+        int m_intervalSeconds;
+    };
 
 } // namespace
 

@@ -11,8 +11,8 @@ namespace korvane {
 
 // One field of a protocol configuration.
 struct FieldConfig {
-    int offset = 0;   // index of the first byte in the payload (0 = first byte after the company identifier)
-    int length = 1;   // number of bytes
+    int offset = 0; // index of the first byte in the payload (0 = first byte after the company identifier)
+    int length = 1; // number of bytes
     std::shared_ptr<const DecodingStrategy> strategy;
     QString fieldName;
 };
@@ -27,7 +27,10 @@ inline constexpr std::uint16_t kIBeaconCompanyId = 0x004C;
 // besides the (shared) configuration.
 class BytesProtocolDecoder {
 public:
-    explicit BytesProtocolDecoder(const ProtocolConfig& configuration) : m_configuration(configuration) {}
+    explicit BytesProtocolDecoder(const ProtocolConfig& configuration)
+        : m_configuration(configuration)
+    {
+    }
 
     // Field name → value for every field that fits into the payload; fields beyond its end
     // are absent. Never fails.

@@ -11,15 +11,9 @@ std::uint64_t readUnsignedBigEndian(FieldBytes bytes)
     return value;
 }
 
-FieldValue Uint8DecodingStrategy::decode(FieldBytes bytes) const
-{
-    return std::int64_t(bytes[0]);
-}
+FieldValue Uint8DecodingStrategy::decode(FieldBytes bytes) const { return std::int64_t(bytes[0]); }
 
-FieldValue Int8DecodingStrategy::decode(FieldBytes bytes) const
-{
-    return std::int64_t(std::int8_t(bytes[0]));
-}
+FieldValue Int8DecodingStrategy::decode(FieldBytes bytes) const { return std::int64_t(std::int8_t(bytes[0])); }
 
 FieldValue Uint16DecodingStrategy::decode(FieldBytes bytes) const
 {
@@ -44,10 +38,7 @@ FieldValue ScaledValueDecodingStrategy::decode(FieldBytes bytes) const
     return double(int(bytes[0]) - m_offset) / m_divisor;
 }
 
-FieldValue ByteMaskDecodingStrategy::decode(FieldBytes bytes) const
-{
-    return (bytes[0] & m_mask) == m_mask;
-}
+FieldValue ByteMaskDecodingStrategy::decode(FieldBytes bytes) const { return (bytes[0] & m_mask) == m_mask; }
 
 FieldValue UUIDDecodingStrategy::decode(FieldBytes bytes) const
 {

@@ -35,7 +35,10 @@ enum class ByteOrder { BigEndian, LittleEndian };
 // bytes 0–1, unsigned, in the given byte order
 class Uint16DecodingStrategy final : public DecodingStrategy {
 public:
-    explicit Uint16DecodingStrategy(ByteOrder order = ByteOrder::BigEndian) : m_order(order) {}
+    explicit Uint16DecodingStrategy(ByteOrder order = ByteOrder::BigEndian)
+        : m_order(order)
+    {
+    }
     FieldValue decode(FieldBytes bytes) const override;
 
 private:
@@ -57,7 +60,11 @@ public:
 // byte 0, unsigned: (byte − offset) ÷ divisor
 class ScaledValueDecodingStrategy final : public DecodingStrategy {
 public:
-    ScaledValueDecodingStrategy(double divisor, int offset) : m_divisor(divisor), m_offset(offset) {}
+    ScaledValueDecodingStrategy(double divisor, int offset)
+        : m_divisor(divisor)
+        , m_offset(offset)
+    {
+    }
     FieldValue decode(FieldBytes bytes) const override;
 
 private:
@@ -68,7 +75,10 @@ private:
 // byte 0: true when every bit of the mask is set
 class ByteMaskDecodingStrategy final : public DecodingStrategy {
 public:
-    explicit ByteMaskDecodingStrategy(std::uint8_t mask) : m_mask(mask) {}
+    explicit ByteMaskDecodingStrategy(std::uint8_t mask)
+        : m_mask(mask)
+    {
+    }
     FieldValue decode(FieldBytes bytes) const override;
 
 private:
@@ -79,7 +89,10 @@ private:
 class CustomDecodingStrategy final : public DecodingStrategy {
 public:
     using Function = std::function<FieldValue(FieldBytes)>;
-    explicit CustomDecodingStrategy(Function function) : m_function(std::move(function)) {}
+    explicit CustomDecodingStrategy(Function function)
+        : m_function(std::move(function))
+    {
+    }
     FieldValue decode(FieldBytes bytes) const override { return m_function(bytes); }
 
 private:

@@ -12,101 +12,102 @@ namespace korvane {
 
 namespace {
 
-[[noreturn]] void typeError(const char* record, const QString& key, const char* expected)
-{
-    throw JsonTypeError(QStringLiteral("%1: \"%2\" is not %3").arg(QLatin1String(record), key, QLatin1String(expected)).toStdString());
-}
+    [[noreturn]] void typeError(const char* record, const QString& key, const char* expected)
+    {
+        throw JsonTypeError(QStringLiteral("%1: \"%2\" is not %3")
+                                .arg(QLatin1String(record), key, QLatin1String(expected))
+                                .toStdString());
+    }
 
-std::optional<QString> readText(const char* record, const QJsonObject& json, const QString& key)
-{
-    const QJsonValue value = json.value(key);
-    if (value.isUndefined() || value.isNull()) {
-        return std::nullopt;
-    }
-    if (!value.isString()) {
-        typeError(record, key, "a text");
-    }
-    return value.toString();
-}
-
-std::optional<QJsonObject> readObject(const char* record, const QJsonObject& json, const QString& key)
-{
-    const QJsonValue value = json.value(key);
-    if (value.isUndefined() || value.isNull()) {
-        return std::nullopt;
-    }
-    if (!value.isObject()) {
-        typeError(record, key, "an object");
-    }
-    return value.toObject();
-}
-
-std::optional<QList<int>> readCodes(const char* record, const QJsonObject& json, const QString& key)
-{
-    const QJsonValue value = json.value(key);
-    if (value.isUndefined() || value.isNull()) {
-        return std::nullopt;
-    }
-    if (!value.isArray()) {
-        typeError(record, key, "an array");
-    }
-    QList<int> codes;
-    for (const QJsonValue element : value.toArray()) {
-        if (!element.isDouble()) {
-            typeError(record, key, "an array of numbers");
+    std::optional<QString> readText(const char* record, const QJsonObject& json, const QString& key)
+    {
+        const QJsonValue value = json.value(key);
+        if (value.isUndefined() || value.isNull()) {
+            return std::nullopt;
         }
-        const double truncated = std::trunc(element.toDouble());
-        if (!std::isfinite(truncated) || truncated < -2147483648.0 || truncated > 2147483647.0) {
-            typeError(record, key, "an array of numbers in range");
+        if (!value.isString()) {
+            typeError(record, key, "a text");
         }
-        codes.append(int(truncated));
+        return value.toString();
     }
-    return codes;
-}
 
-template <typename T>
-QString text(const std::optional<T>& value)
-{
-    if (!value) {
-        return QStringLiteral("null");
-    }
-    if constexpr (std::is_same_v<T, QString>) {
-        return *value;
-    } else if constexpr (std::is_same_v<T, bool>) {
-        return *value ? QStringLiteral("true") : QStringLiteral("false");
-    } else if constexpr (std::is_same_v<T, MacPattern>) {
-        return value->pattern();
-    } else if constexpr (std::is_same_v<T, QList<int>>) {
-        QStringList numbers;
-        for (const int code : *value) {
-            numbers << QString::number(code);
+    std::optional<QJsonObject> readObject(const char* record, const QJsonObject& json, const QString& key)
+    {
+        const QJsonValue value = json.value(key);
+        if (value.isUndefined() || value.isNull()) {
+            return std::nullopt;
         }
-        return QLatin1Char('[') + numbers.join(QStringLiteral(", ")) + QLatin1Char(']');
-    } else {
-        return value->toString();
+        if (!value.isObject()) {
+            typeError(record, key, "an object");
+        }
+        return value.toObject();
     }
-}
 
-// the 13 groups of ConfigurableSensors with their JSON keys, in declaration order
-struct SensorGroupKey {
-    std::optional<SensorConfig> ConfigurableSensors::*member;
-    const char* key;
-};
-constexpr SensorGroupKey kSensorGroupKeys[] = {
-    {&ConfigurableSensors::lifetime, "lifetime"},
-    {&ConfigurableSensors::temperature, "temperature"},
-    {&ConfigurableSensors::humidity, "humidity"},
-    {&ConfigurableSensors::threeDOrientation, "threeDOrientation"},
-    {&ConfigurableSensors::collision, "collision"},
-    {&ConfigurableSensors::hall, "hall"},
-    {&ConfigurableSensors::lux, "lux"},
-    {&ConfigurableSensors::co2, "CO2"},
-    {&ConfigurableSensors::power, "power"},
-    {&ConfigurableSensors::alarms, "alarms"},
-    {&ConfigurableSensors::hw, "hw"},
-    {&ConfigurableSensors::sw, "sw"},
-    {&ConfigurableSensors::iBeacon, "iBeacon"},
-};
+    std::optional<QList<int>> readCodes(const char* record, const QJsonObject& json, const QString& key)
+    {
+        const QJsonValue value = json.value(key);
+        if (value.isUndefined() || value.isNull()) {
+            return std::nullopt;
+        }
+        if (!value.isArray()) {
+            typeError(record, key, "an array");
+        }
+        QList<int> codes;
+        for (const QJsonValue element : value.toArray()) {
+            if (!element.isDouble()) {
+                typeError(record, key, "an array of numbers");
+            }
+            const double truncated = std::trunc(element.toDouble());
+            if (!std::isfinite(truncated) || truncated < -2147483648.0 || truncated > 2147483647.0) {
+                typeError(record, key, "an array of numbers in range");
+            }
+            codes.append(int(truncated));
+        }
+        return codes;
+    }
+
+    template <typename T> QString text(const std::optional<T>& value)
+    {
+        if (!value) {
+            return QStringLiteral("null");
+        }
+        if constexpr (std::is_same_v<T, QString>) {
+            return *value;
+        } else if constexpr (std::is_same_v<T, bool>) {
+            return *value ? QStringLiteral("true") : QStringLiteral("false");
+        } else if constexpr (std::is_same_v<T, MacPattern>) {
+            return value->pattern();
+        } else if constexpr (std::is_same_v<T, QList<int>>) {
+            QStringList numbers;
+            for (const int code : *value) {
+                numbers << QString::number(code);
+            }
+            return QLatin1Char('[') + numbers.join(QStringLiteral(", ")) + QLatin1Char(']');
+        } else {
+            return value->toString();
+        }
+    }
+
+    // the 13 groups of ConfigurableSensors with their JSON keys, in declaration order
+    struct SensorGroupKey {
+        std::optional<SensorConfig> ConfigurableSensors::*member;
+        const char* key;
+    };
+    constexpr SensorGroupKey kSensorGroupKeys[] = {
+        {&ConfigurableSensors::lifetime, "lifetime"},
+        {&ConfigurableSensors::temperature, "temperature"},
+        {&ConfigurableSensors::humidity, "humidity"},
+        {&ConfigurableSensors::threeDOrientation, "threeDOrientation"},
+        {&ConfigurableSensors::collision, "collision"},
+        {&ConfigurableSensors::hall, "hall"},
+        {&ConfigurableSensors::lux, "lux"},
+        {&ConfigurableSensors::co2, "CO2"},
+        {&ConfigurableSensors::power, "power"},
+        {&ConfigurableSensors::alarms, "alarms"},
+        {&ConfigurableSensors::hw, "hw"},
+        {&ConfigurableSensors::sw, "sw"},
+        {&ConfigurableSensors::iBeacon, "iBeacon"},
+    };
 
 } // namespace
 
@@ -124,13 +125,11 @@ SensorConfig SensorConfig::fromJson(const QJsonObject& json)
 
 QJsonObject SensorConfig::toJson() const
 {
-    return QJsonObject{{QStringLiteral("isVisible"), isVisible ? QJsonValue(*isVisible) : QJsonValue(QJsonValue::Null)}};
+    return QJsonObject{
+        {QStringLiteral("isVisible"), isVisible ? QJsonValue(*isVisible) : QJsonValue(QJsonValue::Null)}};
 }
 
-QString SensorConfig::toString() const
-{
-    return QStringLiteral("SensorConfig(isVisible: %1)").arg(text(isVisible));
-}
+QString SensorConfig::toString() const { return QStringLiteral("SensorConfig(isVisible: %1)").arg(text(isVisible)); }
 
 ConfigurableSensors ConfigurableSensors::fromJson(const QJsonObject& json)
 {
@@ -162,7 +161,8 @@ QString ConfigurableSensors::toString() const
     return QStringLiteral("ConfigurableSensors(") + parts.join(QStringLiteral(", ")) + QLatin1Char(')');
 }
 
-MacPattern::MacPattern(QString pattern) : m_pattern(std::move(pattern))
+MacPattern::MacPattern(QString pattern)
+    : m_pattern(std::move(pattern))
 {
     try {
         m_regex = std::make_shared<const std::regex>(m_pattern.toStdString(), std::regex::ECMAScript);
@@ -198,13 +198,13 @@ HWDefinition HWDefinition::fromJson(const QJsonObject& json)
 
 QJsonObject HWDefinition::toJson() const
 {
-    const auto orNull = [](const std::optional<QString>& value) {
-        return value ? QJsonValue(*value) : QJsonValue(QJsonValue::Null);
-    };
+    const auto orNull
+        = [](const std::optional<QString>& value) { return value ? QJsonValue(*value) : QJsonValue(QJsonValue::Null); };
     QJsonObject json;
     json.insert(QStringLiteral("type"), orNull(type));
     json.insert(QStringLiteral("deviceName"), orNull(deviceName));
-    json.insert(QStringLiteral("macPattern"), macPattern ? QJsonValue(macPattern->pattern()) : QJsonValue(QJsonValue::Null));
+    json.insert(
+        QStringLiteral("macPattern"), macPattern ? QJsonValue(macPattern->pattern()) : QJsonValue(QJsonValue::Null));
     if (hwList) {
         QJsonArray codes;
         for (const int code : *hwList) {
@@ -221,7 +221,8 @@ QJsonObject HWDefinition::toJson() const
 
 QString HWDefinition::toString() const
 {
-    return QStringLiteral("HWDefinition(type: %1, deviceName: %2, macPattern: %3, hwList: %4, bluetoothName: %5, sensors: %6)")
+    return QStringLiteral(
+        "HWDefinition(type: %1, deviceName: %2, macPattern: %3, hwList: %4, bluetoothName: %5, sensors: %6)")
         .arg(text(type), text(deviceName), text(macPattern), text(hwList), text(bluetoothName), text(sensors));
 }
 
@@ -243,8 +244,9 @@ size_t qHash(const HWDefinition& d, size_t seed)
 {
     const auto optionalText = [](const std::optional<QString>& value) { return value ? qHash(*value) + 1 : size_t(0); };
     return qHashMulti(seed, optionalText(d.type), optionalText(d.deviceName),
-                      d.macPattern ? qHash(d.macPattern->pattern()) + 1 : size_t(0), d.hwList ? qHashRange(d.hwList->begin(), d.hwList->end()) + 1 : size_t(0),
-                      optionalText(d.bluetoothName), d.sensors ? qHash(*d.sensors) + 1 : size_t(0));
+        d.macPattern ? qHash(d.macPattern->pattern()) + 1 : size_t(0),
+        d.hwList ? qHashRange(d.hwList->begin(), d.hwList->end()) + 1 : size_t(0), optionalText(d.bluetoothName),
+        d.sensors ? qHash(*d.sensors) + 1 : size_t(0));
 }
 
 } // namespace korvane

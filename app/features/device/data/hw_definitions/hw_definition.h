@@ -68,10 +68,10 @@ private:
 
 // One known kind of hardware, as listed in the devices configuration asset. Every key is optional.
 struct HWDefinition {
-    std::optional<QString> type;          // "host", "sensor" or something else
-    std::optional<QString> deviceName;    // display name
+    std::optional<QString> type; // "host", "sensor" or something else
+    std::optional<QString> deviceName; // display name
     std::optional<MacPattern> macPattern; // tested against the remote identifier
-    std::optional<QList<int>> hwList;     // hardware codes of the maker's frame
+    std::optional<QList<int>> hwList; // hardware codes of the maker's frame
     std::optional<QString> bluetoothName; // platform name that identifies the hardware
     std::optional<ConfigurableSensors> sensors;
 

@@ -26,7 +26,7 @@ QList<HWDefinition> hwDefenitionsFromString(const QString& text);
 // hardware list holds `hw`, or whose Bluetooth name equals the platform name. Throws
 // std::regex_error when a definition reached in the walk has an invalid MAC pattern.
 std::optional<HWDefinition> findMatchingHwDefinition(const QList<HWDefinition>& definitions, const QString& remoteId,
-                                                     const QString& platformName, std::optional<std::int64_t> hw);
+    const QString& platformName, std::optional<std::int64_t> hw);
 
 // Clears the groups the definition does not list (lifetime … sw; alarms and iBeacon are kept).
 SensorData nullifySensorDataFields(const SensorData& sensorData, const HWDefinition& definition);

@@ -8,8 +8,9 @@ QCoro::Task<QList<HWDefinition>> LocalHWDefenitionsDataSource::load() const
 {
     QFile file(m_assetPath);
     if (!file.open(QIODevice::ReadOnly)) {
-        throw HwDefinitionsFormatError(
-            QStringLiteral("Cannot read the devices configuration %1: %2").arg(m_assetPath, file.errorString()).toStdString());
+        throw HwDefinitionsFormatError(QStringLiteral("Cannot read the devices configuration %1: %2")
+                                           .arg(m_assetPath, file.errorString())
+                                           .toStdString());
     }
     const QString text = QString::fromUtf8(file.readAll());
     co_return hwDefenitionsFromString(text);

@@ -12,7 +12,9 @@ public:
     static constexpr const char* kAssetPath = ":/assets/devices_config.json";
 
     explicit LocalHWDefenitionsDataSource(QString assetPath = QString::fromLatin1(kAssetPath))
-        : m_assetPath(std::move(assetPath)) {}
+        : m_assetPath(std::move(assetPath))
+    {
+    }
 
     // Throws HwDefinitionsFormatError when the asset is missing, unreadable or malformed.
     QCoro::Task<QList<HWDefinition>> load() const;

@@ -35,10 +35,11 @@ SensorData DeviceMapper::extractInitialSensorData(const BleScanResult& scanResul
     return SensorData::fromFieldMap(fieldMap);
 }
 
-std::optional<HWDefinition> DeviceMapper::findHwDefinition(const BleScanResult& scanResult, const SensorData& initialData) const
+std::optional<HWDefinition> DeviceMapper::findHwDefinition(
+    const BleScanResult& scanResult, const SensorData& initialData) const
 {
-    return findMatchingHwDefinition(m_definitions, scanResult.peripheral.remoteId, scanResult.peripheral.platformName,
-                                    initialData.hw);
+    return findMatchingHwDefinition(
+        m_definitions, scanResult.peripheral.remoteId, scanResult.peripheral.platformName, initialData.hw);
 }
 
 SensorData DeviceMapper::nullifySensorData(const SensorData& sensorData, const HWDefinition& definition)
@@ -46,8 +47,8 @@ SensorData DeviceMapper::nullifySensorData(const SensorData& sensorData, const H
     return nullifyHiddenSensorDataFields(nullifySensorDataFields(sensorData, definition), definition);
 }
 
-Metrics DeviceMapper::createMetrics(const BleScanResult& scanResult, const std::optional<HWDefinition>& definition,
-                                    const SensorData& initialData) const
+Metrics DeviceMapper::createMetrics(
+    const BleScanResult& scanResult, const std::optional<HWDefinition>& definition, const SensorData& initialData) const
 {
     Metrics metrics;
     // The decoder never yields "mac" or "rssi", so decoding the payloads again behind those two
@@ -58,8 +59,8 @@ Metrics DeviceMapper::createMetrics(const BleScanResult& scanResult, const std::
     return metrics;
 }
 
-Device DeviceMapper::createDeviceByType(const BleScanResult& scanResult, const std::optional<HWDefinition>& definition,
-                                        Metrics metrics) const
+Device DeviceMapper::createDeviceByType(
+    const BleScanResult& scanResult, const std::optional<HWDefinition>& definition, Metrics metrics) const
 {
     DeviceKey key{scanResult.peripheral.remoteId};
     const QString type = definition ? definition->type.value_or(QString()) : QString();

@@ -16,7 +16,10 @@ namespace korvane {
 // state between calls.
 class DeviceMapper {
 public:
-    explicit DeviceMapper(QList<HWDefinition> definitions) : m_definitions(std::move(definitions)) {}
+    explicit DeviceMapper(QList<HWDefinition> definitions)
+        : m_definitions(std::move(definitions))
+    {
+    }
 
     // Throws JsonTypeError for a reading of the wrong type and std::regex_error for a
     // definition whose MAC pattern is not a valid regular expression.
@@ -28,9 +31,9 @@ private:
     SensorData extractInitialSensorData(const BleScanResult& scanResult) const;
     std::optional<HWDefinition> findHwDefinition(const BleScanResult& scanResult, const SensorData& initialData) const;
     Metrics createMetrics(const BleScanResult& scanResult, const std::optional<HWDefinition>& definition,
-                          const SensorData& initialData) const;
-    Device createDeviceByType(const BleScanResult& scanResult, const std::optional<HWDefinition>& definition,
-                              Metrics metrics) const;
+        const SensorData& initialData) const;
+    Device createDeviceByType(
+        const BleScanResult& scanResult, const std::optional<HWDefinition>& definition, Metrics metrics) const;
     static void populateDeviceMetadata(FieldMap& fieldMap, const BleScanResult& scanResult);
     static void decodeManufacturerData(FieldMap& fieldMap, const BleScanResult& scanResult);
     static SensorData nullifySensorData(const SensorData& sensorData, const HWDefinition& definition);

@@ -7,7 +7,8 @@
 namespace korvane {
 
 DevicesMixer::DevicesMixer(std::shared_ptr<const DeviceMapper> mapper)
-    : m_mapper(std::move(mapper)), m_output(std::make_shared<DeviceListStream>())
+    : m_mapper(std::move(mapper))
+    , m_output(std::make_shared<DeviceListStream>())
 {
 }
 
@@ -99,9 +100,6 @@ std::optional<Device> DevicesMixer::findDevice(const DeviceKey& key) const
     return m_devices[it->second];
 }
 
-QList<Device> DevicesMixer::lastDevices() const
-{
-    return QList<Device>(m_devices.begin(), m_devices.end());
-}
+QList<Device> DevicesMixer::lastDevices() const { return QList<Device>(m_devices.begin(), m_devices.end()); }
 
 } // namespace korvane

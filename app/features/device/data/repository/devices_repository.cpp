@@ -3,7 +3,8 @@
 namespace korvane {
 
 DevicesRepository::DevicesRepository(std::shared_ptr<DeviceScanner> scanner, std::shared_ptr<const DeviceMapper> mapper)
-    : m_scanner(std::move(scanner)), m_mapper(std::move(mapper))
+    : m_scanner(std::move(scanner))
+    , m_mapper(std::move(mapper))
 {
 }
 
@@ -22,11 +23,11 @@ QCoro::Task<std::shared_ptr<DeviceListStream>> DevicesRepository::startScan()
     m_snapshots = m_scanner->startScan();
     std::weak_ptr<DevicesMixer> mixer = m_deviceMixer;
     m_resultsSubscription = subscribe(m_snapshots.get(), &ScanSnapshotStream::snapshot, m_snapshots.get(),
-                                      [mixer](const QList<BleScanResult>& results) {
-                                          if (const auto alive = mixer.lock()) {
-                                              alive->putAllResults(results);
-                                          }
-                                      });
+        [mixer](const QList<BleScanResult>& results) {
+            if (const auto alive = mixer.lock()) {
+                alive->putAllResults(results);
+            }
+        });
     co_return deviceMixer().devicesStream();
 }
 
@@ -49,9 +50,6 @@ std::optional<Device> DevicesRepository::findDevice(const DeviceKey& key) const
     return deviceMixer().findDevice(key);
 }
 
-QList<Device> DevicesRepository::lastDevices() const
-{
-    return deviceMixer().lastDevices();
-}
+QList<Device> DevicesRepository::lastDevices() const { return deviceMixer().lastDevices(); }
 
 } // namespace korvane

@@ -20,7 +20,8 @@ public:
     bool isClosed() const { return m_closed; }
     void publish(const QList<korvane::BleScanResult>& results)
     {
-        if (!m_closed) Q_EMIT snapshot(results);
+        if (!m_closed)
+            Q_EMIT snapshot(results);
     }
     void close()
     {

@@ -10,26 +10,26 @@ namespace korvane {
 
 namespace {
 
-QString describe(const std::exception& error)
-{
-    return QString::fromUtf8(error.what());
-}
+    QString describe(const std::exception& error) { return QString::fromUtf8(error.what()); }
 
-// Starts the radio's scan without waiting for it; a failure surfaces on the scan-error stream.
-QCoro::Task<> startScanDetached(std::shared_ptr<BleCentral> central)
-{
-    try {
-        co_await central->startScan();
-    } catch (const std::exception&) {
-        // reported through BleCentral::scanError, which the scanner prints
+    // Starts the radio's scan without waiting for it; a failure surfaces on the scan-error stream.
+    QCoro::Task<> startScanDetached(std::shared_ptr<BleCentral> central)
+    {
+        try {
+            co_await central->startScan();
+        } catch (const std::exception&) {
+            // reported through BleCentral::scanError, which the scanner prints
+        }
     }
-}
 
 } // namespace
 
 LocalBluetoothScanner::LocalBluetoothScanner(std::shared_ptr<BleCentral> central, std::shared_ptr<Clock> clock,
-                                             LocalBluetoothScannerTiming timing, QObject* parent)
-    : QObject(parent), m_central(std::move(central)), m_clock(std::move(clock)), m_timing(timing)
+    LocalBluetoothScannerTiming timing, QObject* parent)
+    : QObject(parent)
+    , m_central(std::move(central))
+    , m_clock(std::move(clock))
+    , m_timing(timing)
 {
     m_central->setDebugLogging(true);
 }
@@ -52,18 +52,15 @@ std::shared_ptr<ScanSnapshotStream> LocalBluetoothScanner::startScan()
     return m_output;
 }
 
-void LocalBluetoothScanner::startNativeScan()
-{
-    startScanDetached(m_central);
-}
+void LocalBluetoothScanner::startNativeScan() { startScanDetached(m_central); }
 
 void LocalBluetoothScanner::listenToScanResults()
 {
     m_resultsSubscription.cancel();
-    const auto onResult = QObject::connect(m_central.get(), &BleCentral::scanResult, this, &LocalBluetoothScanner::onScanResult);
-    const auto onError = QObject::connect(m_central.get(), &BleCentral::scanError, this, [](const QString& message) {
-        qWarning().noquote() << QStringLiteral("scanResults stream error: ") + message;
-    });
+    const auto onResult
+        = QObject::connect(m_central.get(), &BleCentral::scanResult, this, &LocalBluetoothScanner::onScanResult);
+    const auto onError = QObject::connect(m_central.get(), &BleCentral::scanError, this,
+        [](const QString& message) { qWarning().noquote() << QStringLiteral("scanResults stream error: ") + message; });
     m_resultsSubscription = Subscription(std::function<void()>([onResult, onError] {
         QObject::disconnect(onResult);
         QObject::disconnect(onError);
@@ -102,7 +99,8 @@ void LocalBluetoothScanner::updateManufacturerData(BleScanResult& result)
     }
     if (cache.size() != data.size()) {
         for (auto it = cache.cbegin(); it != cache.cend(); ++it) {
-            if (!data.contains(it.key())) data.insert(it.key(), it.value());
+            if (!data.contains(it.key()))
+                data.insert(it.key(), it.value());
         }
     }
 }
@@ -143,7 +141,8 @@ void LocalBluetoothScanner::emitCachedSnapshot()
         }
     }
     if (anyStale) {
-        std::erase_if(m_devices, [&](const CachedDevice& entry) { return now - entry.timeMicros > m_timing.maxAge.count(); });
+        std::erase_if(
+            m_devices, [&](const CachedDevice& entry) { return now - entry.timeMicros > m_timing.maxAge.count(); });
         m_deviceIndex.clear();
         for (std::size_t i = 0; i < m_devices.size(); ++i) {
             m_deviceIndex.insert(m_devices[i].result.peripheral.remoteId, i);

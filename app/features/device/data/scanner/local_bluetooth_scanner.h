@@ -30,7 +30,7 @@ class LocalBluetoothScanner : public QObject, public DeviceScanner {
     Q_OBJECT
 public:
     explicit LocalBluetoothScanner(std::shared_ptr<BleCentral> central, std::shared_ptr<Clock> clock = systemClock(),
-                                   LocalBluetoothScannerTiming timing = {}, QObject* parent = nullptr);
+        LocalBluetoothScannerTiming timing = {}, QObject* parent = nullptr);
     ~LocalBluetoothScanner() override;
 
     std::shared_ptr<ScanSnapshotStream> startScan() override;

@@ -41,7 +41,7 @@ QString Device::toString() const
 {
     return QStringLiteral("%1(key: %2, deviceName: %3, sensorData: %4)")
         .arg(kindName(), m_key.str, m_metrics.deviceName.value_or(QStringLiteral("null")),
-             m_metrics.sensorData.toString());
+            m_metrics.sensorData.toString());
 }
 
 } // namespace korvane

@@ -26,10 +26,7 @@ struct DeviceKey {
     QString toString() const { return QStringLiteral("DeviceKey(str: %1)").arg(str); }
 };
 
-inline size_t qHash(const DeviceKey& key, size_t seed = 0)
-{
-    return qHash(key.str, seed);
-}
+inline size_t qHash(const DeviceKey& key, size_t seed = 0) { return qHash(key.str, seed); }
 
 // What the last scan result said about a device.
 struct Metrics {
@@ -68,7 +65,11 @@ public:
 
 protected:
     Device(DeviceKind kind, DeviceKey key, Metrics metrics)
-        : m_kind(kind), m_key(std::move(key)), m_metrics(std::move(metrics)) {}
+        : m_kind(kind)
+        , m_key(std::move(key))
+        , m_metrics(std::move(metrics))
+    {
+    }
 
 private:
     DeviceKind m_kind;
@@ -79,19 +80,28 @@ private:
 // A battery sensor (hardware definition of type "sensor").
 class TelemetryDevice final : public Device {
 public:
-    TelemetryDevice(DeviceKey key, Metrics metrics) : Device(DeviceKind::Telemetry, std::move(key), std::move(metrics)) {}
+    TelemetryDevice(DeviceKey key, Metrics metrics)
+        : Device(DeviceKind::Telemetry, std::move(key), std::move(metrics))
+    {
+    }
 };
 
 // A host gateway (hardware definition of type "host").
 class HostDevice final : public Device {
 public:
-    HostDevice(DeviceKey key, Metrics metrics) : Device(DeviceKind::Host, std::move(key), std::move(metrics)) {}
+    HostDevice(DeviceKey key, Metrics metrics)
+        : Device(DeviceKind::Host, std::move(key), std::move(metrics))
+    {
+    }
 };
 
 // A peripheral without a hardware definition, or whose definition has no known type.
 class UnknownDevice final : public Device {
 public:
-    UnknownDevice(DeviceKey key, Metrics metrics) : Device(DeviceKind::Unknown, std::move(key), std::move(metrics)) {}
+    UnknownDevice(DeviceKey key, Metrics metrics)
+        : Device(DeviceKind::Unknown, std::move(key), std::move(metrics))
+    {
+    }
 };
 
 inline size_t qHash(const Device& device, size_t seed = 0)
@@ -101,9 +111,6 @@ inline size_t qHash(const Device& device, size_t seed = 0)
 
 } // namespace korvane
 
-template <>
-struct std::hash<korvane::DeviceKey> {
+template <> struct std::hash<korvane::DeviceKey> {
     size_t operator()(const korvane::DeviceKey& key) const noexcept { return qHash(key.str); }
 };
-
-

@@ -17,11 +17,13 @@ public:
     bool isClosed() const { return m_closed; }
     void publish(const QList<korvane::Device>& devices)
     {
-        if (!m_closed) Q_EMIT devicesChanged(devices);
+        if (!m_closed)
+            Q_EMIT devicesChanged(devices);
     }
     void fail(const QString& error)
     {
-        if (!m_closed) Q_EMIT failed(error);
+        if (!m_closed)
+            Q_EMIT failed(error);
     }
     void close()
     {

@@ -8,120 +8,120 @@ namespace korvane {
 
 namespace {
 
-[[noreturn]] void typeError(QStringView key, const char* expected)
-{
-    throw JsonTypeError(QStringLiteral("SensorData: \"%1\" is not %2").arg(key).arg(QLatin1String(expected)).toStdString());
-}
+    [[noreturn]] void typeError(QStringView key, const char* expected)
+    {
+        throw JsonTypeError(
+            QStringLiteral("SensorData: \"%1\" is not %2").arg(key).arg(QLatin1String(expected)).toStdString());
+    }
 
-// a number truncated towards zero; a real outside the 64-bit range is a type error
-std::optional<std::int64_t> readInteger(const FieldMap& fields, QStringView key)
-{
-    const FieldValue* value = fields.find(key);
-    if (!value || std::holds_alternative<std::monostate>(*value)) {
-        return std::nullopt;
-    }
-    if (const auto* integer = std::get_if<std::int64_t>(value)) {
-        return *integer;
-    }
-    if (const auto* real = std::get_if<double>(value)) {
-        const double truncated = std::trunc(*real);
-        if (std::isfinite(truncated) && truncated >= -9.2e18 && truncated <= 9.2e18) {
-            return std::int64_t(truncated);
+    // a number truncated towards zero; a real outside the 64-bit range is a type error
+    std::optional<std::int64_t> readInteger(const FieldMap& fields, QStringView key)
+    {
+        const FieldValue* value = fields.find(key);
+        if (!value || std::holds_alternative<std::monostate>(*value)) {
+            return std::nullopt;
         }
-        typeError(key, "an integer in range");
-    }
-    typeError(key, "a number");
-}
-
-std::optional<double> readReal(const FieldMap& fields, QStringView key)
-{
-    const FieldValue* value = fields.find(key);
-    if (!value || std::holds_alternative<std::monostate>(*value)) {
-        return std::nullopt;
-    }
-    if (const auto* integer = std::get_if<std::int64_t>(value)) {
-        return double(*integer);
-    }
-    if (const auto* real = std::get_if<double>(value)) {
-        return *real;
-    }
-    typeError(key, "a number");
-}
-
-std::optional<QString> readText(const FieldMap& fields, QStringView key)
-{
-    const FieldValue* value = fields.find(key);
-    if (!value || std::holds_alternative<std::monostate>(*value)) {
-        return std::nullopt;
-    }
-    if (const auto* text = std::get_if<QString>(value)) {
-        return *text;
-    }
-    typeError(key, "a text");
-}
-
-std::optional<bool> readFlag(const FieldMap& fields, QStringView key)
-{
-    const FieldValue* value = fields.find(key);
-    if (!value || std::holds_alternative<std::monostate>(*value)) {
-        return std::nullopt;
-    }
-    if (const auto* flag = std::get_if<bool>(value)) {
-        return *flag;
-    }
-    typeError(key, "a boolean");
-}
-
-// inputs: a flag as it is, an integer 1 → true and any other integer → false, else none
-std::optional<bool> readInput(const FieldMap& fields, QStringView key)
-{
-    const FieldValue* value = fields.find(key);
-    if (!value) {
-        return std::nullopt;
-    }
-    if (const auto* flag = std::get_if<bool>(value)) {
-        return *flag;
-    }
-    if (const auto* integer = std::get_if<std::int64_t>(value)) {
-        return *integer == 1;
-    }
-    return std::nullopt;
-}
-
-template <typename T>
-FieldValue toValue(const std::optional<T>& value)
-{
-    if (!value) {
-        return std::monostate{};
-    }
-    if constexpr (std::is_same_v<T, std::chrono::microseconds>) {
-        return std::int64_t(value->count());
-    } else {
-        return *value;
-    }
-}
-
-QString valueText(const FieldValue& value)
-{
-    return std::visit(
-        [](const auto& v) -> QString {
-            using V = std::decay_t<decltype(v)>;
-            if constexpr (std::is_same_v<V, std::monostate>) {
-                return QStringLiteral("null");
-            } else if constexpr (std::is_same_v<V, bool>) {
-                return v ? QStringLiteral("true") : QStringLiteral("false");
-            } else if constexpr (std::is_same_v<V, std::int64_t>) {
-                return QString::number(v);
-            } else if constexpr (std::is_same_v<V, double>) {
-                return QString::number(v, 'g', 17);
-            } else if constexpr (std::is_same_v<V, QString>) {
-                return v;
-            } else {
-                return QStringLiteral("{…}");
+        if (const auto* integer = std::get_if<std::int64_t>(value)) {
+            return *integer;
+        }
+        if (const auto* real = std::get_if<double>(value)) {
+            const double truncated = std::trunc(*real);
+            if (std::isfinite(truncated) && truncated >= -9.2e18 && truncated <= 9.2e18) {
+                return std::int64_t(truncated);
             }
-        },
-        value);
-}
+            typeError(key, "an integer in range");
+        }
+        typeError(key, "a number");
+    }
+
+    std::optional<double> readReal(const FieldMap& fields, QStringView key)
+    {
+        const FieldValue* value = fields.find(key);
+        if (!value || std::holds_alternative<std::monostate>(*value)) {
+            return std::nullopt;
+        }
+        if (const auto* integer = std::get_if<std::int64_t>(value)) {
+            return double(*integer);
+        }
+        if (const auto* real = std::get_if<double>(value)) {
+            return *real;
+        }
+        typeError(key, "a number");
+    }
+
+    std::optional<QString> readText(const FieldMap& fields, QStringView key)
+    {
+        const FieldValue* value = fields.find(key);
+        if (!value || std::holds_alternative<std::monostate>(*value)) {
+            return std::nullopt;
+        }
+        if (const auto* text = std::get_if<QString>(value)) {
+            return *text;
+        }
+        typeError(key, "a text");
+    }
+
+    std::optional<bool> readFlag(const FieldMap& fields, QStringView key)
+    {
+        const FieldValue* value = fields.find(key);
+        if (!value || std::holds_alternative<std::monostate>(*value)) {
+            return std::nullopt;
+        }
+        if (const auto* flag = std::get_if<bool>(value)) {
+            return *flag;
+        }
+        typeError(key, "a boolean");
+    }
+
+    // inputs: a flag as it is, an integer 1 → true and any other integer → false, else none
+    std::optional<bool> readInput(const FieldMap& fields, QStringView key)
+    {
+        const FieldValue* value = fields.find(key);
+        if (!value) {
+            return std::nullopt;
+        }
+        if (const auto* flag = std::get_if<bool>(value)) {
+            return *flag;
+        }
+        if (const auto* integer = std::get_if<std::int64_t>(value)) {
+            return *integer == 1;
+        }
+        return std::nullopt;
+    }
+
+    template <typename T> FieldValue toValue(const std::optional<T>& value)
+    {
+        if (!value) {
+            return std::monostate{};
+        }
+        if constexpr (std::is_same_v<T, std::chrono::microseconds>) {
+            return std::int64_t(value->count());
+        } else {
+            return *value;
+        }
+    }
+
+    QString valueText(const FieldValue& value)
+    {
+        return std::visit(
+            [](const auto& v) -> QString {
+                using V = std::decay_t<decltype(v)>;
+                if constexpr (std::is_same_v<V, std::monostate>) {
+                    return QStringLiteral("null");
+                } else if constexpr (std::is_same_v<V, bool>) {
+                    return v ? QStringLiteral("true") : QStringLiteral("false");
+                } else if constexpr (std::is_same_v<V, std::int64_t>) {
+                    return QString::number(v);
+                } else if constexpr (std::is_same_v<V, double>) {
+                    return QString::number(v, 'g', 17);
+                } else if constexpr (std::is_same_v<V, QString>) {
+                    return v;
+                } else {
+                    return QStringLiteral("{…}");
+                }
+            },
+            value);
+    }
 
 } // namespace
 
@@ -204,11 +204,21 @@ QString jsonQuoted(const QString& text)
     quoted += QLatin1Char('"');
     for (const QChar c : text) {
         switch (c.unicode()) {
-        case '"': quoted += QLatin1String("\\\""); break;
-        case '\\': quoted += QLatin1String("\\\\"); break;
-        case '\n': quoted += QLatin1String("\\n"); break;
-        case '\r': quoted += QLatin1String("\\r"); break;
-        case '\t': quoted += QLatin1String("\\t"); break;
+        case '"':
+            quoted += QLatin1String("\\\"");
+            break;
+        case '\\':
+            quoted += QLatin1String("\\\\");
+            break;
+        case '\n':
+            quoted += QLatin1String("\\n");
+            break;
+        case '\r':
+            quoted += QLatin1String("\\r");
+            break;
+        case '\t':
+            quoted += QLatin1String("\\t");
+            break;
         default:
             if (c.unicode() < 0x20) {
                 quoted += QStringLiteral("\\u%1").arg(int(c.unicode()), 4, 16, QLatin1Char('0'));
@@ -233,7 +243,8 @@ QString fieldValueToJsonText(const FieldValue& value)
             } else if constexpr (std::is_same_v<V, std::int64_t>) {
                 return QString::number(v);
             } else if constexpr (std::is_same_v<V, double>) {
-                return std::isfinite(v) ? QString::number(v, 'g', QLocale::FloatingPointShortest) : QStringLiteral("null");
+                return std::isfinite(v) ? QString::number(v, 'g', QLocale::FloatingPointShortest)
+                                        : QStringLiteral("null");
             } else {
                 return jsonQuoted(v);
             }
@@ -303,10 +314,7 @@ QJsonObject SensorData::toJson() const
     return json;
 }
 
-QString SensorData::toJsonText() const
-{
-    return fieldMapToJsonText(toFieldMap());
-}
+QString SensorData::toJsonText() const { return fieldMapToJsonText(toFieldMap()); }
 
 QString SensorData::toString() const
 {
@@ -334,10 +342,10 @@ size_t qHash(const SensorData& d, size_t seed)
         }
     };
     for (const size_t h : {hashOf(d.lifetime), hashOf(d.mac), hashOf(d.temp), hashOf(d.lux), hashOf(d.hall),
-                           hashOf(d.humidity), hashOf(d.co2), hashOf(d.accelerationX), hashOf(d.accelerationY),
-                           hashOf(d.accelerationZ), hashOf(d.collision), hashOf(d.input0), hashOf(d.input1),
-                           hashOf(d.hw), hashOf(d.sw), hashOf(d.power), hashOf(d.rssi), hashOf(d.alarm1),
-                           hashOf(d.alarm2), hashOf(d.minor), hashOf(d.major), hashOf(d.uuid), hashOf(d.accuracy)}) {
+             hashOf(d.humidity), hashOf(d.co2), hashOf(d.accelerationX), hashOf(d.accelerationY),
+             hashOf(d.accelerationZ), hashOf(d.collision), hashOf(d.input0), hashOf(d.input1), hashOf(d.hw),
+             hashOf(d.sw), hashOf(d.power), hashOf(d.rssi), hashOf(d.alarm1), hashOf(d.alarm2), hashOf(d.minor),
+             hashOf(d.major), hashOf(d.uuid), hashOf(d.accuracy)}) {
         seed = combine(seed, h);
     }
     return seed;

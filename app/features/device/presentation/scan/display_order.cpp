@@ -8,10 +8,10 @@ namespace korvane {
 
 namespace {
 
-std::int64_t rssiOf(const Device* device)
-{
-    return device->metrics().sensorData.rssi.value_or(DisplayOrder::kMissingRssi);
-}
+    std::int64_t rssiOf(const Device* device)
+    {
+        return device->metrics().sensorData.rssi.value_or(DisplayOrder::kMissingRssi);
+    }
 
 } // namespace
 
@@ -50,8 +50,8 @@ QList<Device> DisplayOrder::arrange(const QList<Device>& devices)
             newcomers.push_back(present[i]);
         }
     }
-    std::stable_sort(newcomers.begin(), newcomers.end(),
-                     [](const Device* a, const Device* b) { return rssiOf(a) > rssiOf(b); });
+    std::stable_sort(
+        newcomers.begin(), newcomers.end(), [](const Device* a, const Device* b) { return rssiOf(a) > rssiOf(b); });
 
     // 4. one merge, equal to inserting the newcomers one by one in front of the first device
     // whose RSSI is at or below theirs: newcomers that meet the same gap end up strongest first,

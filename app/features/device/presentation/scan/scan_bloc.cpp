@@ -11,7 +11,10 @@ QString stateName(const ScanState& state)
 }
 
 ScanBloc::ScanBloc(std::shared_ptr<IScanRepository> repository, std::shared_ptr<Clock> clock, ScanBlocTimings timings)
-    : Bloc(ScanStopped{}), m_repository(std::move(repository)), m_clock(std::move(clock)), m_timings(timings)
+    : Bloc(ScanStopped{})
+    , m_repository(std::move(repository))
+    , m_clock(std::move(clock))
+    , m_timings(timings)
 {
     m_restartTimer.setSingleShot(true);
     QObject::connect(&m_restartTimer, &QTimer::timeout, &m_restartTimer, [this] { add(ScanRequest{}); });
@@ -88,13 +91,14 @@ QCoro::Task<> ScanBloc::subscribeToScan()
     }
     m_stream = stream;
     const auto devicesChanged = QObject::connect(stream.get(), &DeviceListStream::devicesChanged, stream.get(),
-                                                 [this, generation](const QList<Device>& devices) {
-                                                     add(ScanResultsReceived{devices, generation});
-                                                 });
-    const auto failed = QObject::connect(stream.get(), &DeviceListStream::failed, stream.get(), [this](const QString& error) {
-        qWarning().noquote() << error;
-        add(ScanStreamError{});
-    });
+        [this, generation](const QList<Device>& devices) {
+            add(ScanResultsReceived{devices, generation});
+        });
+    const auto failed
+        = QObject::connect(stream.get(), &DeviceListStream::failed, stream.get(), [this](const QString& error) {
+              qWarning().noquote() << error;
+              add(ScanStreamError{});
+          });
     m_subscription = Subscription(std::function<void()>([devicesChanged, failed] {
         QObject::disconnect(devicesChanged);
         QObject::disconnect(failed);
@@ -128,9 +132,6 @@ QCoro::Task<> ScanBloc::onScanResultsReceived(ScanResultsReceived event)
     co_return;
 }
 
-QList<Device> ScanBloc::sortDevices(const QList<Device>& devices)
-{
-    return m_displayOrder.arrange(devices);
-}
+QList<Device> ScanBloc::sortDevices(const QList<Device>& devices) { return m_displayOrder.arrange(devices); }
 
 } // namespace korvane

@@ -54,7 +54,7 @@ struct ScanBlocTimings {
 class ScanBloc final : public Bloc<ScanEvent, ScanState> {
 public:
     explicit ScanBloc(std::shared_ptr<IScanRepository> repository, std::shared_ptr<Clock> clock = systemClock(),
-                      ScanBlocTimings timings = {});
+        ScanBlocTimings timings = {});
 
     // Cancels the restart timer and the subscription and closes the state machine; scanning
     // itself goes on.
