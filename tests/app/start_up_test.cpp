@@ -170,9 +170,15 @@ TEST_F(StartUpTest, TheErrorScreenStandsOutsideTheThemeWithItsOwnSizes)
 {
     test::MessageCapture capture; // binding loops and layout warnings
     m_window->resize(320, 200); // much smaller than the trace: the content scrolls
+    struct LongError : AppException {
+        LongError()
+            : AppException(QStringLiteral("a long error text that wraps over several lines of the narrow window"))
+        {
+        }
+    };
     std::vector<InitStage> stages{[](ServiceLocator&) -> QCoro::Task<> {
         co_await sleepFor(1ms);
-        throw AppException(QStringLiteral("a long error text that wraps over several lines of the narrow window"));
+        throw LongError();
     }};
     ApplicationStartUp* startUp = startWith(stages);
     ASSERT_TRUE(spinUntil([&] { return startUp->phase() == ApplicationStartUp::Phase::Failed; }));
