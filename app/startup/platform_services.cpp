@@ -21,11 +21,12 @@ namespace {
         } catch (const std::exception& error) {
             qWarning().noquote() << QStringLiteral("Registering the native service \"%1\" failed: %2")
                                         .arg(QLatin1String(service), QString::fromLocal8Bit(error.what()));
+            return std::current_exception();
         } catch (...) {
             qWarning().noquote()
                 << QStringLiteral("Registering the native service \"%1\" failed").arg(QLatin1String(service));
+            return std::current_exception();
         }
-        return std::current_exception();
     }
 
 } // namespace

@@ -44,18 +44,16 @@ namespace {
     };
 
     // Stands for the route's completion action; counts its runs.
-    // Grants everything and counts the questions asked.
-    class CountingPermissionService final : public PermissionService {
+    // Grants everything and counts the Bluetooth questions asked.
+    class CountingPermissions final : public PermissionsDataSource {
     public:
-        QCoro::Task<PermissionStatuses> request(std::vector<Permission> permissions) override
+        QCoro::Task<PermissionStatus> requestBluetoothPermissions() override
         {
             ++asked;
-            co_return co_await m_granting.request(std::move(permissions));
+            co_return PermissionStatus::granted;
         }
+        QCoro::Task<PermissionStatus> requestLocationPermissions() override { co_return PermissionStatus::granted; }
         int asked = 0;
-
-    private:
-        GrantingPermissionService m_granting;
     };
 
     class CompletionCounter : public QObject {
@@ -84,7 +82,7 @@ namespace {
             test::runTask(initializeLocationServices(sl()));
             test::runTask(initializePermissions(sl()));
             sl().unregister<PermissionsDataSource>();
-            sl().registerSingleton<PermissionsDataSource>(std::make_shared<LocalPermissionsDataSource>(permissions));
+            sl().registerSingleton<PermissionsDataSource>(permissions);
             sl().unregister<LocationService>();
             sl().registerSingleton<LocationService>(location);
             launcher = std::make_shared<RefusingUrlLauncher>();
@@ -144,7 +142,7 @@ namespace {
         std::shared_ptr<SwitchableLocationService> location = std::make_shared<SwitchableLocationService>(false);
         // the adapter whose state the Bluetooth status follows
         std::shared_ptr<SimulatedBleCentral> radio = std::make_shared<SimulatedBleCentral>(SimulatedScenario{});
-        std::shared_ptr<CountingPermissionService> permissions = std::make_shared<CountingPermissionService>();
+        std::shared_ptr<CountingPermissions> permissions = std::make_shared<CountingPermissions>();
         std::shared_ptr<RefusingUrlLauncher> launcher;
         std::unique_ptr<QuickHarness> harness;
         CompletionCounter completion;

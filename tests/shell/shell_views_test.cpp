@@ -187,7 +187,10 @@ TEST_F(ShellViews, ASnackBarBelongsToItsPageAndItsLanguage)
     start();
     ASSERT_TRUE(waitForPage(QStringLiteral("homePage")));
     auto* messenger = harness->singleton<SnackBarMessenger>("SnackBarMessenger");
-    const auto shown = [&] { return harness->find(QStringLiteral("snackBar"))->property("opacity").toReal() > 0; };
+    const auto shown = [&] {
+        QQuickItem* bar = harness->find(QStringLiteral("snackBar")); // found while it is visible
+        return bar != nullptr && bar->property("opacity").toReal() > 0;
+    };
 
     // shown on a page, gone with it
     router()->go(QStringLiteral("/appSettings"));
