@@ -225,6 +225,23 @@ namespace {
         EXPECT_TRUE(waitForStage(0));
         QTest::touchEvent(&harness->window(), touch).release(0, QPoint(440, 400)).release(1, QPoint(580, 400));
 
+        // three fingers spreading: no stage change (only a two-finger pinch zooms)
+        afterCooldown();
+        QTest::touchEvent(&harness->window(), touch)
+            .press(0, QPoint(440, 400))
+            .press(1, QPoint(640, 400))
+            .press(2, QPoint(540, 500));
+        QTest::touchEvent(&harness->window(), touch)
+            .move(0, QPoint(240, 400))
+            .move(1, QPoint(1040, 400))
+            .move(2, QPoint(540, 600));
+        test::drainEvents();
+        EXPECT_EQ(stage(), 0) << "three fingers zoom nothing";
+        QTest::touchEvent(&harness->window(), touch)
+            .release(0, QPoint(240, 400))
+            .release(1, QPoint(1040, 400))
+            .release(2, QPoint(540, 600));
+
         // Ctrl + wheel forward twice at once: one step; after the cooldown another
         afterCooldown();
         ctrlWheel(120);

@@ -112,10 +112,12 @@ Item {
         }
     }
 
-    // the pinch listener over the pages: two fingers, each handler taking one
+    // the pinch listener over the pages: each handler takes one finger; the third one is there so
+    // that a three-finger touch is seen as such (and zooms nothing) rather than as two fingers
     Item {
         anchors.fill: parent
         z: 1
+        Finger { pinch: tracker }
         Finger { pinch: tracker }
         Finger { pinch: tracker }
         PinchHandler {

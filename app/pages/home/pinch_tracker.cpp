@@ -73,6 +73,9 @@ void PinchTracker::pointerUp(int id)
     std::erase_if(m_pointers, [id](const auto& p) { return p.first == id; });
     if (m_pointers.size() <= 1) {
         m_baseline.reset();
+    } else if (m_pointers.size() == 2) {
+        // back to two fingers (a third one lifted): the pinch starts from where they are now
+        m_baseline = distance();
     }
 }
 
