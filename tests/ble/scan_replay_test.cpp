@@ -211,13 +211,13 @@ TEST(BleCentralFactory, ReplaysARecordingReportingItsBadLines)
         scanRecordingLine({0, scanResult(QStringLiteral("D4:3A:2C:10:00:01"), -60, {}, BlePacketKind::Advertisement)})
             + "{\"offsetMs\":\n"
             + scanRecordingLine(
-                {8000, scanResult(QStringLiteral("D4:3A:2C:10:00:02"), -70, {}, BlePacketKind::Advertisement)}));
+                {8'000'000, scanResult(QStringLiteral("D4:3A:2C:10:00:02"), -70, {}, BlePacketKind::Advertisement)}));
     QStringList reports;
     const auto report = [&](const QString& text) { reports << text; };
 
     const auto central
         = createBleCentral({QStringLiteral("--replay"), path, QStringLiteral("--speed"), QStringLiteral("4")}, report);
-    const auto* replay = dynamic_cast<SimulatedBleCentral*>(central.get());
+    auto* replay = dynamic_cast<SimulatedBleCentral*>(central.get());
     ASSERT_NE(replay, nullptr);
     EXPECT_TRUE(replay->peripherals().isEmpty()) << "the recording alone";
     EXPECT_EQ(replay->recordingLength(), 2s);
