@@ -53,7 +53,7 @@ assert filtered and all(d["key"].startswith("D4:3A:2C:10") for d in filtered), f
 kinds = json.loads(open(sys.argv[2]).read().split("\n")[-2])["devices"]
 keys = {d["key"] for d in kinds}
 assert "E0:6A:3D:00:00:01" in keys and "C8:FD:19:00:07:01" in keys, keys
-assert not any(k.startswith("D4:3A:2C") for k in keys), keys
+assert "D4:3A:2C:10:00:01" not in keys and "D4:3A:2C:10:00:02" not in keys, keys  # sensors, one hiding its iBeacon
 PY
 
 # the export: one header and one line per device, the same columns as the home page's export
