@@ -13,7 +13,7 @@
 
 What this cannot prove is written down in docs/windows.md ("What the Linux check proves").
 
-Usage: windows_check.py BUILD_DIR [--jobs N] [--list]
+Usage: windows_check.py BUILD_DIR [--jobs N] [--list] [FILE...]   (FILE: only these of the set)
 Exit code 0 when both parts pass, 1 otherwise, 77 when the cross compiler is missing.
 """
 import argparse
@@ -178,9 +178,13 @@ def main():
     parser.add_argument("build_dir")
     parser.add_argument("--jobs", type=int, default=int(os.environ.get("KORVANE_WINDOWS_CHECK_JOBS", "2")))
     parser.add_argument("--list", action="store_true", help="print the compiled files and stop")
+    parser.add_argument("only", nargs="*", help="compile only these files (paths from the source root)")
     options = parser.parse_args()
 
     sources = windows_sources()
+    if options.only:
+        wanted = {(SOURCE_ROOT / name).resolve() for name in options.only}
+        sources = [path for path in sources if path in wanted]
     if options.list:
         print("\n".join(p.relative_to(SOURCE_ROOT).as_posix() for p in sources))
         return 0

@@ -17,7 +17,6 @@
 // the debug help header needs the declarations of windows.h before it
 #include <windows.h>
 #include <dbghelp.h>
-#include <mutex>
 #define KORVANE_STACK_WINDOWS 1
 #endif
 
@@ -48,12 +47,17 @@ namespace {
 #endif
 
 #ifdef KORVANE_STACK_WINDOWS
-    // The debug help library is not thread-safe: every call goes through this lock.
-    std::mutex& symbolLock()
-    {
-        static std::mutex lock;
-        return lock;
-    }
+    // The debug help library is not thread-safe: every call goes through this lock (a system
+    // lock: MinGW's run-time library in its Win32 thread model has no std::mutex).
+    SRWLOCK symbolLock = SRWLOCK_INIT;
+
+    class SymbolLockGuard {
+    public:
+        SymbolLockGuard() { ::AcquireSRWLockExclusive(&symbolLock); }
+        ~SymbolLockGuard() { ::ReleaseSRWLockExclusive(&symbolLock); }
+        SymbolLockGuard(const SymbolLockGuard&) = delete;
+        SymbolLockGuard& operator=(const SymbolLockGuard&) = delete;
+    };
 
     bool symbolsReady(HANDLE process)
     {
@@ -83,7 +87,7 @@ namespace {
             moduleBase = reinterpret_cast<DWORD64>(handle);
         }
         QString text = module + u'!';
-        const std::lock_guard<std::mutex> guard(symbolLock());
+        const SymbolLockGuard guard;
         alignas(SYMBOL_INFOW) char buffer[sizeof(SYMBOL_INFOW) + MAX_SYM_NAME * sizeof(wchar_t)] = {};
         auto* symbol = reinterpret_cast<SYMBOL_INFOW*>(buffer);
         symbol->SizeOfStruct = sizeof(SYMBOL_INFOW);

@@ -86,6 +86,9 @@ namespace {
         HSTRING m_string = nullptr;
     };
 
+    // E_BOUNDS, which not every Windows header set names
+    constexpr HRESULT boundsError = HRESULT(0x8000000BL);
+
     QString hresultText(HRESULT result) { return QStringLiteral("0x%1").arg(quint32(result), 8, 16, QLatin1Char('0')); }
 
     bool sameId(REFIID iid, const TypeId& id) { return ::IsEqualGUID(iid, guid(id)) != FALSE; }
@@ -168,7 +171,7 @@ namespace {
         {
             if (m_next >= m_items.size()) {
                 *current = nullptr;
-                return E_BOUNDS;
+                return boundsError;
             }
             *current = m_items[m_next].get();
             (*current)->AddRef();
