@@ -3,9 +3,9 @@
 
 1. No file of ours includes a header that Windows compilers lack (POSIX system headers, the
    Itanium C++ ABI's <cxxabi.h>, ...) outside a preprocessor condition.
-2. Every Windows-only source (the win32/ folders, the runner's Qt engine included) and every file
-   with a platform branch (_WIN32, Q_OS_WIN, Q_OS_LINUX, __has_include, ...) is compiled, syntax
-   only, by the mingw-w64 cross compiler for 64-bit Windows: the Windows branches are taken,
+2. Every Windows-only source (the win32/ folders, the runner's Qt engine included), every file
+   with a platform branch (_WIN32, Q_OS_WIN, Q_OS_LINUX, __has_include, ...) and every file that
+   includes one of those headers is compiled, syntax only, by the mingw-w64 cross compiler for 64-bit Windows: the Windows branches are taken,
    against the Windows headers of mingw-w64 and the Linux build's Qt, QCoro, libzip and zlib
    headers, with the definitions a Windows Qt build sets. Each file gets the include folders and
    definitions of its own target from the build's compile_commands.json (a Windows-only file
@@ -99,7 +99,9 @@ def windows_sources():
         relative = path.relative_to(SOURCE_ROOT).as_posix()
         if path.suffix == ".h" and path.with_suffix(".cpp").exists():
             continue  # compiled with its source
-        if "/win32/" in f"/{relative}" or PLATFORM_BRANCH.search(path.read_text(encoding="utf-8", errors="replace")):
+        text = path.read_text(encoding="utf-8", errors="replace")
+        posix_include = any(is_posix_only(m.group(1)) for m in map(INCLUDE.match, text.splitlines()) if m)
+        if "/win32/" in f"/{relative}" or PLATFORM_BRANCH.search(text) or posix_include:
             selected.append(path)
     return selected
 
