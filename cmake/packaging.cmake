@@ -2,6 +2,11 @@
 #   /usr/lib/korvane/korvane, korvane-cli and data/app.so  (the runner finds data/ beside itself)
 #   /usr/bin/korvane, /usr/bin/korvane-cli                  (links to the above)
 #   the desktop entry and the icon.
+if(WIN32)
+  # the installer for Windows (NSIS or WiX): cmake/packaging_windows.cmake
+  include(${CMAKE_CURRENT_LIST_DIR}/packaging_windows.cmake)
+  return()
+endif()
 if(NOT UNIX OR APPLE)
   return()
 endif()

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "base/errors/type_name.h"
+
 #include <QString>
 
 #include <functional>
@@ -9,8 +11,6 @@
 #include <unordered_map>
 
 namespace korvane {
-
-QString readableTypeName(const std::type_info& type);
 
 class ServiceNotRegistered : public std::runtime_error {
 public:

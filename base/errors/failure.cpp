@@ -1,17 +1,12 @@
 #include "base/errors/failure.h"
 #include "base/errors/app_exception.h"
-
-#include <cxxabi.h>
-#include <cstdlib>
+#include "base/errors/type_name.h"
 
 namespace korvane {
 
 QString shortClassName(const std::type_info& type)
 {
-    int status = 0;
-    char* readable = abi::__cxa_demangle(type.name(), nullptr, nullptr, &status);
-    QString name = (status == 0 && readable) ? QString::fromLatin1(readable) : QString::fromLatin1(type.name());
-    std::free(readable);
+    const QString name = readableTypeName(type);
     const int templateStart = name.indexOf(u'<');
     const int lastScope = name.lastIndexOf(QStringLiteral("::"), templateStart < 0 ? -1 : templateStart);
     return lastScope < 0 ? name : name.mid(lastScope + 2);

@@ -8,8 +8,6 @@
 #include <QLoggingCategory>
 
 #include <algorithm>
-#include <filesystem>
-#include <system_error>
 
 Q_LOGGING_CATEGORY(lcBoxStore, "korvane.boxstore")
 
@@ -36,22 +34,23 @@ BoxFiles BoxFiles::forBox(const QString& home, const QString& boxName)
     return BoxFiles{frameLog, frameLog + u'c', base + QStringLiteral(".lock")};
 }
 
-Box::Box(QString name, BoxFiles files, std::shared_ptr<const BoxTypeRegistry> registry)
+Box::Box(QString name, BoxFiles files, std::shared_ptr<const BoxTypeRegistry> registry, std::shared_ptr<FileSync> sync)
     : m_name(std::move(name))
     , m_files(std::move(files))
     , m_registry(std::move(registry))
+    , m_sync(std::move(sync))
 {
 }
 
 Box::~Box() { close(); }
 
-std::shared_ptr<Box> Box::open(
-    const QString& home, const QString& name, std::shared_ptr<const BoxTypeRegistry> registry)
+std::shared_ptr<Box> Box::open(const QString& home, const QString& name,
+    std::shared_ptr<const BoxTypeRegistry> registry, std::shared_ptr<FileSync> sync)
 {
     if (!QDir().mkpath(home)) {
         throw BoxStoreError(QStringLiteral("Could not create the folder %1.").arg(home));
     }
-    std::shared_ptr<Box> box(new Box(name, BoxFiles::forBox(home, name), std::move(registry)));
+    std::shared_ptr<Box> box(new Box(name, BoxFiles::forBox(home, name), std::move(registry), std::move(sync)));
     box->m_lock = ExclusiveFileLock::tryAcquire(box->m_files.lock);
     if (!box->m_lock) {
         throw BoxLockedError(name, box->m_files.lock);
@@ -75,10 +74,12 @@ void Box::settleFiles()
                 QStringLiteral("Could not delete the unfinished compaction copy %1.").arg(m_files.compactionCopy));
         }
     } else if (copyExists) {
-        // the compaction had written the copy completely before the log was replaced
-        if (!QFile::rename(m_files.compactionCopy, m_files.frameLog)) {
+        // the compaction had written and flushed the copy completely before the log was replaced
+        QString error;
+        const ReplaceResult replaced = replaceDurably(*m_sync, m_files.compactionCopy, m_files.frameLog, &error);
+        if (replaced == ReplaceResult::copyNotFlushed || replaced == ReplaceResult::notReplaced) {
             throw BoxStoreError(
-                QStringLiteral("Could not rename %1 to %2.").arg(m_files.compactionCopy, m_files.frameLog));
+                QStringLiteral("Could not rename %1 to %2: %3").arg(m_files.compactionCopy, m_files.frameLog, error));
         }
     } else {
         QFile created(m_files.frameLog);
@@ -272,17 +273,25 @@ void Box::compact()
         abandon(fileError(QStringLiteral("Could not compact box: cannot write"), copy));
     }
     copy.close();
+    if (copy.error() != QFileDevice::NoError) {
+        abandon(fileError(QStringLiteral("Could not compact box: cannot write"), copy));
+    }
 
+    // the copy is on disk before it replaces the log (a power cut never leaves an empty log),
+    // and the folder after, so later frames are not appended to a file a power cut takes back
     closeFrameLog();
-    std::error_code error;
-    std::filesystem::rename(QFile::encodeName(m_files.compactionCopy).toStdString(),
-        QFile::encodeName(m_files.frameLog).toStdString(), error);
-    if (error) {
+    QString error;
+    const ReplaceResult replaced = replaceDurably(*m_sync, m_files.compactionCopy, m_files.frameLog, &error);
+    if (replaced == ReplaceResult::copyNotFlushed || replaced == ReplaceResult::notReplaced) {
         QFile::remove(m_files.compactionCopy);
         openFrameLog();
-        throw BoxStoreError(QStringLiteral("Could not compact box: %1").arg(QString::fromStdString(error.message())));
+        throw BoxStoreError(QStringLiteral("Could not compact box: %1").arg(error));
     }
     openFrameLog();
+    if (replaced == ReplaceResult::folderNotFlushed) {
+        // both the old and the new log are whole: the compaction stands
+        qCWarning(lcBoxStore).noquote() << "box" << m_name << "compacted, but" << error;
+    }
     qint64 offset = 0;
     for (Entry* entry : live) {
         entry->offset = offset;

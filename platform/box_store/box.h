@@ -2,6 +2,7 @@
 
 #include "platform/box_store/box_type_registry.h"
 #include "platform/box_store/box_value.h"
+#include "platform/file_sync/file_sync.h"
 
 #include <QFile>
 #include <QString>
@@ -40,9 +41,10 @@ public:
     // Opens the box `name` in the folder `home` (created when missing): settles an interrupted
     // compaction, takes the lock, replays the frame log and cuts off a torn or corrupted tail.
     // Throws BoxLockedError when another process holds the box, BoxStoreError when the files
-    // cannot be used or a frame with a valid checksum cannot be decoded.
-    static std::shared_ptr<Box> open(
-        const QString& home, const QString& name, std::shared_ptr<const BoxTypeRegistry> registry);
+    // cannot be used or a frame with a valid checksum cannot be decoded. `sync` makes a
+    // compaction's copy durable before it replaces the frame log.
+    static std::shared_ptr<Box> open(const QString& home, const QString& name,
+        std::shared_ptr<const BoxTypeRegistry> registry, std::shared_ptr<FileSync> sync = systemFileSync());
 
     ~Box();
     Box(const Box&) = delete;
@@ -73,9 +75,11 @@ public:
         put(key, m_registry->record(std::move(record)));
     }
 
-    // Rewrites the log with the live frames only. Throws BoxStoreError ("Could not compact
-    // box: Unexpected EOF." when the log is shorter than the index says); the log is then left
-    // as it was.
+    // Rewrites the log with the live frames only: the copy reaches the disk before it replaces
+    // the log, and the folder after, so a power cut leaves the old or the new log, both whole.
+    // Throws BoxStoreError ("Could not compact box: Unexpected EOF." when the log is shorter than
+    // the index says, or when the copy cannot be written or flushed); the log is then left as it
+    // was.
     void compact();
 
     // Closes the files and deletes the lock file. Later operations throw.
@@ -88,7 +92,7 @@ private:
         qint64 length = 0;
     };
 
-    Box(QString name, BoxFiles files, std::shared_ptr<const BoxTypeRegistry> registry);
+    Box(QString name, BoxFiles files, std::shared_ptr<const BoxTypeRegistry> registry, std::shared_ptr<FileSync> sync);
     void settleFiles();
     void openFrameLog();
     void closeFrameLog();
@@ -101,6 +105,7 @@ private:
     QString m_name;
     BoxFiles m_files;
     std::shared_ptr<const BoxTypeRegistry> m_registry;
+    std::shared_ptr<FileSync> m_sync;
     std::unique_ptr<ExclusiveFileLock> m_lock;
     QFile m_reader;
     QFile m_writer;

@@ -8,7 +8,6 @@
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonParseError>
-#include <QSaveFile>
 
 namespace korvane {
 namespace {
@@ -18,8 +17,9 @@ namespace {
 
 } // namespace
 
-JsonFilePreferencesStore::JsonFilePreferencesStore(QString filePath)
+JsonFilePreferencesStore::JsonFilePreferencesStore(QString filePath, std::shared_ptr<FileSync> sync)
     : m_filePath(std::move(filePath))
+    , m_sync(std::move(sync))
 {
 }
 
@@ -122,24 +122,40 @@ bool JsonFilePreferencesStore::write(const QString& key, const QJsonValue& value
         }
     }
     keepUnreadableFile();
-    // the new contents go to a temporary file that replaces the old one only when complete
-    QSaveFile file(m_filePath);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
-        qWarning().noquote() << saveErrorText + file.errorString();
+    // the new contents go to a copy beside the file that replaces it only when complete and on
+    // disk (a leftover copy of an interrupted write is overwritten by the next one)
+    const QString copyPath = m_filePath + QStringLiteral(".new");
+    QFile copy(copyPath);
+    if (!copy.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered)) {
+        qWarning().noquote() << saveErrorText + copy.errorString();
         return false;
     }
     const QByteArray bytes = QJsonDocument(m_contents).toJson(QJsonDocument::Compact);
-    // unbuffered, and flushed before committing: a commit does not notice a failing final flush
-    // and would put a truncated file in place
-    if (file.write(bytes) != bytes.size() || !file.flush() || !file.commit()) {
-        const QString reason = file.error() == QFileDevice::NoError
+    const bool written = copy.write(bytes) == bytes.size() && copy.flush();
+    copy.close();
+    if (!written || copy.error() != QFileDevice::NoError) {
+        const QString reason = copy.error() == QFileDevice::NoError
             ? QStringLiteral("the file could not be written completely")
-            : file.errorString();
-        file.cancelWriting();
+            : copy.errorString();
+        QFile::remove(copyPath);
         qWarning().noquote() << saveErrorText + reason;
         return false;
     }
-    return true;
+    QString error;
+    switch (replaceDurably(*m_sync, copyPath, m_filePath, &error)) {
+    case ReplaceResult::replaced:
+        return true;
+    case ReplaceResult::folderNotFlushed:
+        // the new file is in place and whole; only the folder entry may not be on disk yet
+        qWarning().noquote() << "Preferences saved, but" << error;
+        return true;
+    case ReplaceResult::copyNotFlushed:
+    case ReplaceResult::notReplaced:
+        break;
+    }
+    QFile::remove(copyPath);
+    qWarning().noquote() << saveErrorText + error;
+    return false;
 }
 
 } // namespace korvane

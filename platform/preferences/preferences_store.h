@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/file_sync/file_sync.h"
+
 #include <QJsonObject>
 #include <QString>
 
@@ -26,14 +28,15 @@ public:
 // All preferences in one JSON object in one file, each member named by a fixed prefix followed
 // by the key. The file is read once, at the first access; a missing or empty file, or one that
 // does not hold a JSON object, counts as no preferences. Every change rewrites the whole file
-// (members of other writers are kept), atomically: a failed write leaves the previous file.
+// (members of other writers are kept), atomically and durably: the new file reaches the disk
+// before it replaces the old one, so a failed write or a power cut leaves the previous file.
 class JsonFilePreferencesStore final : public PreferencesStore {
 public:
     static inline const QString keyPrefix = QStringLiteral("korvane.");
     static inline const QString fileName = QStringLiteral("shared_preferences.json");
 
     // `filePath` empty: no folder could be determined; every write then fails.
-    explicit JsonFilePreferencesStore(QString filePath);
+    explicit JsonFilePreferencesStore(QString filePath, std::shared_ptr<FileSync> sync = systemFileSync());
 
     // The store over `fileName` in the roaming application-data folder.
     static std::shared_ptr<JsonFilePreferencesStore> inApplicationDataFolder();
@@ -51,6 +54,7 @@ private:
     void keepUnreadableFile();
 
     QString m_filePath;
+    std::shared_ptr<FileSync> m_sync;
     bool m_loaded = false;
     bool m_unreadableFileFound = false;
     QJsonObject m_contents;

@@ -8,6 +8,10 @@
 #include <QMimeData>
 #include <QUrl>
 
+#ifdef Q_OS_WIN
+#include "platform/share/win32/windows_share_service.h"
+#endif
+
 namespace korvane {
 
 void ClipboardShareService::shareFiles(const QStringList& paths)
@@ -39,7 +43,13 @@ void ClipboardShareService::shareFiles(const QStringList& paths)
     QDesktopServices::openUrl(QUrl::fromLocalFile(QFileInfo(paths.first()).absolutePath()));
 }
 
-// Every system, Windows included, takes the clipboard and the file manager (no share dialog).
-std::shared_ptr<ShareService> createPlatformShareService() { return std::make_shared<ClipboardShareService>(); }
+std::shared_ptr<ShareService> createPlatformShareService()
+{
+#ifdef Q_OS_WIN
+    return std::make_shared<WindowsShareService>();
+#else
+    return std::make_shared<ClipboardShareService>();
+#endif
+}
 
 } // namespace korvane

@@ -29,7 +29,8 @@ public:
     void shareFiles(const QStringList& paths) override;
 };
 
-// The system's share facility: ClipboardShareService on every system.
+// The system's share facility: the share dialog on Windows (WindowsShareService), the clipboard
+// and the file manager elsewhere.
 std::shared_ptr<ShareService> createPlatformShareService();
 
 } // namespace korvane

@@ -58,7 +58,8 @@ namespace {
             if (dispatcher == nullptr) {
                 return std::nullopt;
             }
-            MSG nativeMessage{window, message, wparam, lparam, ::GetMessageTime(), {}};
+            // the message time is a tick count the system gives as a signed value
+            MSG nativeMessage{window, message, wparam, lparam, static_cast<DWORD>(::GetMessageTime()), {}};
             qintptr result = 0;
             if (dispatcher->filterNativeEvent(QByteArrayLiteral("windows_generic_MSG"), &nativeMessage, &result)) {
                 return static_cast<LRESULT>(result);

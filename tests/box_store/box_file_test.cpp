@@ -4,6 +4,7 @@
 #include "platform/box_store/box_frame.h"
 #include "platform/box_store/box_store.h"
 #include "tests/box_store/test_records.h"
+#include "tests/support/recording_file_sync.h"
 
 #include <QDir>
 #include <QFile>
@@ -12,9 +13,11 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#ifndef _WIN32
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 namespace korvane::boxstore {
 namespace {
@@ -295,6 +298,69 @@ namespace {
         EXPECT_FALSE(QFile::exists(files.compactionCopy));
     }
 
+    TEST_F(BoxFileTest, CompactionPutsTheCopyOnDiskBeforeItReplacesTheLogAndFlushesTheFolderAfter)
+    {
+        auto sync = std::make_shared<korvane::test::RecordingFileSync>();
+        auto box = Box::open(home(), QStringLiteral("Tallies"), registry, sync);
+        // 62 saves of one key: the 61st dead frame passes the limit and compacts
+        for (int i = 0; i < 62; ++i) {
+            box->putRecord(QStringLiteral("a"), Tally{QStringLiteral("ant"), i});
+        }
+        EXPECT_EQ(box->deadEntries(), 0);
+        EXPECT_EQ(sync->steps,
+            QStringList({QStringLiteral("flushFile tallies.hivec"),
+                QStringLiteral("replaceFile tallies.hivec tallies.hive"), QStringLiteral("flushFolder ") + home()}));
+        // what was flushed is the whole new log
+        EXPECT_EQ(sync->flushedContent, frame(QStringLiteral("a"), {QStringLiteral("ant"), 61}));
+        EXPECT_EQ(readFile(files.frameLog), sync->flushedContent);
+    }
+
+    TEST_F(BoxFileTest, ACompactionWhoseCopyCannotReachTheDiskLeavesTheLogAsItWas)
+    {
+        const struct {
+            const char* failing;
+            bool compacted;
+        } cases[] = {
+            {"flushFile", false},
+            {"replaceFile", false},
+            // the new log is whole and in place: only its folder entry may not be on disk yet
+            {"flushFolder", true},
+        };
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.failing);
+            QDir(home()).removeRecursively();
+            auto sync = std::make_shared<korvane::test::RecordingFileSync>();
+            auto box = Box::open(home(), QStringLiteral("Tallies"), registry, sync);
+            box->putRecord(QStringLiteral("a"), Tally{QStringLiteral("ant"), 1});
+            box->putRecord(QStringLiteral("a"), Tally{QStringLiteral("ant"), 2});
+            box->putRecord(QStringLiteral("b"), Tally{QStringLiteral("bee"), 3});
+            const QByteArray before = readFile(files.frameLog);
+            sync->failing = QString::fromLatin1(c.failing);
+            bool thrown = false;
+            try {
+                box->compact();
+            } catch (const BoxStoreError& error) {
+                thrown = true;
+                EXPECT_TRUE(error.message().startsWith(QStringLiteral("Could not compact box: ")))
+                    << error.message().toStdString();
+            }
+            EXPECT_EQ(thrown, !c.compacted);
+            EXPECT_FALSE(QFile::exists(files.compactionCopy));
+            EXPECT_EQ(box->deadEntries(), c.compacted ? 0 : 1);
+            if (!c.compacted) {
+                EXPECT_EQ(readFile(files.frameLog), before);
+            }
+            // the box goes on: a later write lands and everything reads back after reopening
+            box->putRecord(QStringLiteral("c"), Tally{QStringLiteral("cat"), 4});
+            box->close();
+            auto again = open();
+            EXPECT_EQ(again->length(), 3);
+            EXPECT_EQ(tallyAt(*again, QStringLiteral("a")).count, 2);
+            EXPECT_EQ(tallyAt(*again, QStringLiteral("c")).label, QStringLiteral("cat"));
+        }
+    }
+
+#ifndef _WIN32 // file-size limits and fork() are POSIX facilities
     // Lets the process write files no larger than the given size, so that the next write fails.
     class FileSizeLimit {
     public:
@@ -340,6 +406,7 @@ namespace {
         box->close();
         EXPECT_EQ(open()->length(), 2);
     }
+#endif
 
     TEST_F(BoxFileTest, TheStoreGivesTheOpenBoxAgainAndRefusesDuplicateTypes)
     {
@@ -361,6 +428,7 @@ namespace {
         EXPECT_NO_THROW(open());
     }
 
+#ifndef _WIN32
     TEST_F(BoxFileTest, TheLockHeldByAnotherProcessRefusesTheOpeningAndTouchesNothing)
     {
         prepareLog(frame(QStringLiteral("a"), {QStringLiteral("ant"), 1}));
@@ -409,6 +477,7 @@ namespace {
         EXPECT_EQ(WEXITSTATUS(status), 0);
         EXPECT_EQ(open()->length(), 1); // free again once the other process ended
     }
+#endif
 
 } // namespace
 } // namespace korvane::boxstore

@@ -1,6 +1,7 @@
 #include "base/errors/app_exception.h"
 #include "app/common/errors/error_handlers.h"
 #include "base/errors/failure.h"
+#include "base/errors/type_name.h"
 #include "tests/support/run_task.h"
 
 #include <QDir>
@@ -68,6 +69,35 @@ namespace {
         ReadFailed second(QStringLiteral("b"));
         EXPECT_FALSE(first.stackTrace().isEmpty());
         EXPECT_LE(first.timestamp(), second.timestamp());
+    }
+
+    TEST(TypeName, ReadableOnEveryCompilerAndClassNamesWithoutScopes)
+    {
+        // as this compiler names them
+        EXPECT_EQ(readableTypeName(typeid(ReadFailed)), QStringLiteral("korvane::(anonymous namespace)::ReadFailed"));
+        EXPECT_EQ(
+            readableTypeName(typeid(std::optional<StackTrace>)), QStringLiteral("std::optional<korvane::StackTrace>"));
+        EXPECT_EQ(shortClassName(typeid(std::optional<StackTrace>)), QStringLiteral("optional<korvane::StackTrace>"));
+        EXPECT_EQ(
+            demangledSymbol("_ZN7korvane10StackTrace7currentEi"), QStringLiteral("korvane::StackTrace::current(int)"));
+        EXPECT_EQ(demangledSymbol("not mangled"), QStringLiteral("not mangled"));
+
+        // as Microsoft's compiler gives them
+        const struct {
+            const char* given;
+            const char* readable;
+        } cases[] = {
+            {"class korvane::IntervalDataBusReadFailed", "korvane::IntervalDataBusReadFailed"},
+            {"struct korvane::HostDeviceSettings", "korvane::HostDeviceSettings"},
+            {"class std::vector<class korvane::Device,class std::allocator<class korvane::Device> >",
+                "std::vector<korvane::Device,std::allocator<korvane::Device> >"},
+            {"enum korvane::BleSubscription", "korvane::BleSubscription"},
+            {"class korvane::subclass", "korvane::subclass"},
+            {"int", "int"},
+        };
+        for (const auto& c : cases) {
+            EXPECT_EQ(withoutClassKeys(QString::fromLatin1(c.given)), QString::fromLatin1(c.readable)) << c.given;
+        }
     }
 
     TEST(AppException, JsonStartsWithTimestampAndTextFormIsPrefixed)

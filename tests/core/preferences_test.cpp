@@ -1,6 +1,7 @@
 #include "platform/preferences/shared_preferences_with_cache.h"
 #include "platform/app_dirs/app_dirs.h"
 #include "platform/preferences/preferences_store.h"
+#include "tests/support/recording_file_sync.h"
 #include "tests/support/run_task.h"
 
 #include <QDir>
@@ -12,7 +13,9 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#ifndef _WIN32
 #include <sys/resource.h>
+#endif
 
 using namespace korvane;
 using korvane::test::runTask;
@@ -128,6 +131,7 @@ TEST(JsonFilePreferencesStore, WriteWithoutAFolderFails)
     EXPECT_FALSE(runTask(nowhere.setBool(QStringLiteral("first_launch"), true)));
 }
 
+#ifndef _WIN32 // file-size limits and fork() are POSIX facilities
 TEST(JsonFilePreferencesStore, FailedWriteKeepsThePreviousFile)
 {
     QTemporaryDir dir;
@@ -156,6 +160,50 @@ TEST(JsonFilePreferencesStore, FailedWriteKeepsThePreviousFile)
     // the next successful write saves both values
     EXPECT_TRUE(runTask(store.setBool(QStringLiteral("first_launch"), false)));
     EXPECT_EQ(readObject(path).size(), 3);
+}
+#endif
+
+TEST(JsonFilePreferencesStore, TheNewFileReachesTheDiskBeforeItReplacesTheOldOne)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("prefs.json"));
+    auto sync = std::make_shared<korvane::test::RecordingFileSync>();
+    JsonFilePreferencesStore store(path, sync);
+    ASSERT_TRUE(runTask(store.setString(QStringLiteral("app_locale"), QStringLiteral("ru"))));
+    EXPECT_EQ(sync->steps,
+        QStringList({QStringLiteral("flushFile prefs.json.new"),
+            QStringLiteral("replaceFile prefs.json.new prefs.json"), QStringLiteral("flushFolder ") + dir.path()}));
+    EXPECT_EQ(readFile(path), sync->flushedContent);
+    EXPECT_EQ(readObject(path).value(QStringLiteral("korvane.app_locale")).toString(), QStringLiteral("ru"));
+}
+
+TEST(JsonFilePreferencesStore, AWriteThatCannotReachTheDiskFailsAndKeepsThePreviousFile)
+{
+    const struct {
+        const char* failing;
+        bool saved;
+    } cases[] = {
+        {"flushFile", false},
+        {"replaceFile", false},
+        // the new file is whole and in place: only its folder entry may not be on disk yet
+        {"flushFolder", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.failing);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("prefs.json"));
+        auto sync = std::make_shared<korvane::test::RecordingFileSync>();
+        JsonFilePreferencesStore store(path, sync);
+        ASSERT_TRUE(runTask(store.setString(QStringLiteral("app_locale"), QStringLiteral("ru"))));
+        const QByteArray before = readFile(path);
+        sync->failing = QString::fromLatin1(c.failing);
+        EXPECT_EQ(runTask(store.setBool(QStringLiteral("first_launch"), false)), c.saved);
+        EXPECT_EQ(readObject(path).contains(QStringLiteral("korvane.first_launch")), c.saved);
+        if (!c.saved) {
+            EXPECT_EQ(readFile(path), before);
+        }
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("prefs.json")});
+    }
 }
 
 namespace {

@@ -18,7 +18,9 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#ifndef _WIN32
 #include <sys/resource.h>
+#endif
 
 namespace korvane {
 namespace {
@@ -174,6 +176,7 @@ namespace {
         EXPECT_EQ(s.repository->findDeviceUserData(DeviceKey{kitchen})->localDeviceName, QStringLiteral("Kitchen"));
     }
 
+#ifndef _WIN32 // file-size limits and fork() are POSIX facilities
     // Lets the process write files no larger than the given size, so that the next write fails.
     class FileSizeLimit {
     public:
@@ -216,6 +219,7 @@ namespace {
         const DeviceUserDataMap map = runTask(s.repository->loadDeviceUserData());
         EXPECT_EQ(map.value(kitchen).localDeviceName, QStringLiteral("Kitchen"));
     }
+#endif
 
     class FailingRepository : public IDeviceUserDataRepository {
     public:

@@ -2,8 +2,6 @@
 
 #include <windows.h>
 
-#pragma comment(lib, "advapi32.lib")
-
 namespace korvane::win32 {
 namespace {
 

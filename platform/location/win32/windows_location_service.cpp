@@ -7,9 +7,6 @@
 #include <windows.h>
 #include <shellapi.h>
 
-#pragma comment(lib, "advapi32.lib")
-#pragma comment(lib, "shell32.lib")
-
 namespace korvane {
 
 WindowsLocationService::WindowsLocationService()
