@@ -319,6 +319,43 @@ TEST_F(Walkthrough, FirstStart)
     ASSERT_TRUE(app->zoomTo(-120, 2));
     app->settle();
 
+    // the search: Ctrl+F, a piece of the sensors' addresses without colons, the count in the title bar
+    app->press(Qt::Key_F, Qt::ControlModifier);
+    ASSERT_TRUE(app->waitFor([&] { return app->find(QStringLiteral("searchField")) != nullptr; }));
+    app->type(QStringLiteral("3a2c1000"));
+    ASSERT_TRUE(app->waitFor([&] {
+        QQuickItem* count = app->find(QStringLiteral("filterCount"));
+        return count && count->property("text").toString().startsWith(QLatin1String("2 "));
+    })) << "two climate sensors match";
+    app->settle(500ms);
+    app->shoot(QStringLiteral("03_search"));
+
+    // the sensor's card opened: the charts of its last minutes, then its raw packets
+    QQuickItem* sensorCard = nullptr;
+    ASSERT_TRUE(app->waitFor([&] { return (sensorCard = app->scrollToCard(kSensor)) != nullptr; }));
+    ASSERT_TRUE(app->click(app->find(QStringLiteral("expandToggleFooter"), sensorCard)));
+    ASSERT_TRUE(app->waitFor(
+        [&] {
+            QQuickItem* chart = app->find(QStringLiteral("historyChart_rssi"), sensorCard);
+            return chart && chart->property("pointCount").toInt() >= 5;
+        },
+        30s))
+        << "the signal chart fills";
+    app->scrollIntoView(app->find(QStringLiteral("historyPanel"), sensorCard));
+    app->settle(500ms);
+    app->shoot(QStringLiteral("03_card_chart"));
+    QQuickItem* rawToggle = app->find(QStringLiteral("rawToggle"), sensorCard);
+    ASSERT_NE(rawToggle, nullptr);
+    app->scrollIntoView(rawToggle);
+    ASSERT_TRUE(app->click(rawToggle));
+    ASSERT_TRUE(app->waitFor([&] { return app->find(QStringLiteral("rawRow"), sensorCard) != nullptr; }));
+    app->scrollIntoView(app->find(QStringLiteral("rawPanel"), sensorCard));
+    app->settle(500ms);
+    app->shoot(QStringLiteral("03_card_raw"));
+    app->press(Qt::Key_Escape);
+    ASSERT_TRUE(app->waitFor([&] { return app->find(QStringLiteral("searchField")) == nullptr; }))
+        << "Esc closes the search";
+
     // a sensor: its card opened, its settings page; a new interval and a name
     ASSERT_NO_FATAL_FAILURE(openSettingsOf(kSensor));
     ASSERT_TRUE(app->waitForPage(QStringLiteral("connectPage")));
