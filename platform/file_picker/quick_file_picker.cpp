@@ -1,5 +1,6 @@
 #include "platform/file_picker/quick_file_picker.h"
 #include "base/async/signal_wait.h"
+#include "platform/app_dirs/app_dirs.h"
 
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -8,7 +9,6 @@
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
-#include <QStandardPaths>
 #include <QUrl>
 #include <QVariantMap>
 
@@ -147,7 +147,7 @@ QCoro::Task<std::optional<PickedFile>> QuickFilePicker::pickFile()
 
 QCoro::Task<std::optional<QString>> QuickFilePicker::pickSaveFile(QString suggestedName, QStringList nameFilters)
 {
-    const QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    const QString folder = appdirs::documentsFolder();
     const QVariantMap properties{
         {QStringLiteral("fileMode"), kSaveFileMode},
         {QStringLiteral("nameFilters"), nameFilters},

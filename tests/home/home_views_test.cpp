@@ -583,8 +583,11 @@ namespace {
         ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << "the extension is added when none is typed";
         const QList<QByteArray> lines = file.readAll().split('\n');
         ASSERT_EQ(lines.size(), 4) << "header, two devices, end";
-        EXPECT_TRUE(lines[1].startsWith("D4:3A:2C:10:00:01,"));
-        EXPECT_TRUE(lines[2].startsWith("D4:3A:2C:10:00:02,"));
+        for (int row = 0; row < 2; ++row) {
+            EXPECT_TRUE(lines[row + 1].startsWith(
+                model()->data(model()->index(row), DeviceListModel::KeyRole).toString().toLatin1() + ','))
+                << "the shown devices in the list's order: " << lines[row + 1].toStdString();
+        }
 
         QMetaObject::invokeMethod(messenger, "clear");
         ASSERT_TRUE(harness->click(QStringLiteral("exportButton")));

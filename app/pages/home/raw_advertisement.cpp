@@ -13,12 +13,13 @@ namespace {
             return;
         }
         if (data->isEmpty()) {
-            rows.append({packet, {}, {}});
+            rows.append(RawAdvertisementRow{packet, {}, {}});
             return;
         }
         for (auto it = data->cbegin(); it != data->cend(); ++it) {
             const QString company = QString::number(it.key(), 16).toUpper().rightJustified(4, QLatin1Char('0'));
-            rows.append({packet, QStringLiteral("0x") + company, QString::fromLatin1(it.value().toHex(' ').toUpper())});
+            rows.append(RawAdvertisementRow{
+                packet, QStringLiteral("0x") + company, QString::fromLatin1(it.value().toHex(' ').toUpper())});
         }
     }
 
