@@ -29,7 +29,6 @@ Page {
     property alias searchText: searchField.text
     // the checked kind chips: "sensor", "gateway", "beacon"
     property var searchKinds: []
-    readonly property bool filtering: searchText.trim() !== "" || searchKinds.length > 0
     // the list's model while the list is shown
     property DeviceListModel listModel: null
 
@@ -91,7 +90,7 @@ Page {
             }
             AppText {
                 objectName: "filterCount"
-                visible: page.filtering && page.listModel !== null
+                visible: page.listModel !== null && page.listModel.filtering
                 text: page.listModel
                     ? L10n.current.text("%1 of %2", "%1 из %2").arg(page.listModel.count).arg(page.listModel.totalCount)
                     : ""
