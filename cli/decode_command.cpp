@@ -1,5 +1,6 @@
 // korvane-cli decode: one manufacturer payload to its readings.
 #include "cli/cli_command.h"
+#include "cli/device_session.h"
 
 #include "app/features/device/data/decoder/bytes_protocol_decoder.h"
 #include "app/features/device/domain/entities/sensor_data.h"
@@ -38,6 +39,8 @@ namespace {
 
     QCoro::Task<int> runDecode(QStringList arguments)
     {
+        // decoding needs no radio; the common radio options are accepted and ignored
+        takeRadioArguments(arguments);
         const QString companyText = takeOption(arguments, QStringLiteral("--company"));
         const QString hexText = takeOption(arguments, QStringLiteral("--hex"));
         if (!arguments.isEmpty()) {

@@ -14,8 +14,14 @@
 
 namespace korvane::cli {
 
-// Takes --demo and --scenario FILE from the arguments and gives what createBleCentral expects.
+// Takes --demo, --scenario FILE, --replay FILE and --speed N from the arguments and gives what
+// createBleCentral expects; throws UsageMistake for an incomplete or wrong one.
 QStringList takeRadioArguments(QStringList& arguments);
+
+// The radio the arguments ask for, once it is known to be usable. Throws RadioUnusable (the cause
+// and what to do, in one line) and FileRejected for a scenario or recording that cannot be read;
+// each bad line of a recording is reported on the error output and the rest is played.
+QCoro::Task<std::shared_ptr<BleCentral>> openRadio(QStringList radioArguments);
 
 // The radio, scanner and connection manager of one command, with a link to one device.
 class DeviceSession {

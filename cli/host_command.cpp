@@ -152,6 +152,10 @@ namespace {
                 co_await repository->rebootDevice();
                 out() << "rebooting\n";
             }
+        } catch (const RadioUnusable&) {
+            throw; // one line and its own exit code (main)
+        } catch (const FileRejected&) {
+            throw;
         } catch (const Failure& failure) {
             err() << failure.message() << "\n";
             exitCode = 1;

@@ -25,6 +25,10 @@ QTextStream& err()
     return stream;
 }
 
+static bool g_verbose = false;
+
+bool verbose() { return g_verbose; }
+
 bool takeFlag(QStringList& arguments, const QString& name) { return arguments.removeAll(name) > 0; }
 
 QString takeOption(QStringList& arguments, const QString& name)
@@ -74,7 +78,11 @@ static void printHelp(const std::vector<CliCommand>& list)
 {
     out() << "Usage: korvane-cli [--help] [--version] [--verbose] COMMAND [ARGUMENTS]\n\n"
           << "KORVANE companion application core without a window.\n"
-          << "Every command that uses the radio accepts --demo (built-in demo radio) and --scenario FILE.\n\n"
+          << "Every command that uses the radio accepts --demo (built-in demo radio), --scenario FILE and\n"
+          << "--replay FILE [--speed N] (plays a scan recording made with scan --record).\n"
+          << "--verbose shows the radio's diagnostics and the Bluetooth library's warnings.\n\n"
+          << "Exit codes: 0 done, 1 the work failed, 2 wrong command line or unusable file,\n"
+          << "3 Bluetooth cannot be used (no adapter, adapter off, service not running, no permission).\n\n"
           << "Commands:\n";
     for (const auto& command : list) {
         out() << "  " << command.usage << "\n      " << command.summary << "\n";
@@ -88,7 +96,16 @@ static QCoro::Task<> runCommand(const CliCommand& command, QStringList arguments
         *exitCode = co_await command.run(std::move(arguments));
     } catch (const UsageMistake& mistake) {
         err() << mistake.what() << "\nUsage: korvane-cli " << command.usage << "\n";
-        *exitCode = 2;
+        *exitCode = exit_code::kUsage;
+    } catch (const FileRejected& rejected) {
+        err() << rejected.what() << "\n";
+        *exitCode = exit_code::kUsage;
+    } catch (const RadioUnusable& unusable) {
+        err() << unusable.what() << "\n";
+        if (verbose() && !unusable.detail().isEmpty()) {
+            err() << "(" << unusable.detail() << ")\n";
+        }
+        *exitCode = exit_code::kRadioUnusable;
     } catch (const std::exception& error) {
         err() << error.what() << "\n";
         *exitCode = 1;
@@ -109,9 +126,11 @@ int main(int argc, char* argv[])
 
     QStringList arguments = QCoreApplication::arguments();
     arguments.removeFirst();
-    // diagnostics of the radio and the connection manager only when asked for
-    if (!takeFlag(arguments, QStringLiteral("--verbose")) && qEnvironmentVariableIsEmpty("QT_LOGGING_RULES")) {
-        QLoggingCategory::setFilterRules(QStringLiteral("*.debug=false"));
+    // diagnostics of the radio and the connection manager, and the radio library's own warnings,
+    // only when asked for: without them a failure is the one line the command prints
+    g_verbose = takeFlag(arguments, QStringLiteral("--verbose"));
+    if (!g_verbose && qEnvironmentVariableIsEmpty("QT_LOGGING_RULES")) {
+        QLoggingCategory::setFilterRules(QStringLiteral("*.debug=false\nqt.bluetooth*=false"));
     }
     const auto list = commands();
     if (arguments.isEmpty() || arguments.first() == u"--help" || arguments.first() == u"-h") {

@@ -1,5 +1,6 @@
 // korvane-cli names: the local device names, over the same store as the application.
 #include "cli/cli_command.h"
+#include "cli/device_session.h"
 
 #include "app/features/device_user_data/data/device_user_data_repository.h"
 #include "app/features/device_user_data/data/local_storage_loader.h"
@@ -32,8 +33,7 @@ namespace {
     {
         const QString folder = takeOption(arguments, QStringLiteral("--dir"));
         // the store needs no radio; the common radio options are accepted and ignored
-        takeFlag(arguments, QStringLiteral("--demo"));
-        takeOption(arguments, QStringLiteral("--scenario"));
+        takeRadioArguments(arguments);
         for (const QString& argument : arguments) {
             if (argument.startsWith(QStringLiteral("--"))) {
                 throw UsageMistake(QStringLiteral("Unknown or incomplete option: %1").arg(argument));

@@ -1,18 +1,36 @@
 // korvane-cli scan: the device lists the scan state machine publishes.
 #include "cli/cli_command.h"
+#include "cli/device_session.h"
+#include "cli/terminal.h"
 
-#include "base/async/timeout.h"
+#include "app/features/device/data/export/device_export.h"
 #include "app/features/device/data/hw_definitions/local_hw_definitions_data_source.h"
 #include "app/features/device/data/repository/devices_repository.h"
 #include "app/features/device/data/scanner/local_bluetooth_scanner.h"
+#include "app/features/device/domain/filter/device_filter.h"
 #include "app/features/device/presentation/scan/scan_bloc.h"
-#include "platform/ble/ble_central_factory.h"
+#include "app/features/device_user_data/data/device_user_data_repository.h"
+#include "app/features/device_user_data/data/hive_service.h"
+#include "app/features/device_user_data/data/local_storage_loader.h"
+#include "base/async/timeout.h"
+#include "platform/app_dirs/app_dirs.h"
+#include "platform/ble/scan_recording.h"
+#include "platform/ble/simulated/simulated_ble_central.h"
+#include "platform/box_store/box.h"
+
+#include <QFileInfo>
+
+#include <algorithm>
 
 namespace korvane::cli {
 
 namespace {
 
     constexpr int kDefaultSeconds = 10;
+
+    const QString kUsage = QStringLiteral("scan [--demo] [--scenario FILE] [--replay FILE [--speed N]] [--seconds N] "
+                                          "[--filter TEXT] [--kind sensors,gateways,beacons,other] [--json | --csv] "
+                                          "[--record FILE.jsonl] [--dir FOLDER]");
 
     QString jsonLine(const QList<Device>& devices)
     {
@@ -41,9 +59,10 @@ namespace {
         return parts.join(QLatin1Char(' '));
     }
 
-    QString table(const QList<Device>& devices)
+    QString table(const QList<Device>& devices, qsizetype all, bool filtered)
     {
-        QString text = QStringLiteral("%1 device(s)\n").arg(devices.size());
+        QString text = filtered ? QStringLiteral("%1 of %2 device(s)\n").arg(devices.size()).arg(all)
+                                : QStringLiteral("%1 device(s)\n").arg(devices.size());
         text += QStringLiteral("%1 %2 %3 %4 %5\n")
                     .arg(QStringLiteral("KEY"), -17)
                     .arg(QStringLiteral("KIND"), -7)
@@ -62,35 +81,97 @@ namespace {
         return text;
     }
 
+    QList<FieldKind> kindsArgument(const QString& text)
+    {
+        QList<FieldKind> kinds;
+        for (const QString& part : text.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+            const std::optional<FieldKind> kind = fieldKindFromTag(part);
+            if (!kind) {
+                throw UsageMistake(QStringLiteral("Unknown kind \"%1\" (kinds: sensors, gateways, beacons, other)")
+                                       .arg(part.trimmed()));
+            }
+            kinds << *kind;
+        }
+        if (kinds.isEmpty()) {
+            throw UsageMistake(QStringLiteral("--kind needs at least one kind (sensors, gateways, beacons, other)"));
+        }
+        return kinds;
+    }
+
+    // The local device names of the store in `folder` (the documents folder when empty), by key. A
+    // store that does not exist gives none and is not created; one that cannot be opened (another
+    // instance holds it) gives none with a note.
+    QCoro::Task<QHash<QString, QString>> loadLocalNames(QString folder)
+    {
+        QHash<QString, QString> names;
+        if (folder.isEmpty()) {
+            folder = appdirs::documentsFolder();
+        }
+        if (!QFileInfo::exists(boxstore::BoxFiles::forBox(folder, HiveService::deviceLocalDataBox).frameLog)) {
+            co_return names;
+        }
+        try {
+            const auto hive = co_await HiveService::init(folder);
+            DeviceUserDataRepository repository(std::make_shared<LocalStorageLoader>(hive));
+            const DeviceUserDataMap all = co_await repository.loadDeviceUserData();
+            for (const DeviceUserData& data : all) {
+                if (data.localDeviceName && !data.localDeviceName->isEmpty()) {
+                    names.insert(data.deviceKey, *data.localDeviceName);
+                }
+            }
+        } catch (const std::exception& error) {
+            err() << "Local device names are not shown: " << error.what() << "\n";
+            err().flush();
+        }
+        co_return names;
+    }
+
     QCoro::Task<int> runScan(QStringList arguments)
     {
+        const QStringList radioArguments = takeRadioArguments(arguments);
         const bool json = takeFlag(arguments, QStringLiteral("--json"));
-        const bool demo = takeFlag(arguments, QStringLiteral("--demo"));
-        const bool scenarioGiven = arguments.contains(QStringLiteral("--scenario"));
-        const QString scenario = takeOption(arguments, QStringLiteral("--scenario"));
+        const bool csv = takeFlag(arguments, QStringLiteral("--csv"));
         const QString secondsText = takeOption(arguments, QStringLiteral("--seconds"));
+        const QString filterText = takeOption(arguments, QStringLiteral("--filter"));
+        const QString kindText = takeOption(arguments, QStringLiteral("--kind"));
+        const QString recordPath = takeOption(arguments, QStringLiteral("--record"));
+        const QString folder = takeOption(arguments, QStringLiteral("--dir"));
         if (!arguments.isEmpty()) {
-            throw UsageMistake(QStringLiteral("Unexpected argument %1").arg(arguments.first()));
+            throw UsageMistake(arguments.first().startsWith(QStringLiteral("--"))
+                    ? QStringLiteral("Unknown or incomplete option: %1").arg(arguments.first())
+                    : QStringLiteral("Unexpected argument %1").arg(arguments.first()));
         }
-        if (scenarioGiven && scenario.isNull()) {
-            throw UsageMistake(QStringLiteral("--scenario needs a file name"));
+        if (json && csv) {
+            throw UsageMistake(QStringLiteral("--json and --csv exclude each other"));
         }
-        int seconds = kDefaultSeconds;
+        std::optional<int> seconds;
         if (!secondsText.isNull()) {
             bool ok = false;
             seconds = secondsText.toInt(&ok);
-            if (!ok || seconds <= 0 || seconds > 24 * 3600) {
+            if (!ok || *seconds <= 0 || *seconds > 24 * 3600) {
                 throw UsageMistake(
                     QStringLiteral("--seconds must be a whole number from 1 to 86400, not \"%1\"").arg(secondsText));
             }
         }
+        const DeviceFilter filter(filterText, kindText.isNull() ? QList<FieldKind>() : kindsArgument(kindText));
 
-        QStringList radioArguments;
-        if (demo)
-            radioArguments << QStringLiteral("--demo");
-        if (!scenario.isNull())
-            radioArguments << QStringLiteral("--scenario") << scenario;
-        const std::shared_ptr<BleCentral> central = createBleCentral(radioArguments);
+        const std::shared_ptr<BleCentral> central = co_await openRadio(radioArguments);
+        if (!seconds) {
+            // a replay lasts as long as its recording (and a moment to hand the last results on)
+            const auto* simulated = qobject_cast<SimulatedBleCentral*>(central.get());
+            const auto length = simulated ? simulated->recordingLength() : std::chrono::milliseconds(0);
+            seconds
+                = length.count() > 0 ? int(std::min<qint64>(24 * 3600, length.count() / 1000 + 2)) : kDefaultSeconds;
+        }
+        std::unique_ptr<ScanRecorder> recorder;
+        if (!recordPath.isNull()) {
+            try {
+                recorder = std::make_unique<ScanRecorder>(central, recordPath);
+            } catch (const ScanRecordingError& error) {
+                throw FileRejected(QString::fromUtf8(error.what()));
+            }
+        }
+        const QHash<QString, QString> localNames = co_await loadLocalNames(folder);
 
         const auto definitions = co_await LocalHWDefenitionsDataSource().load();
         const auto scanner = std::make_shared<LocalBluetoothScanner>(central);
@@ -98,35 +179,84 @@ namespace {
             = std::make_shared<DevicesRepository>(scanner, std::make_shared<const DeviceMapper>(definitions));
         const auto bloc = std::make_shared<ScanBloc>(repository);
 
+        // a countdown on a terminal, kept below what the scan prints
+        std::optional<StatusLine> countdown;
+        if (isTerminal(stderr)) {
+            countdown.emplace(err());
+        }
+        QString countdownText;
+
         bool failed = false;
+        QList<Device> last;
         const Subscription states = bloc->listen([&](const ScanState& state) {
             if (const auto* updated = std::get_if<ScanDevicesUpdated>(&state)) {
-                out() << (json ? jsonLine(updated->devices) + QLatin1Char('\n')
-                               : table(updated->devices) + QLatin1Char('\n'));
+                QList<Device> shown;
+                for (const Device& device : updated->devices) {
+                    if (filter.matches(device, localNames.value(device.key().str))) {
+                        shown << device;
+                    }
+                }
+                last = shown;
+                if (csv) {
+                    return; // the last list, at the end
+                }
+                if (countdown) {
+                    countdown->clear();
+                }
+                out() << (json ? jsonLine(shown) + QLatin1Char('\n')
+                               : table(shown, updated->devices.size(), filter.isActive()) + QLatin1Char('\n'));
                 out().flush();
+                if (countdown) {
+                    countdown->show(countdownText);
+                }
             } else if (std::holds_alternative<ScanError>(state)) {
                 failed = true;
             }
         });
         bloc->add(ScanRequest{});
-        co_await sleepFor(std::chrono::seconds(seconds));
+        for (int left = *seconds; left > 0; --left) {
+            if (countdown) {
+                countdownText = QStringLiteral("Scanning: %1 left").arg(clockTime(left));
+                countdown->show(countdownText);
+            }
+            co_await sleepFor(std::chrono::seconds(1));
+        }
+        if (countdown) {
+            countdown->clear();
+        }
 
         co_await bloc->close();
         co_await repository->stopScan();
+        if (csv) {
+            out() << QString::fromUtf8(exportDevices(last, localNames, ExportFormat::Csv));
+            out().flush();
+        }
+        int exitCode = exit_code::kDone;
+        if (recorder) {
+            if (!recorder->error().isEmpty()) {
+                err() << "scan: writing the recording \"" << recordPath << "\" failed: " << recorder->error() << "\n";
+                exitCode = exit_code::kFailed;
+            } else if (countdown) {
+                err() << "Recorded " << recorder->count() << " scan results in " << recordPath << "\n";
+            }
+        }
         if (failed) {
             err() << "scan: the device stream failed\n";
-            co_return 1;
+            exitCode = exit_code::kFailed;
         }
-        co_return 0;
+        co_return exitCode;
     }
 
 } // namespace
 
 CliCommand scanCommand()
 {
-    return {QStringLiteral("scan"), QStringLiteral("scan [--demo] [--scenario FILE] [--seconds N] [--json]"),
-        QStringLiteral("Scans for N seconds (default 10) and prints every device list shown to the user, in "
-                       "display order: a table, or with --json one JSON object per line."),
+    return {QStringLiteral("scan"), kUsage,
+        QStringLiteral("Scans for N seconds (default 10; a replay: its length) and prints every device list shown to "
+                       "the user, in display order: a table, with --json one JSON object per line, or with --csv "
+                       "the last list as CSV. --filter and --kind keep the devices the home page's search would "
+                       "show (address fragments, local and hardware names). --record writes every scan result "
+                       "received to a recording for --replay. --dir names the folder of the local names."),
         runScan};
 }
 

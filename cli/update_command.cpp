@@ -1,12 +1,16 @@
 // korvane-cli update: writes new firmware to one device (Nordic DFU package or Silicon Labs OTA image).
 #include "cli/cli_command.h"
 #include "cli/device_session.h"
+#include "cli/terminal.h"
 
 #include "app/features/dfu/data/dfu_repository.h"
 #include "app/features/dfu/domain/argument_error.h"
+#include "app/features/dfu/domain/firmware_file_rule.h"
 #include "app/ota_updater/general_exception.h"
 #include "platform/ble/simulated/profiles/firmware_profiles.h"
+#include "base/async/clock.h"
 #include "base/async/signal_wait.h"
+#include "platform/nordic_dfu/dfu_package.h"
 
 #include <QFileInfo>
 
@@ -17,7 +21,9 @@ namespace korvane::cli {
 
 namespace {
 
-    const QString kUsage = QStringLiteral("update MAC FILE  [--demo] [--scenario FILE]");
+    const QString kUsage = QStringLiteral("update MAC FILE  [--demo] [--scenario FILE] [--replay FILE [--speed N]]");
+    // the firmware page's words for a file of another kind
+    const QString kFileRule = QStringLiteral("Only .zip and .gbl firmware files can be selected.");
     // an update ends on its own (every wait of it is bounded); this only guards against a stall
     constexpr std::chrono::minutes kUpdateLimit{30};
 
@@ -38,6 +44,52 @@ namespace {
         return {};
     }
 
+    // How many firmware bytes the update sends: the images of a package, the whole OTA image; 0
+    // when unknown (a package that cannot be read is refused later by the update itself).
+    qint64 firmwareBytes(const QString& file)
+    {
+        if (file.endsWith(QStringLiteral(".gbl"), Qt::CaseInsensitive)) {
+            return QFileInfo(file).size();
+        }
+        try {
+            return DfuPackage::fromFile(file).totalFirmwareBytes();
+        } catch (const std::exception&) {
+            return 0;
+        }
+    }
+
+    // The progress of the upload on a terminal: one bar redrawn in place with the bytes sent, the
+    // speed and the time left; the final line stays.
+    class ProgressBar {
+    public:
+        explicit ProgressBar(qint64 totalBytes)
+            : m_total(totalBytes)
+            , m_line(out())
+        {
+        }
+
+        void show(int percent)
+        {
+            const std::int64_t now = m_clock->nowMicros();
+            const qint64 done = m_total * std::clamp(percent, 0, 100) / 100;
+            if (m_startMicros < 0) {
+                m_startMicros = now;
+                m_startBytes = done;
+            }
+            const double seconds = double(now - m_startMicros) / 1e6;
+            const double speed = seconds >= 0.5 && done > m_startBytes ? double(done - m_startBytes) / seconds : 0.0;
+            m_line.show(progressBar(percent, done, m_total, speed));
+        }
+        void clear() { m_line.clear(); }
+
+    private:
+        qint64 m_total;
+        StatusLine m_line;
+        std::shared_ptr<Clock> m_clock = systemClock();
+        std::int64_t m_startMicros = -1;
+        qint64 m_startBytes = 0;
+    };
+
     QCoro::Task<int> runUpdate(QStringList arguments)
     {
         const QStringList radio = takeRadioArguments(arguments);
@@ -46,9 +98,17 @@ namespace {
         }
         const QString mac = macArgument(arguments[0]);
         const QString file = arguments[1];
+        if (!isSelectableFirmwareFile(file)) {
+            throw FileRejected(kFileRule);
+        }
         const QFileInfo info(file);
         if (!info.isFile() || !info.isReadable()) {
             throw UsageMistake(QStringLiteral("Cannot read the firmware file \"%1\".").arg(file));
+        }
+        // a bar on a terminal, else one line per step
+        std::optional<ProgressBar> bar;
+        if (isTerminal(stdout)) {
+            bar.emplace(firmwareBytes(file));
         }
         std::shared_ptr<DeviceSession> session;
         int exitCode = 1;
@@ -70,6 +130,12 @@ namespace {
                     // a failure report carries no progress of its own: say how far the upload got
                     if (report.state == DFUState::failed)
                         shown.percent = std::max(report.percent, lastUploading);
+                    if (bar && report.state == DFUState::uploading) {
+                        bar->show(report.percent);
+                        return;
+                    }
+                    if (bar)
+                        bar->clear();
                     out() << progressLine(shown) << "\n";
                     out().flush();
                 });
@@ -78,10 +144,16 @@ namespace {
                 co_await signalWait;
             }
             QObject::disconnect(channel.get(), &DfuProgressChannel::progress, channel.get(), nullptr);
+            if (bar)
+                bar->clear();
             if (!channel->isClosed()) {
                 err() << "The update did not end in time.\n";
             }
             exitCode = completed ? 0 : 1;
+        } catch (const RadioUnusable&) {
+            throw; // one line and its own exit code (main)
+        } catch (const FileRejected&) {
+            throw;
         } catch (const Failure& failure) {
             err() << failure.message() << "\n";
         } catch (const ArgumentError& error) {
@@ -101,8 +173,8 @@ CliCommand updateCommand()
 {
     return {QStringLiteral("update"), kUsage,
         QStringLiteral("Updates a device's firmware: a Nordic DFU package (.zip) or a Silicon Labs OTA image "
-                       "(.gbl), chosen from the device's services; prints one line per progress step and exits 0 "
-                       "only when the update completed."),
+                       "(.gbl), chosen from the device's services; shows a progress bar on a terminal, else prints "
+                       "one line per progress step, and exits 0 only when the update completed."),
         runUpdate};
 }
 

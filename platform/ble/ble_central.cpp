@@ -34,6 +34,19 @@ BleSubscription BleCentral::subscriptionFor(
     return BleSubscription::Notify;
 }
 
+QCoro::Task<std::optional<BleUnusable>> BleCentral::checkUsable()
+{
+    switch (adapterState()) {
+    case BleAdapterState::Missing:
+        co_return BleUnusable{BleUnusableCause::NoAdapter, {}};
+    case BleAdapterState::Off:
+        co_return BleUnusable{BleUnusableCause::AdapterOff, {}};
+    case BleAdapterState::On:
+        break;
+    }
+    co_return std::nullopt;
+}
+
 QCoro::Task<> BleCentral::setNotifications(
     const QString& remoteId, const BleUuid& service, const BleUuid& characteristic, bool enable)
 {

@@ -29,12 +29,18 @@ struct BlePeripheral {
     QString platformName;
 };
 
+// Which packet of an advertising event a scan result reports. Stacks that merge the
+// advertisement and the scan response into one report, or do not say (Qt Bluetooth on every
+// system), give Unknown.
+enum class BlePacketKind { Unknown, Advertisement, ScanResponse };
+
 struct BleScanResult {
     BlePeripheral peripheral;
     BleAdvertisement advertisement;
     int rssi = 0;
     // local wall-clock time of reception, microseconds since the Unix epoch
     std::int64_t timeStampMicros = 0;
+    BlePacketKind packet = BlePacketKind::Unknown;
 };
 
 struct BleCharacteristic {
@@ -60,6 +66,16 @@ enum class BleSubscription { Off, Notify, Indicate };
 
 // The local adapter as the system reports it: none present, present but switched off, on.
 enum class BleAdapterState { Missing, Off, On };
+
+// Why the radio cannot be used: no adapter, the adapter switched off, the system's Bluetooth
+// service not running (or not answering), or this program not allowed to use it.
+enum class BleUnusableCause { NoAdapter, AdapterOff, ServiceNotRunning, NoPermission };
+
+struct BleUnusable {
+    BleUnusableCause cause = BleUnusableCause::NoAdapter;
+    // what the system said, for the curious; may be empty
+    QString detail;
+};
 
 // An error reported by the radio library: which operation failed, the numeric code, the
 // platform that reported it and its description.
@@ -174,6 +190,11 @@ public:
     // do that (the caller then asks the user); true when the request was made (the change itself
     // arrives through adapterStateChanged()).
     virtual QCoro::Task<bool> requestAdapterPowerOn() = 0;
+
+    // Looks whether the radio can be used now: none when it can, else why not. The default answers
+    // from adapterState(); a back end that can ask the system also tells a Bluetooth service that
+    // is not running and a missing permission.
+    virtual QCoro::Task<std::optional<BleUnusable>> checkUsable();
 
     // current ATT MTU of the link, 23 when none was negotiated
     virtual int mtu(const QString& remoteId) const = 0;

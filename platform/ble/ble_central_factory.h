@@ -4,6 +4,7 @@
 
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 
 namespace korvane {
@@ -14,12 +15,27 @@ inline constexpr const char* kBuiltInDemoScenario = ":/assets/demo_scenario.json
 // Chooses the radio from the command line:
 //   --demo           the simulated radio with the built-in demo scenario
 //   --scenario FILE  the simulated radio with the scenario in FILE
+//   --replay FILE    the simulated radio playing the scan recording in FILE (with --demo or
+//                    --scenario beside that scenario's devices, else alone); --speed N plays it N
+//                    times as fast (0.5: half as fast)
 //   otherwise        the Qt Bluetooth back end over the system's adapter
-// Throws std::runtime_error with a readable message when the scenario cannot be loaded.
-std::shared_ptr<BleCentral> createBleCentral(const QStringList& arguments);
+// Throws std::runtime_error with a readable message when the scenario or the recording cannot be
+// loaded or an option is incomplete. Each unusable line of a recording is given to `report` ("FILE
+// line N: why"; by default a warning of the log) and the rest is played.
+std::shared_ptr<BleCentral> createBleCentral(
+    const QStringList& arguments, const std::function<void(const QString&)>& report = {});
 
 // The scenario file the arguments ask for (the built-in one for --demo), or a null text
 // when the real radio is wanted. A "--scenario" without a file name is an error.
 QString scenarioPathFromArguments(const QStringList& arguments);
+
+// What --replay FILE and --speed N ask for: the recording (a null text without --replay) and the
+// speed (1 without --speed). Throws std::runtime_error for a missing file name, a speed that is
+// not a number above 0 or a --speed without --replay.
+struct ReplayChoice {
+    QString path;
+    double speed = 1.0;
+};
+ReplayChoice replayFromArguments(const QStringList& arguments);
 
 } // namespace korvane

@@ -6,15 +6,21 @@ using namespace korvane;
 
 namespace {
 
-Device device(DeviceKind kind, const QString& key, const QString& hardwareName = {}, bool iBeacon = false)
+enum class Beacon { None, Shown, Hidden };
+
+Device device(DeviceKind kind, const QString& key, const QString& hardwareName = {}, Beacon iBeacon = Beacon::None)
 {
     Metrics metrics;
     if (!hardwareName.isEmpty()) {
         metrics.deviceName = hardwareName;
     }
     metrics.sensorData.mac = key;
-    if (iBeacon) {
+    if (iBeacon != Beacon::None) {
         metrics.sensorData.uuid = QStringLiteral("c8fd1900-0000-4000-8000-000000000701");
+    }
+    if (iBeacon == Beacon::Shown) {
+        metrics.sensorData.major = 7;
+        metrics.sensorData.minor = 1;
     }
     switch (kind) {
     case DeviceKind::Telemetry:
@@ -69,13 +75,15 @@ TEST(DeviceFilter, KindsPickSensorsGatewaysAndBeaconsAndCombineWithTheQuery)
     const QList<Device> devices{
         device(DeviceKind::Telemetry, QStringLiteral("D4:3A:2C:10:00:01"), QStringLiteral("Climate")),
         device(DeviceKind::Host, QStringLiteral("D4:3A:2C:20:00:01"), QStringLiteral("Gateway")),
-        // a sensor sending an iBeacon frame is a beacon; so is a stranger's iBeacon
-        device(DeviceKind::Telemetry, QStringLiteral("C8:FD:19:00:07:01"), QStringLiteral("Beacon Tag"), true),
-        device(DeviceKind::Unknown, QStringLiteral("74:27:8B:DA:B6:44"), {}, true),
+        // a sensor showing its iBeacon frame is a beacon; so is a stranger's iBeacon
+        device(DeviceKind::Telemetry, QStringLiteral("C8:FD:19:00:07:01"), QStringLiteral("Beacon Tag"), Beacon::Shown),
+        device(DeviceKind::Unknown, QStringLiteral("74:27:8B:DA:B6:44"), {}, Beacon::Shown),
         device(DeviceKind::Unknown, QStringLiteral("66:55:44:33:22:11")),
+        // a sensor whose definition hides the iBeacon group keeps only the uuid: still a sensor
+        device(DeviceKind::Telemetry, QStringLiteral("D4:3A:2C:10:00:02"), QStringLiteral("Climate"), Beacon::Hidden),
     };
-    const FieldKind expectedKinds[]
-        = {FieldKind::Sensor, FieldKind::Gateway, FieldKind::Beacon, FieldKind::Beacon, FieldKind::Other};
+    const FieldKind expectedKinds[] = {FieldKind::Sensor, FieldKind::Gateway, FieldKind::Beacon, FieldKind::Beacon,
+        FieldKind::Other, FieldKind::Sensor};
     for (int i = 0; i < devices.size(); ++i) {
         EXPECT_EQ(fieldKindOf(devices[i]), expectedKinds[i]) << devices[i].key().str.toStdString();
     }
@@ -89,12 +97,13 @@ TEST(DeviceFilter, KindsPickSensorsGatewaysAndBeaconsAndCombineWithTheQuery)
         }
         return keys.join(QLatin1Char(' ')).toStdString();
     };
-    EXPECT_EQ(keysOf(DeviceFilter()), "D4:3A D4:3A C8:FD 74:27 66:55");
-    EXPECT_EQ(keysOf(DeviceFilter({}, {FieldKind::Sensor})), "D4:3A");
+    EXPECT_EQ(keysOf(DeviceFilter()), "D4:3A D4:3A C8:FD 74:27 66:55 D4:3A");
+    EXPECT_EQ(keysOf(DeviceFilter({}, {FieldKind::Sensor})), "D4:3A D4:3A");
     EXPECT_EQ(keysOf(DeviceFilter({}, {FieldKind::Gateway, FieldKind::Beacon})), "D4:3A C8:FD 74:27");
     EXPECT_EQ(keysOf(DeviceFilter({}, {FieldKind::Other})), "66:55");
     EXPECT_EQ(keysOf(DeviceFilter(QStringLiteral("d43a2c"), {FieldKind::Gateway})), "D4:3A");
     EXPECT_EQ(keysOf(DeviceFilter(QStringLiteral("climate"), {FieldKind::Beacon})), "");
+    EXPECT_EQ(keysOf(DeviceFilter(QStringLiteral("2c:10"), {FieldKind::Sensor})), "D4:3A D4:3A");
 
     EXPECT_EQ(fieldKindFromTag(QStringLiteral("Sensors")), FieldKind::Sensor);
     EXPECT_EQ(fieldKindFromTag(QStringLiteral("gateway")), FieldKind::Gateway);

@@ -40,4 +40,21 @@ noise="$(run 1 "OTA update of noise" D4:3A:2C:A0:00:10 "$work/noise.gbl")"
 # a Nordic device is refused a file that is not a package
 run 1 "Nordic with .gbl" D4:3A:2C:B0:00:20 "$work/image.gbl" >/dev/null
 run 2 "missing file" D4:3A:2C:B0:00:20 "$work/absent.zip" >/dev/null
+# the firmware page's rule: only .zip and .gbl files, refused before any radio work
+cp "$work/image.gbl" "$work/image.bin"
+[[ "$(run 2 "a .bin file" D4:3A:2C:A0:00:10 "$work/image.bin")" == "Only .zip and .gbl firmware files can be selected." ]] \
+    || { echo "a .bin file: not refused with the firmware page's words" >&2; exit 1; }
+
+# on a terminal: one progress bar redrawn in place (bytes, speed, time left), then the final line
+if command -v script >/dev/null; then
+    script -qefc "'$cli' update D4:3A:2C:A0:00:10 '$work/image.gbl' --demo" /dev/null >"$work/terminal.out" \
+        || { echo "update on a terminal failed:" >&2; cat "$work/terminal.out" >&2; exit 1; }
+    tr '\r' '\n' <"$work/terminal.out" | grep -q '^\[[#-]*\] *[0-9]*%  [0-9.]* [KM]*i*B of ' \
+        || { echo "update on a terminal: no progress bar" >&2; cat -v "$work/terminal.out" >&2; exit 1; }
+    if grep -q '^progress ' "$work/terminal.out"; then echo "progress lines on a terminal" >&2; exit 1; fi
+    grep -q 'completed 100%' "$work/terminal.out" || { echo "update on a terminal: not completed" >&2; exit 1; }
+    script -qefc "'$cli' scan --demo --seconds 2" /dev/null >"$work/countdown.out"
+    grep -q 'Scanning: 0:02 left' "$work/countdown.out" \
+        || { echo "scan on a terminal: no countdown" >&2; cat -v "$work/countdown.out" >&2; exit 1; }
+fi
 echo "update: ok"

@@ -67,15 +67,25 @@ namespace {
         Q_UNUSED(registered);
     }
 
-    // Every object BlueZ holds (ObjectManager.GetManagedObjects), or none when BlueZ does not answer
-    // within `limit`.
-    QCoro::Task<std::optional<BluezObjects>> askBluezObjects(std::chrono::milliseconds limit)
+    // BlueZ's answer to ObjectManager.GetManagedObjects: every object it holds, or the D-Bus error
+    // name ("org.freedesktop.DBus.Error.NoReply" when it did not answer within `limit`).
+    struct BluezAnswer {
+        std::optional<BluezObjects> objects;
+        QString errorName;
+        QString errorMessage;
+    };
+
+    QCoro::Task<BluezAnswer> askBluez(std::chrono::milliseconds limit)
     {
         registerBluezTypes();
+        QDBusConnection bus = QDBusConnection::systemBus();
+        if (!bus.isConnected()) {
+            co_return BluezAnswer{
+                std::nullopt, QStringLiteral("org.freedesktop.DBus.Error.Disconnected"), bus.lastError().message()};
+        }
         const QDBusMessage question = QDBusMessage::createMethodCall(QStringLiteral("org.bluez"), QStringLiteral("/"),
             QStringLiteral("org.freedesktop.DBus.ObjectManager"), QStringLiteral("GetManagedObjects"));
-        auto* watcher
-            = new QDBusPendingCallWatcher(QDBusConnection::systemBus().asyncCall(question, int(limit.count())));
+        auto* watcher = new QDBusPendingCallWatcher(bus.asyncCall(question, int(limit.count())));
         const std::unique_ptr<QDBusPendingCallWatcher, void (*)(QDBusPendingCallWatcher*)> owner(
             watcher, [](QDBusPendingCallWatcher* w) { w->deleteLater(); });
         if (!watcher->isFinished()) {
@@ -83,11 +93,18 @@ namespace {
             co_await signalWait;
         }
         if (!watcher->isFinished())
-            co_return std::nullopt;
+            co_return BluezAnswer{std::nullopt, QStringLiteral("org.freedesktop.DBus.Error.NoReply"), {}};
         const QDBusPendingReply<BluezObjects> reply(*watcher);
         if (reply.isError())
-            co_return std::nullopt;
-        co_return reply.value();
+            co_return BluezAnswer{std::nullopt, reply.error().name(), reply.error().message()};
+        co_return BluezAnswer{reply.value(), {}, {}};
+    }
+
+    // Every object BlueZ holds, or none when BlueZ does not answer within `limit`.
+    QCoro::Task<std::optional<BluezObjects>> askBluezObjects(std::chrono::milliseconds limit)
+    {
+        const BluezAnswer answer = co_await askBluez(limit);
+        co_return answer.objects;
     }
 #endif
 
@@ -770,6 +787,33 @@ void QtBleCentral::onBluezObjectsChanged(const QDBusMessage& message)
 }
 
 BleAdapterState QtBleCentral::adapterState() const { return m_adapterState; }
+
+#ifdef Q_OS_LINUX
+QCoro::Task<std::optional<BleUnusable>> QtBleCentral::checkUsable()
+{
+    const BluezAnswer answer = co_await askBluez(m_timing.usableQueryLimit);
+    if (!answer.objects) {
+        const QString& name = answer.errorName;
+        const QString detail = answer.errorMessage.isEmpty() ? name : name + QStringLiteral(": ") + answer.errorMessage;
+        if (name.endsWith(QStringLiteral(".AccessDenied")) || name.endsWith(QStringLiteral(".NotPermitted"))
+            || name.endsWith(QStringLiteral(".NotAuthorized"))) {
+            co_return BleUnusable{BleUnusableCause::NoPermission, detail};
+        }
+        // no system bus, nobody owning org.bluez, or no answer
+        co_return BleUnusable{BleUnusableCause::ServiceNotRunning, detail};
+    }
+    bool adapter = false;
+    for (auto it = answer.objects->cbegin(); it != answer.objects->cend(); ++it) {
+        const auto properties = it.value().find(QStringLiteral("org.bluez.Adapter1"));
+        if (properties == it.value().cend())
+            continue;
+        adapter = true;
+        if (properties->value(QStringLiteral("Powered")).toBool())
+            co_return std::nullopt;
+    }
+    co_return BleUnusable{adapter ? BleUnusableCause::AdapterOff : BleUnusableCause::NoAdapter, {}};
+}
+#endif
 
 QCoro::Task<bool> QtBleCentral::requestAdapterPowerOn()
 {

@@ -35,6 +35,8 @@ struct QtBleCentralTiming {
     std::chrono::milliseconds heldDeviceReport{30'000};
     // limit of the D-Bus question for the devices the stack holds (Linux)
     std::chrono::milliseconds heldDeviceQueryLimit{2000};
+    // limit of the D-Bus question whether the radio can be used (Linux)
+    std::chrono::milliseconds usableQueryLimit{3000};
 };
 
 // BleCentral over Qt Bluetooth (BlueZ on Linux, WinRT on Windows): continuous low-energy discovery
@@ -69,6 +71,10 @@ public:
     bool hasHeard(const QString& remoteId) const override { return m_devices.contains(remoteId); }
     BleAdapterState adapterState() const override;
     QCoro::Task<bool> requestAdapterPowerOn() override;
+#ifdef Q_OS_LINUX
+    // asks BlueZ over D-Bus: is it there, may we talk to it, has it a powered adapter
+    QCoro::Task<std::optional<BleUnusable>> checkUsable() override;
+#endif
     int mtu(const QString& remoteId) const override;
     QCoro::Task<int> requestMtu(const QString& remoteId, int mtu) override;
 

@@ -7,6 +7,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <cmath>
 
 namespace korvane {
 
@@ -71,6 +72,9 @@ SimulatedBleCentral::SimulatedBleCentral(SimulatedScenario scenario, std::shared
     for (SimulatedDeviceConfig& device : scenario.devices) {
         addPeripheral(std::move(device));
     }
+    m_replayTimer = new QTimer(this);
+    m_replayTimer->setSingleShot(true);
+    QObject::connect(m_replayTimer, &QTimer::timeout, this, [this] { replayDue(); });
     for (const SimulatedAdapterSwitch& change : scenario.adapterScript) {
         const auto due = std::chrono::milliseconds(std::llround(double(change.atMs) * m_timeScale));
         const bool on = change.poweredOn;
@@ -166,6 +170,10 @@ QCoro::Task<> SimulatedBleCentral::startScan()
         qDebug().noquote() << "demo radio: scan started";
     if (!wasScanning)
         Q_EMIT scanningChanged(true);
+    if (!m_replay.isEmpty() && !m_replayStartedMicros) {
+        m_replayStartedMicros = m_clock->nowMicros();
+        scheduleReplay();
+    }
     co_return;
 }
 
@@ -219,17 +227,79 @@ void SimulatedBleCentral::advertise(SimulatedPeripheral* device)
         return;
     }
     const QList<BleScanResult> packets = device->advertisingRound(elapsedScenarioMs(), m_clock->nowMicros());
-    for (BleScanResult result : packets) {
-        if (!result.peripheral.platformName.isEmpty()) {
-            m_names.insert(result.peripheral.remoteId, result.peripheral.platformName);
-        }
-        result.peripheral.platformName = m_names.value(result.peripheral.remoteId);
-        m_heard.insert(result.peripheral.remoteId);
-        m_lastScanResult = result;
-        Q_EMIT scanResult(result);
+    for (const BleScanResult& result : packets) {
+        receive(result);
         if (!m_scanning)
             return; // a listener stopped the scan
     }
+}
+
+void SimulatedBleCentral::receive(BleScanResult result)
+{
+    if (!result.peripheral.platformName.isEmpty()) {
+        m_names.insert(result.peripheral.remoteId, result.peripheral.platformName);
+    }
+    result.peripheral.platformName = m_names.value(result.peripheral.remoteId);
+    m_heard.insert(result.peripheral.remoteId);
+    m_lastScanResult = result;
+    Q_EMIT scanResult(result);
+}
+
+// ---- playing a recording
+
+void SimulatedBleCentral::playRecording(QList<RecordedScanResult> results, double speed)
+{
+    std::stable_sort(results.begin(), results.end(),
+        [](const RecordedScanResult& a, const RecordedScanResult& b) { return a.offsetMicros < b.offsetMicros; });
+    m_replay = std::move(results);
+    m_replayNext = 0;
+    m_replaySpeed = speed > 0 ? speed : 1.0;
+    m_replayStartedMicros.reset();
+    m_replayTimer->stop();
+    m_replayed.clear();
+    for (const RecordedScanResult& recorded : std::as_const(m_replay))
+        m_replayed.insert(recorded.result.peripheral.remoteId);
+    if (m_scanning) {
+        m_replayStartedMicros = m_clock->nowMicros();
+        scheduleReplay();
+    }
+}
+
+std::chrono::milliseconds SimulatedBleCentral::recordingLength() const
+{
+    if (m_replay.isEmpty())
+        return std::chrono::milliseconds(0);
+    return std::chrono::milliseconds(std::llround(double(m_replay.last().offsetMicros) / m_replaySpeed / 1000.0));
+}
+
+std::int64_t SimulatedBleCentral::replayDueMicros(qsizetype index) const
+{
+    return *m_replayStartedMicros + std::llround(double(m_replay.at(index).offsetMicros) / m_replaySpeed);
+}
+
+void SimulatedBleCentral::scheduleReplay()
+{
+    if (!m_replayStartedMicros || m_replayNext >= m_replay.size())
+        return;
+    const std::int64_t wait = replayDueMicros(m_replayNext) - m_clock->nowMicros();
+    // at least a millisecond, so that a clock that stands still does not keep the loop busy
+    m_replayTimer->start(std::chrono::milliseconds(std::max<std::int64_t>(1, (wait + 999) / 1000)));
+}
+
+void SimulatedBleCentral::replayDue()
+{
+    const QPointer<SimulatedBleCentral> self(this);
+    const std::int64_t now = m_clock->nowMicros();
+    while (m_replayNext < m_replay.size() && replayDueMicros(m_replayNext) <= now) {
+        BleScanResult result = m_replay.at(m_replayNext++).result;
+        if (!m_scanning || !m_adapterPoweredOn)
+            continue; // nobody listens: lost, as on air
+        result.timeStampMicros = now;
+        receive(std::move(result));
+        if (!self)
+            return; // a listener closed the radio
+    }
+    scheduleReplay();
 }
 
 // ---- links
@@ -270,6 +340,9 @@ QCoro::Task<> SimulatedBleCentral::connectNow(QString remoteId)
     // already linked. Anything else is refused at once, whether or not such a device is in range.
     if (!linked && !hasHeard(remoteId))
         throw radioError(operation, kUnknownDevice, kDeviceNotFound);
+    if (!device && m_replayed.contains(remoteId))
+        throw radioError(operation, kConnectFailed,
+            QStringLiteral("the device is only in the recording being played; it is not there to connect to"));
     if (!device)
         throw radioError(operation, kUnknownDevice, QStringLiteral("no device ") + remoteId);
     if (linked) {

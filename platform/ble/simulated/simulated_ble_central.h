@@ -2,6 +2,7 @@
 
 #include "base/async/clock.h"
 #include "platform/ble/ble_central.h"
+#include "platform/ble/scan_recording.h"
 #include "platform/ble/simulated/simulated_peripheral.h"
 #include "platform/ble/simulated/simulated_profile.h"
 #include "platform/ble/simulated/simulated_scenario.h"
@@ -39,6 +40,16 @@ public:
     bool isAdapterPoweredOn() const { return m_adapterPoweredOn; }
     // scenario milliseconds since the radio was made (real time divided by the time scale)
     std::int64_t elapsedScenarioMs() const;
+    // Plays recorded scan results, a source beside the scenario's devices. Each result is received
+    // its offset divided by `speed` after the first start of a scan, stamped with the time of
+    // reception, and only while scanning with the adapter on (a result due at another time is lost,
+    // as on air). Names and heard addresses are kept as for any received result. A device that is
+    // only in the recording is not there: a connect to it fails.
+    void playRecording(QList<RecordedScanResult> results, double speed = 1.0);
+    // how long the recording given to playRecording lasts at its speed
+    std::chrono::milliseconds recordingLength() const;
+    // how many of its results are not yet due
+    qsizetype recordingLeft() const { return m_replay.size() - m_replayNext; }
 
     // ---- BleCentral
     void setDebugLogging(bool on) override;
@@ -72,6 +83,11 @@ private:
     void startAdvertising(SimulatedPeripheral* device);
     void advertise(SimulatedPeripheral* device);
     void stopAdvertising();
+    // reports one received result: remembers its name and address, then emits it
+    void receive(BleScanResult result);
+    void scheduleReplay();
+    void replayDue();
+    std::int64_t replayDueMicros(qsizetype index) const;
     void onLinkChanged(const QString& remoteId, bool up);
     SimulatedPeripheral* linkedPeripheral(const QString& operation, const QString& remoteId) const;
     SimulatedCharacteristic* findCharacteristic(const QString& operation, SimulatedPeripheral* device,
@@ -99,6 +115,13 @@ private:
     QHash<QString, BleConnectionState> m_states;
     QHash<QString, QList<BleService>> m_discovered;
     std::optional<BleScanResult> m_lastScanResult;
+    // the recording being played, sorted by offset; the next result to receive; when it started
+    QList<RecordedScanResult> m_replay;
+    qsizetype m_replayNext = 0;
+    double m_replaySpeed = 1.0;
+    std::optional<std::int64_t> m_replayStartedMicros;
+    QTimer* m_replayTimer = nullptr;
+    QSet<QString> m_replayed;
     bool m_scanning = false;
     bool m_adapterPoweredOn = true;
     bool m_debug = false;

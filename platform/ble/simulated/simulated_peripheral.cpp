@@ -119,6 +119,7 @@ QList<BleScanResult> SimulatedPeripheral::advertisingRound(std::int64_t elapsedM
         // the scan response is received a little weaker or stronger, as on air
         result.rssi = packet.scanResponse ? m_rssi - 1 : m_rssi;
         result.timeStampMicros = timeStampMicros;
+        result.packet = packet.scanResponse ? BlePacketKind::ScanResponse : BlePacketKind::Advertisement;
         results.append(std::move(result));
     }
     return results;

@@ -1,6 +1,7 @@
 #include "app/features/dfu/presentation/dfu_bloc.h"
 
 #include "app/features/dfu/domain/argument_error.h"
+#include "app/features/dfu/domain/firmware_file_rule.h"
 #include "base/async/signal_wait.h"
 
 #include <QLoggingCategory>
@@ -10,17 +11,6 @@
 Q_LOGGING_CATEGORY(lcDfuBloc, "korvane.dfu.bloc")
 
 namespace korvane {
-
-namespace {
-
-    // The text after the last "." in lower case; the whole name when it has none.
-    QString extensionOf(const QString& name)
-    {
-        const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
-        return (dot < 0 ? name : name.mid(dot + 1)).toLower();
-    }
-
-} // namespace
 
 QString stateName(const DfuState& state)
 {
@@ -63,8 +53,7 @@ QCoro::Task<> DfuBloc::onSelectFile()
     if (!picked) {
         co_return; // cancelled
     }
-    const QString extension = extensionOf(picked->name);
-    if (extension != QLatin1String("zip") && extension != QLatin1String("gbl")) {
+    if (!isSelectableFirmwareFile(picked->name)) {
         rejectSelectedFile(DfuFileSelectionFailure::unsupported);
         co_return;
     }

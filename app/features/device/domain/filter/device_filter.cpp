@@ -39,7 +39,8 @@ FieldKind fieldKindOf(const Device& device)
     if (device.isHost()) {
         return FieldKind::Gateway;
     }
-    if (device.metrics().sensorData.uuid) {
+    const SensorData& data = device.metrics().sensorData;
+    if (data.major || data.minor) {
         return FieldKind::Beacon;
     }
     return device.isTelemetry() ? FieldKind::Sensor : FieldKind::Other;

@@ -10,9 +10,10 @@
 namespace korvane {
 
 // What a technician looks for in a list: a sensor, a gateway or a beacon. A device has exactly
-// one: a host gateway is a gateway; any other device whose readings carry an iBeacon frame
-// (`uuid` present after its hardware definition's clearing) is a beacon; a remaining telemetry
-// device is a sensor; everything else is of no kind (Other).
+// one: a host gateway is a gateway; any other device that shows iBeacon readings (`major` or
+// `minor` present after its hardware definition's clearing: a definition that hides the iBeacon
+// group leaves only `uuid`, and such a device is not shown as a beacon) is a beacon; a remaining
+// telemetry device is a sensor; everything else is of no kind (Other).
 enum class FieldKind { Sensor, Gateway, Beacon, Other };
 
 FieldKind fieldKindOf(const Device& device);
