@@ -127,6 +127,8 @@ namespace {
         };
         SensorData beacon = readings(QStringLiteral("D4:3A:2C:20:00:01"));
         beacon.uuid = QStringLiteral("e2c56db5-dffb-48d2-b060-d0f5a71096e0");
+        beacon.major = 1;
+        beacon.minor = 2;
         return {TelemetryDevice(DeviceKey{QStringLiteral("D4:3A:2C:10:00:01")},
                     Metrics{readings(QStringLiteral("D4:3A:2C:10:00:01")), QStringLiteral("Climate TH-1"), stamp}),
             HostDevice(DeviceKey{QStringLiteral("E0:6A:3D:00:00:01")},

@@ -449,8 +449,11 @@ namespace {
             }
             return keys;
         };
-        QStringList expected = shownKeys().filter(QStringLiteral("D4:3A:2C:10:00:0"));
-        ASSERT_EQ(expected.size(), 2) << shownKeys().join(QLatin1Char(' ')).toStdString();
+        // both climate sensors listed (the demo devices come one after another)
+        ASSERT_TRUE(
+            harness->waitFor([&] { return shownKeys().filter(QStringLiteral("D4:3A:2C:10:00:0")).size() == 2; }, 10s))
+            << shownKeys().join(QLatin1Char(' ')).toStdString();
+        const QStringList expected = shownKeys().filter(QStringLiteral("D4:3A:2C:10:00:0"));
         harness->type(QStringLiteral("3a2c1000"));
         ASSERT_TRUE(harness->waitFor([&] { return model()->rowCount() == 2; }))
             << model()->rowCount() << " of " << model()->totalCount();
@@ -508,7 +511,9 @@ namespace {
             clock->advance(3s);
             ASSERT_TRUE(harness->waitFor([&] { return history->sampleCount(key) > before; }, 5s)) << i;
         }
-        EXPECT_EQ(itemsNamed(QStringLiteral("historyChart_rssi")).size(), 0) << "no chart while collapsed";
+        EXPECT_EQ(
+            itemsNamed(QStringLiteral("historyChart_rssi"), harness->find(QStringLiteral("zoomStage2"))).size(), 0)
+            << "no chart while collapsed";
 
         model()->setExpanded(key, true);
         QQuickItem* card = nullptr;
@@ -545,6 +550,7 @@ namespace {
             },
             card);
         ASSERT_NE(hex, nullptr);
+        harness->scrollIntoView(harness->find(QStringLiteral("rawPanel"), card));
         harness->screenshot(QStringLiteral("home"), QStringLiteral("expanded_chart_raw"));
 
         QGuiApplication::clipboard()->clear();
