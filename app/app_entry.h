@@ -18,3 +18,9 @@ extern "C" KORVANE_APP_EXPORT bool korvane_app_run(QQuickWindow* window, const Q
 
 // the symbol name the runner resolves
 #define KORVANE_APP_ENTRY_SYMBOL "korvane_app_run"
+
+// A boolean property of the window: true while the application holds its first frame back (start-up
+// registers its services). The runner keeps the window off screen until a frame is drawn while it
+// is false, so the first picture the user sees is the application's first page (or the start-up
+// error screen), never an empty or wrongly coloured window.
+#define KORVANE_FIRST_FRAME_HELD_PROPERTY "korvaneFirstFrameHeld"

@@ -11,16 +11,16 @@
 using namespace korvane;
 
 // The application's entry: registers the native back ends and the view types, then starts the
-// start-up sequence in the runner's window (splash, registration, application root or the
-// start-up error screen). The sequence goes on in the runner's event loop.
+// start-up sequence in the runner's window (first frame held, registration, application root or
+// the start-up error screen). The sequence goes on in the runner's event loop.
 extern "C" bool korvane_app_run(QQuickWindow* window, const QStringList* arguments)
 {
     if (window == nullptr) {
         return false;
     }
-    registerPlatformServices(arguments != nullptr ? *arguments : QStringList());
+    const PlatformServicesReport platform = registerPlatformServices(arguments != nullptr ? *arguments : QStringList());
     prepareViews();
-    auto* startUp = new ApplicationStartUp(window, registrationStages());
+    auto* startUp = new ApplicationStartUp(window, registrationStages(platform.radioFailure));
     startUp->start();
-    return startUp->rootItem() != nullptr;
+    return true;
 }

@@ -13,6 +13,7 @@
 #include <QStringList>
 
 #include <cstdio>
+#include <memory>
 
 namespace {
 
@@ -107,13 +108,17 @@ int main(int argc, char* argv[])
     QQuickWindow window;
     window.setTitle(QStringLiteral("korvane"));
     window.setGeometry(10, 10, 1280, 720);
-    // Qt draws only windows on screen: keep the window transparent until its first frame is
-    // drawn, so that it is first seen with content
+    // Qt draws only windows on screen: keep the window transparent until the first frame the
+    // application does not hold back is drawn, so that it is first seen with content
     if (showsWindows()) {
         window.setOpacity(0.0);
-        QObject::connect(
-            &window, &QQuickWindow::frameSwapped, &window, [&window] { window.setOpacity(1.0); },
-            Qt::SingleShotConnection);
+        auto shown = std::make_shared<QMetaObject::Connection>();
+        *shown = QObject::connect(&window, &QQuickWindow::frameSwapped, &window, [&window, shown] {
+            if (!window.property(KORVANE_FIRST_FRAME_HELD_PROPERTY).toBool()) {
+                window.setOpacity(1.0);
+                QObject::disconnect(*shown);
+            }
+        });
     }
 
     QStringList arguments = QCoreApplication::arguments();

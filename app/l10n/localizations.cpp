@@ -1,6 +1,7 @@
 #include "app/l10n/localizations.h"
 
 #include "app/l10n/locale_notifier.h"
+#include "app/l10n/toolkit_translations.h"
 
 namespace korvane {
 
@@ -56,6 +57,7 @@ void Localizations::reload()
     }
     m_current = next.release();
     m_current->setParent(this);
+    ToolkitTranslations::use(QLocale(m_current->localeName()));
 }
 
 } // namespace korvane

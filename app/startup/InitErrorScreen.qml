@@ -1,71 +1,82 @@
 import QtQuick
-import QtQuick.Controls
-import QtQuick.Layouts
+import QtQuick.Controls.Basic as Basic
 import Korvane.Common
 
-// Shown for the rest of the run when start-up fails. Its own shell in the theme's fixed colours,
-// independent of the user's theme and language.
-Page {
+// Shown for the rest of the run when start-up fails: a screen of its own outside the application
+// (plain items in fixed colours, not the application's style), the same whatever the user's theme
+// and language. A red bar with the title; under it the error's text form, "Stack trace:" and the
+// trace as selectable monospace text, scrolling when taller than the window.
+Rectangle {
     id: screen
 
     property string errorText
     property string stackTrace
 
-    // (qmllint of Qt 6.4 knows no type for a control's locale)
-    locale: Qt.locale("en_US") // qmllint disable
+    color: Theme.fixedColors.startupBackground
 
-    header: ToolBar {
-        background: Rectangle { color: Theme.fixedColors.startupError }
-        Label {
+    Rectangle {
+        id: bar
+        width: parent.width
+        height: 56
+        color: Theme.fixedColors.startupError
+
+        Text {
             objectName: "title"
             anchors.verticalCenter: parent.verticalCenter
             x: 16
             text: "Ошибка запуска"
             color: Theme.fixedColors.onStartupError
             font.pixelSize: 20
+            font.weight: Font.Medium
         }
     }
 
-    ScrollView {
+    Flickable {
         id: scroll
-        anchors.fill: parent
-        contentWidth: availableWidth
+        objectName: "errorContent"
+        anchors.top: bar.bottom
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.bottom: parent.bottom
+        clip: true
+        contentWidth: width
+        contentHeight: content.height + 32
+        boundsBehavior: Flickable.StopAtBounds
+        Basic.ScrollBar.vertical: Basic.ScrollBar {}
 
-        ColumnLayout {
-            width: scroll.availableWidth
+        Column {
+            id: content
+            x: 16
+            y: 16
+            width: scroll.width - 32
             spacing: 16
 
-            Item { Layout.preferredHeight: 0 }
-
-            Label {
+            Text {
                 objectName: "errorText"
-                Layout.fillWidth: true
-                Layout.leftMargin: 16
-                Layout.rightMargin: 16
+                width: parent.width
                 text: screen.errorText
                 wrapMode: Text.Wrap
+                color: Theme.fixedColors.startupText
                 font.pointSize: 16
                 font.weight: Font.Medium
             }
 
-            Label {
+            Text {
                 objectName: "stackTraceLabel"
-                Layout.leftMargin: 16
                 text: "Stack trace:"
+                color: Theme.fixedColors.startupText
                 font.bold: true
             }
 
             TextEdit {
                 objectName: "stackTrace"
-                Layout.fillWidth: true
-                Layout.leftMargin: 16
-                Layout.rightMargin: 16
-                Layout.bottomMargin: 16
+                width: parent.width
                 text: screen.stackTrace
                 readOnly: true
                 selectByMouse: true
                 selectByKeyboard: true
                 wrapMode: TextEdit.Wrap
+                color: Theme.fixedColors.startupText
                 font.family: "monospace"
                 font.pointSize: 12
             }

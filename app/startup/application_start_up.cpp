@@ -3,6 +3,7 @@
 #include "base/async/timeout.h"
 #include "base/errors/app_exception.h"
 #include "base/errors/failure.h"
+#include "app/app_entry.h"
 #include "app/startup/qml_types.h"
 
 #include <QDebug>
@@ -97,9 +98,20 @@ QCoro::Task<> ApplicationStartUp::run(
     }
 }
 
-void ApplicationStartUp::initSplashScreen() { m_root = showInWindow(splashScreenUrl, {}); }
+void ApplicationStartUp::initSplashScreen()
+{
+    if (m_window) {
+        m_window->setProperty(KORVANE_FIRST_FRAME_HELD_PROPERTY, true);
+    }
+}
 
-void ApplicationStartUp::releaseSplashScreen() { delete m_root.data(); }
+void ApplicationStartUp::releaseSplashScreen()
+{
+    if (m_window) {
+        m_window->setProperty(KORVANE_FIRST_FRAME_HELD_PROPERTY, false);
+        m_window->update();
+    }
+}
 
 void ApplicationStartUp::showApplicationRoot()
 {

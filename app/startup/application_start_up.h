@@ -28,10 +28,11 @@ struct StartUpError {
 // Turns a caught start-up error into its text form and stack trace.
 StartUpError describeStartUpError(std::exception_ptr error, std::chrono::milliseconds initLimit);
 
-// Runs the application in the runner's window: holds the splash screen while the registration
-// sequence runs (within the time limit), then shows the application root, or, on any error or
-// the timeout, the start-up error screen for the rest of the run (a registration that completes
-// after the timeout changes nothing).
+// Runs the application in the runner's window: holds the first frame back while the registration
+// sequence runs (within the time limit; the window shows nothing meanwhile, see
+// KORVANE_FIRST_FRAME_HELD_PROPERTY), then shows the application root, or, on any error or the
+// timeout, the start-up error screen for the rest of the run (a registration that completes after
+// the timeout changes nothing).
 class ApplicationStartUp : public QObject {
     Q_OBJECT
 public:
@@ -39,19 +40,19 @@ public:
     Q_ENUM(Phase)
 
     static inline const QUrl appRootUrl{QStringLiteral("qrc:/qt/qml/Korvane/AppRoot.qml")};
-    static inline const QUrl splashScreenUrl{QStringLiteral("qrc:/qt/qml/Korvane/startup/SplashScreen.qml")};
     static inline const QUrl initErrorScreenUrl{QStringLiteral("qrc:/qt/qml/Korvane/startup/InitErrorScreen.qml")};
 
     ApplicationStartUp(QQuickWindow* window, std::vector<InitStage> stages, StartUpTimings timings = {},
         ServiceLocator& locator = sl());
     ~ApplicationStartUp() override;
 
-    // Holds the splash screen and starts the registration; returns at once.
+    // Holds the first frame and starts the registration; returns at once.
     void start();
 
     Phase phase() const { return m_phase; }
     QQmlEngine* engine() const { return m_engine; }
-    // the item shown in the window (splash, application root or error screen)
+    // the item shown in the window (none while the first frame is held, then the application root
+    // or the error screen)
     QQuickItem* rootItem() const { return m_root; }
     const StartUpError& error() const { return m_error; }
 

@@ -8,11 +8,23 @@
 
 namespace korvane {
 
-std::vector<InitStage> registrationStages()
+namespace {
+
+    QCoro::Task<> initializeRadioAndBluetoothModule(ServiceLocator& locator, std::exception_ptr radioFailure)
+    {
+        if (radioFailure) {
+            std::rethrow_exception(radioFailure);
+        }
+        co_await initializeBluetoothModule(locator);
+    }
+
+} // namespace
+
+std::vector<InitStage> registrationStages(std::exception_ptr radioFailure)
 {
     return {
         [](ServiceLocator& locator) { return initializeCoreServices(locator); },
-        initializeBluetoothModule,
+        [radioFailure](ServiceLocator& locator) { return initializeRadioAndBluetoothModule(locator, radioFailure); },
         initializeUserDataModule,
         initializeLocationServices,
         initializePermissions,

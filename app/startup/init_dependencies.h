@@ -7,6 +7,7 @@
 #include <qcoro/qcorotask.h>
 
 #include <chrono>
+#include <exception>
 #include <functional>
 #include <vector>
 
@@ -16,8 +17,10 @@ namespace korvane {
 using InitStage = std::function<QCoro::Task<>(ServiceLocator&)>;
 
 // The registration sequence, in its fixed order: core services, the Bluetooth module, the
-// device user data module, location services, permissions.
-std::vector<InitStage> registrationStages();
+// device user data module, location services, permissions. When the radio could not be made
+// (`radioFailure`), the Bluetooth stage ends start-up with that error, so the error screen names
+// the cause instead of a home page that never finds a device.
+std::vector<InitStage> registrationStages(std::exception_ptr radioFailure = nullptr);
 
 // Runs the stages one after another, each awaited before the next.
 QCoro::Task<> initDependencies(ServiceLocator& locator, std::vector<InitStage> stages = registrationStages());

@@ -86,6 +86,9 @@ namespace {
 
         void frameDrawn()
         {
+            if (m_window->property(KORVANE_FIRST_FRAME_HELD_PROPERTY).toBool()) {
+                return; // the application holds its first frame back: nothing to show yet
+            }
             if (m_cloakedHost != nullptr) {
                 const BOOL cloak = FALSE;
                 ::DwmSetWindowAttribute(m_cloakedHost, DWMWA_CLOAK, &cloak, sizeof(cloak));

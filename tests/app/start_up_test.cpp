@@ -17,9 +17,14 @@
 #include "platform/app_dirs/app_dirs.h"
 #include "platform/ble/ble_central.h"
 #include "platform/preferences/preferences_store.h"
+#include "app/app_entry.h"
+#include "app/common/theme/app_theme.h"
 #include "tests/support/gate.h"
+#include "tests/support/message_capture.h"
 #include "tests/support/run_task.h"
 
+#include <QFile>
+#include <QFont>
 #include <QQmlEngine>
 #include <QQuickWindow>
 #include <QTemporaryDir>
@@ -88,13 +93,17 @@ TEST_F(StartUpTest, HangingStageEndsOnTheErrorScreenEvenWhenItCompletesLater)
     // the start-up's own time limit races the stage, so it stays a short real time
     ApplicationStartUp* startUp = startWith({hanging}, StartUpTimings{20ms});
     EXPECT_EQ(startUp->phase(), ApplicationStartUp::Phase::SplashHeld);
-    ASSERT_NE(startUp->rootItem(), nullptr); // the splash screen
+    // the first frame is held back: nothing in the window, and the runner told to keep it hidden
+    EXPECT_EQ(startUp->rootItem(), nullptr);
+    EXPECT_TRUE(m_window->contentItem()->childItems().isEmpty());
+    EXPECT_TRUE(m_window->property(KORVANE_FIRST_FRAME_HELD_PROPERTY).toBool());
 
     ASSERT_TRUE(spinUntil([&] { return startUp->phase() == ApplicationStartUp::Phase::Failed; }));
     const QString expected = QStringLiteral("TimeoutException after 0:00:00.020000: ") + initTimeoutMessage;
     EXPECT_EQ(startUp->error().text, expected);
     QQuickItem* screen = startUp->rootItem();
     ASSERT_NE(screen, nullptr);
+    EXPECT_FALSE(m_window->property(KORVANE_FIRST_FRAME_HELD_PROPERTY).toBool());
     EXPECT_EQ(textOf(screen, "title"), QStringLiteral("Ошибка запуска"));
     EXPECT_EQ(textOf(screen, "errorText"), expected);
     EXPECT_EQ(textOf(screen, "stackTraceLabel"), QStringLiteral("Stack trace:"));
@@ -155,6 +164,65 @@ TEST_F(StartUpTest, MissingEnvironmentFileStillReachesTheApplicationRoot)
     auto reporter = std::dynamic_pointer_cast<JsonLinesCrashReporter>(FailureHandler::instance().crashReporter());
     ASSERT_NE(reporter, nullptr);
     EXPECT_TRUE(reporter->filePath().startsWith(m_dataDir.path()));
+}
+
+TEST_F(StartUpTest, TheErrorScreenStandsOutsideTheThemeWithItsOwnSizes)
+{
+    test::MessageCapture capture; // binding loops and layout warnings
+    m_window->resize(320, 200); // much smaller than the trace: the content scrolls
+    struct LongError : AppException {
+        LongError()
+            : AppException(QStringLiteral("a long error text that wraps over several lines of the narrow window"))
+        {
+        }
+    };
+    std::vector<InitStage> stages{[](ServiceLocator&) -> QCoro::Task<> {
+        co_await sleepFor(1ms);
+        throw LongError();
+    }};
+    ApplicationStartUp* startUp = startWith(stages);
+    ASSERT_TRUE(spinUntil([&] { return startUp->phase() == ApplicationStartUp::Phase::Failed; }));
+    QQuickItem* screen = startUp->rootItem();
+    ASSERT_NE(screen, nullptr);
+    drainEvents();
+
+    const AppFixedColors fixed;
+    EXPECT_EQ(screen->property("color").value<QColor>(), fixed.startupBackground);
+    const auto font = [&](const char* name) {
+        QObject* item = screen->findChild<QObject*>(QString::fromLatin1(name));
+        return item ? item->property("font").value<QFont>() : QFont();
+    };
+    EXPECT_EQ(font("errorText").pointSize(), 16);
+    EXPECT_EQ(font("errorText").weight(), QFont::Medium);
+    EXPECT_TRUE(font("stackTraceLabel").bold());
+    EXPECT_EQ(font("stackTrace").pointSize(), 12);
+    EXPECT_EQ(font("stackTrace").family(), QStringLiteral("monospace"));
+    auto* content = screen->findChild<QQuickItem*>(QStringLiteral("errorContent"));
+    ASSERT_NE(content, nullptr);
+    EXPECT_GT(content->property("contentHeight").toReal(), content->height());
+    EXPECT_LE(screen->findChild<QQuickItem*>(QStringLiteral("errorText"))->width(), m_window->width());
+    EXPECT_TRUE(capture.containing(QStringLiteral("Binding loop")).isEmpty())
+        << capture.messages().join(u'\n').toStdString();
+    EXPECT_TRUE(capture.containing(QStringLiteral("InitErrorScreen")).isEmpty())
+        << capture.messages().join(u'\n').toStdString();
+}
+
+TEST_F(StartUpTest, AScenarioThatCannotBeUsedEndsOnTheErrorScreenNamingTheFileAndTheEntry)
+{
+    const QString path = m_dataDir.filePath(QStringLiteral("site.json"));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(R"({"devices": [{"id": "D4:3A:2C:10:00:01", "faults": {"conectFailures": 1}}]})");
+    file.close();
+
+    const PlatformServicesReport platform = registerPlatformServices({QStringLiteral("--scenario"), path});
+    ApplicationStartUp* startUp = startWith(registrationStages(platform.radioFailure));
+    ASSERT_TRUE(spinUntil([&] { return startUp->phase() != ApplicationStartUp::Phase::SplashHeld; }));
+    ASSERT_EQ(startUp->phase(), ApplicationStartUp::Phase::Failed);
+    const QString shown = textOf(startUp->rootItem(), "errorText");
+    EXPECT_TRUE(shown.contains(path)) << shown.toStdString();
+    EXPECT_TRUE(shown.contains(QStringLiteral("devices[0]"))) << shown.toStdString();
+    EXPECT_TRUE(shown.contains(QStringLiteral("conectFailures"))) << shown.toStdString();
 }
 
 TEST_F(StartUpTest, RegistrationFailuresAreIndependent)

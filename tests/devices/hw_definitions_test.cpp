@@ -1,5 +1,6 @@
 #include "app/features/device/data/hw_definitions/hw_definitions.h"
 #include "app/features/device/data/hw_definitions/local_hw_definitions_data_source.h"
+#include "tests/support/message_capture.h"
 #include "tests/support/run_task.h"
 
 #include <gtest/gtest.h>
@@ -11,19 +12,8 @@ using namespace korvane;
 
 namespace {
 
-QStringList capturedWarnings;
-
-void captureMessages(QtMsgType, const QMessageLogContext&, const QString& message) { capturedWarnings << message; }
-
-struct MessageCapture {
-    QtMessageHandler previous;
-    MessageCapture()
-        : previous(qInstallMessageHandler(captureMessages))
-    {
-        capturedWarnings.clear();
-    }
-    ~MessageCapture() { qInstallMessageHandler(previous); }
-};
+using test::MessageCapture;
+const QStringList& capturedWarnings = MessageCapture::messages();
 
 SensorData allReadings()
 {

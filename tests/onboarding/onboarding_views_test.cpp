@@ -9,6 +9,7 @@
 #include "app/di/service_locator.h"
 #include "app/features/bluetooth_status/presentation/bluetooth_status_bloc_adapter.h"
 #include "app/features/location_status/presentation/location_status_bloc_adapter.h"
+#include "app/features/permissions/data/permissions_data_source.h"
 #include "app/features/permissions/presentation/bluetooth_permission_bloc_adapter.h"
 #include "app/l10n/locale_notifier.h"
 #include "platform/ble/simulated/simulated_ble_central.h"
@@ -18,6 +19,7 @@
 #include "tests/shell/fake_preferences_store.h"
 #include "tests/support/quick/quick_harness.h"
 #include "tests/support/run_task.h"
+#include "tests/support/spin.h"
 
 #include <QQmlEngine>
 #include <QQmlExpression>
@@ -42,6 +44,18 @@ namespace {
     };
 
     // Stands for the route's completion action; counts its runs.
+    // Grants everything and counts the Bluetooth questions asked.
+    class CountingPermissions final : public PermissionsDataSource {
+    public:
+        QCoro::Task<PermissionStatus> requestBluetoothPermissions() override
+        {
+            ++asked;
+            co_return PermissionStatus::granted;
+        }
+        QCoro::Task<PermissionStatus> requestLocationPermissions() override { co_return PermissionStatus::granted; }
+        int asked = 0;
+    };
+
     class CompletionCounter : public QObject {
         Q_OBJECT
     public:
@@ -67,6 +81,8 @@ namespace {
             test::runTask(initializeBluetoothModule(sl()));
             test::runTask(initializeLocationServices(sl()));
             test::runTask(initializePermissions(sl()));
+            sl().unregister<PermissionsDataSource>();
+            sl().registerSingleton<PermissionsDataSource>(permissions);
             sl().unregister<LocationService>();
             sl().registerSingleton<LocationService>(location);
             launcher = std::make_shared<RefusingUrlLauncher>();
@@ -126,6 +142,7 @@ namespace {
         std::shared_ptr<SwitchableLocationService> location = std::make_shared<SwitchableLocationService>(false);
         // the adapter whose state the Bluetooth status follows
         std::shared_ptr<SimulatedBleCentral> radio = std::make_shared<SimulatedBleCentral>(SimulatedScenario{});
+        std::shared_ptr<CountingPermissions> permissions = std::make_shared<CountingPermissions>();
         std::shared_ptr<RefusingUrlLauncher> launcher;
         std::unique_ptr<QuickHarness> harness;
         CompletionCounter completion;
@@ -188,8 +205,18 @@ namespace {
         QQuickItem* card = harness->find(QStringLiteral("bluetoothStatus"));
         ASSERT_NE(card, nullptr);
         ASSERT_TRUE(harness->waitFor([&] { return !card->property("ok").toBool(); }));
+        QQuickItem* enable = harness->find(QStringLiteral("statusActionButton"), card);
+        ASSERT_NE(enable, nullptr);
+        EXPECT_EQ(enable->property("text").toString(), QStringLiteral("Включить Bluetooth")); // Russian by default
         ASSERT_TRUE(clickNext());
         EXPECT_EQ(introIndex(), 4) << "not ready: the user stays";
+
+        // an adapter whose state is not known (missing, or the system cannot tell) is not ready either
+        bluetoothStatus()->bloc()->add(BluetoothStatusChanged{BluetoothStatus::unavailable});
+        ASSERT_TRUE(harness->waitFor([&] { return bluetoothStatus()->state() == "BluetoothStatusLoading"; }));
+        EXPECT_FALSE(card->property("ok").toBool());
+        EXPECT_NE(harness->find(QStringLiteral("statusActionButton"), card), nullptr);
+        EXPECT_FALSE(harness->root()->property("canProceed").toBool());
 
         ASSERT_TRUE(harness->click(harness->find(QStringLiteral("statusActionButton"), card)));
         ASSERT_TRUE(harness->waitFor([&] { return card->property("ok").toBool(); }));
@@ -202,6 +229,22 @@ namespace {
         ASSERT_TRUE(harness->waitFor([&] { return harness->root()->property("canProceed").toBool(); }));
         ASSERT_TRUE(clickNext());
         EXPECT_EQ(introIndex(), 5);
+    }
+
+    TEST_F(OnboardingViews, ThePermissionsPageAsksAgainEachTimeItComesUp)
+    {
+        ASSERT_NE(loadIntro(), nullptr) << harness->errors().toStdString();
+        goToPage(2);
+        // leaving the welcome page asks once, the page coming up once more
+        ASSERT_TRUE(harness->waitFor([&] { return permissions->asked == 2; })) << permissions->asked;
+        ASSERT_TRUE(clickNext());
+        ASSERT_EQ(introIndex(), 3);
+        ASSERT_TRUE(harness->click(QStringLiteral("introBackButton")));
+        ASSERT_EQ(introIndex(), 2);
+        EXPECT_TRUE(harness->waitFor([&] { return permissions->asked == 3; }))
+            << "back on the page, it asks again: " << permissions->asked;
+        test::drainEvents();
+        EXPECT_EQ(permissions->asked, 3);
     }
 
     TEST_F(OnboardingViews, LeavingTheWelcomePageSendsTheThreeChecksEachTime)

@@ -1,3 +1,4 @@
+#include "app/common/controls/snack_bar_messenger.h"
 #include "app/common/router/router.h"
 #include "app/common/theme/theme_controller.h"
 #include "app/common/theme/theme_notifier.h"
@@ -8,6 +9,9 @@
 #include "tests/shell/fake_preferences_store.h"
 #include "tests/support/quick/quick_harness.h"
 #include "tests/support/run_task.h"
+#include "tests/support/spin.h"
+
+#include <QQmlComponent>
 
 #include <QImage>
 
@@ -155,6 +159,61 @@ TEST_F(ShellViews, ThemeAndLanguageChangesRedrawTheOpenPageInPlace)
     EXPECT_EQ(topPage(), page); // the same page, redrawn
     EXPECT_EQ(router()->location(), QStringLiteral("/appSettings"));
     EXPECT_EQ(harness->find(QStringLiteral("pageStack"))->property("depth").toInt(), 2);
+}
+
+TEST_F(ShellViews, QtsOwnTextsFollowTheLanguage)
+{
+    store->values.insert(firstLaunchPreference, false);
+    store->values.insert(LocaleNotifier::preferenceKey, QStringLiteral("en"));
+    start();
+    // a text of Qt's own, as the buttons of its dialogs take it
+    QQmlComponent component(&harness->engine());
+    component.setData("import QtQml\nQtObject { property string cancel: qsTranslate(\"QPlatformTheme\", \"Cancel\") }",
+        QUrl(QStringLiteral("qrc:/test/QtText.qml")));
+    std::unique_ptr<QObject> text(component.create());
+    ASSERT_NE(text, nullptr) << component.errorString().toStdString();
+    EXPECT_EQ(text->property("cancel").toString(), QStringLiteral("Cancel"));
+
+    runTask(sl().get<LocaleNotifier>()->setLocale(QLocale(QLocale::Russian)));
+    EXPECT_EQ(text->property("cancel").toString(), QStringLiteral("Отмена"));
+    runTask(sl().get<LocaleNotifier>()->setLocale(QLocale(QLocale::English)));
+    EXPECT_EQ(text->property("cancel").toString(), QStringLiteral("Cancel"));
+}
+
+TEST_F(ShellViews, ASnackBarBelongsToItsPageAndItsLanguage)
+{
+    store->values.insert(firstLaunchPreference, false);
+    store->values.insert(LocaleNotifier::preferenceKey, QStringLiteral("en"));
+    start();
+    ASSERT_TRUE(waitForPage(QStringLiteral("homePage")));
+    auto* messenger = harness->singleton<SnackBarMessenger>("SnackBarMessenger");
+    const auto shown = [&] {
+        QQuickItem* bar = harness->find(QStringLiteral("snackBar")); // found while it is visible
+        return bar != nullptr && bar->property("opacity").toReal() > 0;
+    };
+
+    // shown on a page, gone with it
+    router()->go(QStringLiteral("/appSettings"));
+    ASSERT_TRUE(waitForPage(QStringLiteral("AppSettingsPage")));
+    messenger->show(QStringLiteral("Copied"));
+    ASSERT_TRUE(harness->waitFor(shown));
+    harness->press(Qt::Key_Escape);
+    ASSERT_TRUE(waitForPage(QStringLiteral("homePage")));
+    EXPECT_TRUE(messenger->message().isEmpty());
+    EXPECT_TRUE(harness->waitFor([&] { return !shown(); }));
+
+    // shown right after a navigation: it belongs to the page navigated to
+    router()->go(QStringLiteral("/appSettings"));
+    messenger->show(QStringLiteral("Saved"));
+    ASSERT_TRUE(waitForPage(QStringLiteral("AppSettingsPage")));
+    drainEvents();
+    EXPECT_EQ(messenger->message(), QStringLiteral("Saved"));
+    EXPECT_TRUE(shown());
+
+    // a change of language takes it away: its text is in the old language
+    runTask(sl().get<LocaleNotifier>()->setLocale(QLocale(QLocale::Russian)));
+    EXPECT_TRUE(messenger->message().isEmpty());
+    EXPECT_TRUE(harness->waitFor([&] { return !shown(); }));
 }
 
 TEST_F(ShellViews, StoredGermanStartsInRussian)

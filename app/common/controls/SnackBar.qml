@@ -2,11 +2,23 @@ import QtQuick
 import Korvane.Common
 
 // The transient message at the bottom of the window: shows each SnackBarMessenger message for
-// `timeout` ms, floating above the page on the surface colour with corner radius 16.
+// `timeout` ms, floating above the page on the surface colour with corner radius 16. A message
+// belongs to the page that showed it: it goes when another page comes up, and when the language
+// changes (its text is in the old one).
 Item {
     id: bar
 
     property int timeout: 4000
+    // the location shown when the message came
+    property string ownerLocation: ""
+    property bool showing: false
+
+    function dismiss() {
+        hide.stop()
+        showing = false
+        box.opacity = 0
+        SnackBarMessenger.clear()
+    }
 
     anchors.left: parent.left
     anchors.right: parent.right
@@ -18,17 +30,31 @@ Item {
         target: SnackBarMessenger
         function onShown(text) {
             message.text = text
+            bar.ownerLocation = Router.location
+            bar.showing = true
             box.opacity = 1
             hide.restart()
+        }
+    }
+    Connections {
+        target: Router
+        enabled: bar.showing
+        function onLocationChanged() {
+            if (Router.location !== bar.ownerLocation)
+                bar.dismiss()
+        }
+    }
+    Connections {
+        target: L10n
+        enabled: bar.showing
+        function onChanged() {
+            bar.dismiss()
         }
     }
     Timer {
         id: hide
         interval: bar.timeout
-        onTriggered: {
-            box.opacity = 0
-            SnackBarMessenger.clear()
-        }
+        onTriggered: bar.dismiss()
     }
 
     Rectangle {

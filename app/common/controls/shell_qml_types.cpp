@@ -70,10 +70,12 @@ ThemeController* ThemeForeign::create(QQmlEngine*, QJSEngine*)
     return theme;
 }
 
-Localizations* L10nForeign::create(QQmlEngine*, QJSEngine*)
+Localizations* L10nForeign::create(QQmlEngine* engine, QJSEngine*)
 {
     auto* localizations = new Localizations(optionalService<LocaleNotifier>());
     localizations->setNotifierLookup(optionalService<LocaleNotifier>);
+    // Qt's own texts in the views (dialog buttons, the file dialog) follow the language too
+    QObject::connect(localizations, &Localizations::changed, engine, [engine] { engine->retranslate(); });
     return localizations;
 }
 

@@ -121,14 +121,14 @@ public:
     QColor color = QColor::fromRgba(0xFFB4B4B4);
 };
 
-// Colours that stay the same in the light and the dark theme: the start-up screens (shown before
-// the user's theme is read), the QR code's own black on white, the intro's page dots, and none.
+// Colours that stay the same in the light and the dark theme: the start-up error screen (shown
+// outside the user's theme), the QR code's own black on white, the intro's page dots, and none.
 struct AppFixedColors {
     Q_GADGET
     QML_ANONYMOUS
     Q_PROPERTY(QColor transparent MEMBER transparent CONSTANT)
-    Q_PROPERTY(QColor splashBackground MEMBER splashBackground CONSTANT)
-    Q_PROPERTY(QColor splashText MEMBER splashText CONSTANT)
+    Q_PROPERTY(QColor startupBackground MEMBER startupBackground CONSTANT)
+    Q_PROPERTY(QColor startupText MEMBER startupText CONSTANT)
     Q_PROPERTY(QColor startupError MEMBER startupError CONSTANT)
     Q_PROPERTY(QColor onStartupError MEMBER onStartupError CONSTANT)
     Q_PROPERTY(QColor qrBackground MEMBER qrBackground CONSTANT)
@@ -137,8 +137,8 @@ struct AppFixedColors {
 
 public:
     QColor transparent = QColor(Qt::transparent);
-    QColor splashBackground = QColor::fromRgba(0xFFFFFFFF);
-    QColor splashText = QColor::fromRgba(0xFF1F2937);
+    QColor startupBackground = QColor::fromRgba(0xFFFFFFFF); // the start-up failure screen's page
+    QColor startupText = QColor::fromRgba(0xDD000000);
     QColor startupError = QColor::fromRgba(0xFFF44336); // the start-up failure screen's bar
     QColor onStartupError = QColor::fromRgba(0xFFFFFFFF);
     QColor qrBackground = QColor::fromRgba(0xFFFFFFFF);

@@ -17,8 +17,9 @@ QCoro::Task<> initializeBluetoothModule(ServiceLocator& locator)
 {
     // Registers, in this order: the hardware definitions list, BluetoothAdapterController, DeviceScanner,
     // ConnectDataSource, BluetoothAdapterStateToBluetoothStatus, DeviceMapper, BluetoothStatusRepository,
-    // IConnectRepository, IScanRepository, BluetoothStatusBloc, ScanBloc, DeviceHistory. bt 1: the hardware list, read
-    // once from the assets
+    // IConnectRepository, IScanRepository, BluetoothStatusBloc, ScanBloc, DeviceHistory.
+
+    // bt 1: the hardware list, read once from the assets
     locator.registerSingleton<QList<HWDefinition>>(
         std::make_shared<QList<HWDefinition>>(co_await LocalHWDefenitionsDataSource().load()));
     // bt 2

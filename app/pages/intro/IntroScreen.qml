@@ -125,14 +125,13 @@ Page {
             current: intro.currentIndex === 2
             fadeDuration: intro.fadeDuration
             objectName: "PermissionsPage"
-            // right after the page is first drawn it asks for the current permission status
-            property bool checkedOnce: false
-            onVisibleChanged: {
-                if (visible && !checkedOnce) {
-                    checkedOnce = true
+            // each time the page comes up, right after it is drawn, it asks for the current
+            // permission status (the user may have changed it in the system's settings meanwhile)
+            onCurrentChanged: {
+                if (current) {
                     // (qmllint of Qt 6.4 takes Qt.callLater for a property)
                     Qt.callLater(function () { // qmllint disable
-                        if (permissionsPage.visible && intro.bluetoothPermissionBloc)
+                        if (permissionsPage.current && intro.bluetoothPermissionBloc)
                             intro.bluetoothPermissionBloc.checkBluetoothPermission()
                     })
                 }

@@ -31,6 +31,10 @@ QuickHarness::~QuickHarness()
 {
     delete m_root;
     m_root = nullptr;
+    // views that went in the test's last moments (a list's delegates after the page changed) wait
+    // for a deferred delete; left to the end of the program they would lay out text after the
+    // application's fonts are gone (a crash at exit)
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     m_engine.reset();
     m_window.reset();
 }
