@@ -73,6 +73,15 @@ QStringList takeRadioArguments(QStringList& arguments)
 
 QCoro::Task<std::shared_ptr<BleCentral>> openRadio(QStringList radioArguments)
 {
+    std::optional<BleUnusable> unusable;
+    try {
+        unusable = co_await checkRadioBeforeMaking(radioArguments);
+    } catch (const std::runtime_error& error) {
+        throw UsageMistake(QString::fromUtf8(error.what()));
+    }
+    if (unusable) {
+        throw RadioUnusable(unusableMessage(unusable->cause), unusable->detail);
+    }
     std::shared_ptr<BleCentral> central;
     try {
         central = createBleCentral(radioArguments, [](const QString& problem) {
@@ -83,7 +92,7 @@ QCoro::Task<std::shared_ptr<BleCentral>> openRadio(QStringList radioArguments)
         // a scenario or a recording that cannot be read
         throw FileRejected(QString::fromUtf8(error.what()));
     }
-    const std::optional<BleUnusable> unusable = co_await central->checkUsable();
+    unusable = co_await central->checkUsable();
     if (unusable) {
         throw RadioUnusable(unusableMessage(unusable->cause), unusable->detail);
     }

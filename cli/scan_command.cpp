@@ -164,6 +164,8 @@ namespace {
                 = length.count() > 0 ? int(std::min<qint64>(24 * 3600, length.count() / 1000 + 2)) : kDefaultSeconds;
         }
         std::unique_ptr<ScanRecorder> recorder;
+        int recordedCount = 0;
+        QString recordError;
         if (!recordPath.isNull()) {
             try {
                 recorder = std::make_unique<ScanRecorder>(central, recordPath);
@@ -225,6 +227,12 @@ namespace {
             countdown->clear();
         }
 
+        // the recording ends with the lists shown: what it holds gives the same lists when played
+        if (recorder) {
+            recordedCount = recorder->count();
+            recordError = recorder->error();
+            recorder.reset();
+        }
         co_await bloc->close();
         co_await repository->stopScan();
         if (csv) {
@@ -232,12 +240,12 @@ namespace {
             out().flush();
         }
         int exitCode = exit_code::kDone;
-        if (recorder) {
-            if (!recorder->error().isEmpty()) {
-                err() << "scan: writing the recording \"" << recordPath << "\" failed: " << recorder->error() << "\n";
+        if (!recordPath.isNull()) {
+            if (!recordError.isEmpty()) {
+                err() << "scan: writing the recording \"" << recordPath << "\" failed: " << recordError << "\n";
                 exitCode = exit_code::kFailed;
             } else if (countdown) {
-                err() << "Recorded " << recorder->count() << " scan results in " << recordPath << "\n";
+                err() << "Recorded " << recordedCount << " scan results in " << recordPath << "\n";
             }
         }
         if (failed) {

@@ -59,6 +59,18 @@ ReplayChoice replayFromArguments(const QStringList& arguments)
     return choice;
 }
 
+QCoro::Task<std::optional<BleUnusable>> checkRadioBeforeMaking(QStringList arguments)
+{
+    if (!scenarioPathFromArguments(arguments).isNull() || !replayFromArguments(arguments).path.isNull()) {
+        co_return std::nullopt; // the simulated radio
+    }
+#ifdef Q_OS_LINUX
+    co_return co_await QtBleCentral::checkBluez(QtBleCentralTiming{}.usableQueryLimit);
+#else
+    co_return std::nullopt;
+#endif
+}
+
 std::shared_ptr<BleCentral> createBleCentral(
     const QStringList& arguments, const std::function<void(const QString&)>& report)
 {

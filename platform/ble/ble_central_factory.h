@@ -25,6 +25,12 @@ inline constexpr const char* kBuiltInDemoScenario = ":/assets/demo_scenario.json
 std::shared_ptr<BleCentral> createBleCentral(
     const QStringList& arguments, const std::function<void(const QString&)>& report = {});
 
+// Whether the radio the arguments ask for can be used, asked of the system before the radio is
+// made: the real radio on Linux asks BlueZ (making it where BlueZ is missing makes the library print
+// its warnings). None when it can be used, or when only the radio itself can tell
+// (BleCentral::checkUsable once it is made).
+QCoro::Task<std::optional<BleUnusable>> checkRadioBeforeMaking(QStringList arguments);
+
 // The scenario file the arguments ask for (the built-in one for --demo), or a null text
 // when the real radio is wanted. A "--scenario" without a file name is an error.
 QString scenarioPathFromArguments(const QStringList& arguments);

@@ -242,4 +242,6 @@ TEST(BleCentralFactory, ReplaysARecordingReportingItsBadLines)
     ASSERT_TRUE(unusable.has_value());
     EXPECT_EQ(unusable->cause, BleUnusableCause::AdapterOff);
     EXPECT_EQ(runTask(replay->checkUsable()), std::nullopt);
+    const QStringList simulated{QStringLiteral("--replay"), path};
+    EXPECT_EQ(runTask(checkRadioBeforeMaking(simulated)), std::nullopt) << "only the radio itself can tell";
 }

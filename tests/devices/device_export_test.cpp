@@ -1,4 +1,5 @@
 #include "app/features/device/data/export/device_export.h"
+#include "app/features/device/domain/filter/device_filter.h"
 
 #include <gtest/gtest.h>
 

@@ -791,7 +791,12 @@ BleAdapterState QtBleCentral::adapterState() const { return m_adapterState; }
 #ifdef Q_OS_LINUX
 QCoro::Task<std::optional<BleUnusable>> QtBleCentral::checkUsable()
 {
-    const BluezAnswer answer = co_await askBluez(m_timing.usableQueryLimit);
+    co_return co_await checkBluez(m_timing.usableQueryLimit);
+}
+
+QCoro::Task<std::optional<BleUnusable>> QtBleCentral::checkBluez(std::chrono::milliseconds limit)
+{
+    const BluezAnswer answer = co_await askBluez(limit);
     if (!answer.objects) {
         const QString& name = answer.errorName;
         const QString detail = answer.errorMessage.isEmpty() ? name : name + QStringLiteral(": ") + answer.errorMessage;

@@ -72,8 +72,12 @@ public:
     BleAdapterState adapterState() const override;
     QCoro::Task<bool> requestAdapterPowerOn() override;
 #ifdef Q_OS_LINUX
-    // asks BlueZ over D-Bus: is it there, may we talk to it, has it a powered adapter
+    // asks BlueZ over D-Bus (checkBluez)
     QCoro::Task<std::optional<BleUnusable>> checkUsable() override;
+    // Asks BlueZ over D-Bus whether it is there, lets this user talk to it and has a powered
+    // adapter. Needs no radio: a caller can ask before making one (making one where BlueZ is
+    // missing makes the library print its warnings).
+    static QCoro::Task<std::optional<BleUnusable>> checkBluez(std::chrono::milliseconds limit);
 #endif
     int mtu(const QString& remoteId) const override;
     QCoro::Task<int> requestMtu(const QString& remoteId, int mtu) override;
