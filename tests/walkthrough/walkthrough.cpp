@@ -319,8 +319,10 @@ TEST_F(Walkthrough, FirstStart)
     ASSERT_TRUE(app->zoomTo(-120, 2));
     app->settle();
 
-    // the search: Ctrl+F, a piece of the sensors' addresses without colons, the count in the title bar
-    app->press(Qt::Key_F, Qt::ControlModifier);
+    // the search (its button: the window of the virtual display may not hold the keyboard focus
+    // that window shortcuts ask for; the offscreen view test presses Ctrl+F), a piece of the
+    // sensors' addresses without colons, the count in the title bar
+    ASSERT_TRUE(app->click(QStringLiteral("searchButton")));
     ASSERT_TRUE(app->waitFor([&] { return app->find(QStringLiteral("searchField")) != nullptr; }));
     app->type(QStringLiteral("3a2c1000"));
     ASSERT_TRUE(app->waitFor([&] {
@@ -352,9 +354,9 @@ TEST_F(Walkthrough, FirstStart)
     app->scrollIntoView(app->find(QStringLiteral("rawPanel"), sensorCard));
     app->settle(500ms);
     app->shoot(QStringLiteral("03_card_raw"));
-    app->press(Qt::Key_Escape);
+    ASSERT_TRUE(app->click(QStringLiteral("searchButton")));
     ASSERT_TRUE(app->waitFor([&] { return app->find(QStringLiteral("searchField")) == nullptr; }))
-        << "Esc closes the search";
+        << "the button closes the search";
 
     // a sensor: its card opened, its settings page; a new interval and a name
     ASSERT_NO_FATAL_FAILURE(openSettingsOf(kSensor));
