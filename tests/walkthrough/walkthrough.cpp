@@ -200,7 +200,7 @@ public:
     }
     // The file dialog of the application (the Qt Quick one, in the window's overlay): goes to the
     // file's folder, selects it and accepts, as a user double-clicking the file would.
-    bool pickInFileDialog(const QString& path)
+    bool pickInFileDialog(const QString& path, const QString& shot = QStringLiteral("06_dfu_file_dialog"))
     {
         // the dialog is a popup: its item is in the overlay, the dialog object is the item's parent
         if (!waitFor([&] {
@@ -218,7 +218,7 @@ public:
         settle(300ms);
         m_dialog->setProperty("selectedFile", QUrl::fromLocalFile(file.absoluteFilePath()));
         settle(300ms);
-        shoot(QStringLiteral("06_dfu_file_dialog"));
+        shoot(shot);
         return QMetaObject::invokeMethod(m_dialog, "accept");
     }
 
@@ -354,6 +354,21 @@ TEST_F(Walkthrough, FirstStart)
     app->scrollIntoView(app->find(QStringLiteral("rawPanel"), sensorCard));
     app->settle(500ms);
     app->shoot(QStringLiteral("03_card_raw"));
+    // the two sensors exported as CSV through the save dialog
+    QTemporaryDir exports;
+    const QString inventory = exports.filePath(QStringLiteral("inventory.csv"));
+    ASSERT_TRUE(app->click(QStringLiteral("exportButton")));
+    ASSERT_TRUE(app->waitFor([&] { return app->find(QStringLiteral("exportCsvItem")) != nullptr; }));
+    app->settle(300ms); // the menu opens
+    ASSERT_TRUE(app->click(QStringLiteral("exportCsvItem")));
+    ASSERT_TRUE(app->pickInFileDialog(inventory, QStringLiteral("03_export_dialog"))) << "the save dialog";
+    ASSERT_TRUE(app->waitFor([&] { return app->snackText().contains(inventory); }, 10s))
+        << app->snackText().toStdString();
+    {
+        QFile written(inventory);
+        ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+        EXPECT_EQ(written.readAll().count('\n'), 3) << "the header and the two sensors shown";
+    }
     ASSERT_TRUE(app->click(QStringLiteral("searchButton")));
     ASSERT_TRUE(app->waitFor([&] { return app->find(QStringLiteral("searchField")) == nullptr; }))
         << "the button closes the search";
