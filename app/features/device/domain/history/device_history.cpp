@@ -9,10 +9,7 @@ namespace {
 
     constexpr float kNone = std::numeric_limits<float>::quiet_NaN();
 
-    template <typename T> float valueOf(const std::optional<T>& reading)
-    {
-        return reading ? float(*reading) : kNone;
-    }
+    template <typename T> float valueOf(const std::optional<T>& reading) { return reading ? float(*reading) : kNone; }
 
 } // namespace
 
