@@ -132,7 +132,13 @@ void addAppStateMachines(AppStateMachines& machines)
     // scanBloc (ScanBloc), deviceUserDataBloc (DeviceUserDataBloc, sends LoadDeviceUserData at once),
     // bluetoothPermissionBloc, locationPermissionBloc, locationServiceBloc, bluetoothStatusBloc,
     // locationStatusBloc.
-    machines.add(QStringLiteral("scanBloc"), [] { return madeFromSl<ScanBloc, ScanBlocAdapter>(); });
+    machines.add(QStringLiteral("scanBloc"), [] {
+        auto* adapter = madeFromSl<ScanBloc, ScanBlocAdapter>();
+        if (adapter != nullptr && sl().isRegistered<DeviceHistory>()) {
+            static_cast<ScanBlocAdapter*>(adapter)->setHistory(sl().get<DeviceHistory>()); // the cards' charts
+        }
+        return adapter;
+    });
     machines.add(QStringLiteral("deviceUserDataBloc"), [] {
         auto* adapter = madeFromSl<DeviceUserDataBloc, DeviceUserDataBlocAdapter>();
         if (adapter != nullptr) {

@@ -3,6 +3,7 @@
 // snapshot without changes. The counters give the rows inserted and changed per snapshot, and,
 // with a Qt Quick list view over the model (offscreen, cards of about the expandable card's
 // height), the delegates the view creates per snapshot.
+#include "app/features/device/domain/history/device_history.h"
 #include "app/pages/home/device_list_model.h"
 
 #include <QGuiApplication>
@@ -85,6 +86,38 @@ void BM_ApplySnapshotArrivalAndDeparture(benchmark::State& state)
     }
 }
 BENCHMARK(BM_ApplySnapshotArrivalAndDeparture)->Unit(benchmark::kMicrosecond);
+
+// a search on: the same new readings, a text that keeps one device in ten
+void BM_ApplySnapshotFiltered(benchmark::State& state)
+{
+    const int devices = int(state.range(0));
+    DeviceListModel model;
+    model.setFilterText(QStringLiteral("0:0"));
+    model.applyDevices(snapshot(devices, 0));
+    const QList<Device> rounds[2] = {snapshot(devices, 1), snapshot(devices, 2)};
+    int round = 0;
+    for (auto _ : state) {
+        model.applyDevices(rounds[round++ % 2]);
+    }
+    state.counters["rows_shown"] = model.rowCount();
+}
+BENCHMARK(BM_ApplySnapshotFiltered)->Arg(500)->Arg(10'000)->Unit(benchmark::kMicrosecond);
+
+// the device history taking one list of the scan with new readings for every device, a second
+// later on its clock (after the first 300 rounds every device is at its cap)
+void BM_HistoryRecordNewReadings(benchmark::State& state)
+{
+    const int devices = int(state.range(0));
+    auto clock = std::make_shared<ManualClock>();
+    DeviceHistory history(clock);
+    const QList<Device> rounds[2] = {snapshot(devices, 1), snapshot(devices, 2)};
+    int round = 0;
+    for (auto _ : state) {
+        clock->advance(std::chrono::seconds(1));
+        history.record(rounds[round++ % 2]);
+    }
+}
+BENCHMARK(BM_HistoryRecordNewReadings)->Arg(500)->Arg(10'000)->Unit(benchmark::kMicrosecond);
 
 // A list view over the model in a window of the application's size; `made` counts the delegates
 // it has created.

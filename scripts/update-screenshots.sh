@@ -18,5 +18,8 @@ sensor_settings|04_sensor_named
 gateway_binding|06_gateway_selection
 firmware_update|07_dfu_progress
 settings_dark|08_settings_english_dark
+home_search|03_search
+home_chart|03_card_chart
+home_raw_advertisement|03_card_raw
 LIST
 echo "docs/screenshots/ renewed from $shots"

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <QtGlobal>
 
 #include <qcoro/qcorotask.h>
@@ -30,12 +31,17 @@ public:
     }
 };
 
-// Lets the user choose one file of any type.
+// Lets the user choose one file of any type to open, or where to save a new one.
 class FilePicker {
 public:
     virtual ~FilePicker() = default;
     // The chosen file, or none when the user cancels. Throws FilePickerError.
     virtual QCoro::Task<std::optional<PickedFile>> pickFile() = 0;
+    // The path the user chose to save to (the file may exist: the dialog has asked about
+    // replacing it), or none when the user cancels. `suggestedName` is offered in the documents
+    // folder; `nameFilters` name the kinds of file ("CSV (*.csv)"). Throws FilePickerError.
+    // (Pass named values: the arguments of an awaited coroutine call must not be temporaries.)
+    virtual QCoro::Task<std::optional<QString>> pickSaveFile(QString suggestedName, QStringList nameFilters) = 0;
 };
 
 } // namespace korvane

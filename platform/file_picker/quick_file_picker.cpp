@@ -1,5 +1,6 @@
 #include "platform/file_picker/quick_file_picker.h"
 #include "base/async/signal_wait.h"
+#include "platform/app_dirs/app_dirs.h"
 
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -9,6 +10,7 @@
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QUrl>
+#include <QVariantMap>
 
 #include <qcoro/qcorosignal.h>
 
@@ -74,6 +76,54 @@ FileDialog {
 }
 )qml";
 
+    // FileDialog.FileMode
+    constexpr int kSaveFileMode = 2;
+
+    // Shows the dialog with these properties over the application's window: the accepted file,
+    // or none when the user cancels.
+    QCoro::Task<std::optional<QUrl>> askDialog(QVariantMap properties)
+    {
+        QQuickWindow* window = hostWindow();
+        if (window == nullptr) {
+            throw FilePickerError(QStringLiteral("no application window to show the file dialog over"));
+        }
+        QQmlEngine* engine = engineOf(window);
+        if (engine == nullptr) {
+            throw FilePickerError(QStringLiteral("the application window shows no QML views"));
+        }
+        QQmlComponent component(engine);
+        component.setData(kDialogQml, QUrl(QStringLiteral("qrc:/korvane/file_picker/FileDialog.qml")));
+        properties.insert(QStringLiteral("parentWindow"), QVariant::fromValue<QWindow*>(window));
+        std::unique_ptr<QObject> dialog(component.createWithInitialProperties(properties));
+        if (!dialog) {
+            throw FilePickerError(QStringLiteral("the file dialog cannot be made: ") + component.errorString());
+        }
+
+        // The dialog and the outcome belong to this frame, so the wait below always ends: with the
+        // user's answer, or with the dialog going away. A user's choice has no time limit.
+        DialogOutcome outcome;
+        QObject::connect(dialog.get(), SIGNAL(accepted()), &outcome, SLOT(accept()));
+        QObject::connect(dialog.get(), SIGNAL(rejected()), &outcome, SLOT(reject()));
+        QObject::connect(dialog.get(), &QObject::destroyed, &outcome, &DialogOutcome::reject);
+        SignalWait finished(&outcome, &DialogOutcome::finished);
+        if (!QMetaObject::invokeMethod(dialog.get(), "open")) {
+            throw FilePickerError(QStringLiteral("the file dialog cannot be opened"));
+        }
+        co_await finished;
+
+        if (!outcome.accepted) {
+            co_return std::nullopt;
+        }
+        const QUrl chosen = dialog->property("selectedFile").toUrl();
+        if (chosen.isEmpty()) {
+            co_return std::nullopt;
+        }
+        if (!chosen.isLocalFile()) {
+            throw FilePickerError(QStringLiteral("the chosen file is not a local file: ") + chosen.toString());
+        }
+        co_return chosen;
+    }
+
 } // namespace
 
 PickedFile QuickFilePicker::describe(const QString& localPath)
@@ -87,45 +137,28 @@ PickedFile QuickFilePicker::describe(const QString& localPath)
 
 QCoro::Task<std::optional<PickedFile>> QuickFilePicker::pickFile()
 {
-    QQuickWindow* window = hostWindow();
-    if (window == nullptr) {
-        throw FilePickerError(QStringLiteral("no application window to show the file dialog over"));
-    }
-    QQmlEngine* engine = engineOf(window);
-    if (engine == nullptr) {
-        throw FilePickerError(QStringLiteral("the application window shows no QML views"));
-    }
-    QQmlComponent component(engine);
-    component.setData(kDialogQml, QUrl(QStringLiteral("qrc:/korvane/file_picker/FileDialog.qml")));
-    std::unique_ptr<QObject> dialog(component.createWithInitialProperties(
-        {{QStringLiteral("parentWindow"), QVariant::fromValue<QWindow*>(window)}}));
-    if (!dialog) {
-        throw FilePickerError(QStringLiteral("the file dialog cannot be made: ") + component.errorString());
-    }
-
-    // The dialog and the outcome belong to this frame, so the wait below always ends: with the
-    // user's answer, or with the dialog going away. A user's choice has no time limit.
-    DialogOutcome outcome;
-    QObject::connect(dialog.get(), SIGNAL(accepted()), &outcome, SLOT(accept()));
-    QObject::connect(dialog.get(), SIGNAL(rejected()), &outcome, SLOT(reject()));
-    QObject::connect(dialog.get(), &QObject::destroyed, &outcome, &DialogOutcome::reject);
-    SignalWait finished(&outcome, &DialogOutcome::finished);
-    if (!QMetaObject::invokeMethod(dialog.get(), "open")) {
-        throw FilePickerError(QStringLiteral("the file dialog cannot be opened"));
-    }
-    co_await finished;
-
-    if (!outcome.accepted) {
+    const QVariantMap properties;
+    const std::optional<QUrl> chosen = co_await askDialog(properties);
+    if (!chosen) {
         co_return std::nullopt;
     }
-    const QUrl chosen = dialog->property("selectedFile").toUrl();
-    if (chosen.isEmpty()) {
+    co_return describe(chosen->toLocalFile());
+}
+
+QCoro::Task<std::optional<QString>> QuickFilePicker::pickSaveFile(QString suggestedName, QStringList nameFilters)
+{
+    const QString folder = appdirs::documentsFolder();
+    const QVariantMap properties{
+        {QStringLiteral("fileMode"), kSaveFileMode},
+        {QStringLiteral("nameFilters"), nameFilters},
+        {QStringLiteral("currentFolder"), QUrl::fromLocalFile(folder)},
+        {QStringLiteral("selectedFile"), QUrl::fromLocalFile(folder + QLatin1Char('/') + suggestedName)},
+    };
+    const std::optional<QUrl> chosen = co_await askDialog(properties);
+    if (!chosen) {
         co_return std::nullopt;
     }
-    if (!chosen.isLocalFile()) {
-        throw FilePickerError(QStringLiteral("the chosen file is not a local file: ") + chosen.toString());
-    }
-    co_return describe(chosen.toLocalFile());
+    co_return chosen->toLocalFile();
 }
 
 } // namespace korvane

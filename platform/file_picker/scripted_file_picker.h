@@ -7,14 +7,19 @@
 namespace korvane {
 
 // A picker that answers from a script instead of asking the user (tests, walkthroughs): each
-// pick takes the next scripted outcome; with none left the pick is a cancel.
+// pick (to open or to save) takes the next scripted outcome; with none left the pick is a cancel.
 class ScriptedFilePicker final : public FilePicker {
 public:
     void pushFile(PickedFile file) { m_outcomes.append(Outcome{Outcome::File, std::move(file), {}}); }
     void pushCancel() { m_outcomes.append(Outcome{Outcome::Cancel, {}, {}}); }
     void pushFailure(QString reason) { m_outcomes.append(Outcome{Outcome::Failure, {}, std::move(reason)}); }
+    // a save dialog's answer: this path
+    void pushSavePath(const QString& path) { pushFile(PickedFile{path, {}, 0}); }
 
     int pickCount() const { return m_picks; }
+    // what the last save dialog offered
+    QString lastSuggestedName() const { return m_suggestedName; }
+    QStringList lastNameFilters() const { return m_nameFilters; }
     int pending() const { return int(m_outcomes.size()); }
 
     QCoro::Task<std::optional<PickedFile>> pickFile() override
@@ -35,6 +40,14 @@ public:
         co_return std::nullopt;
     }
 
+    QCoro::Task<std::optional<QString>> pickSaveFile(QString suggestedName, QStringList nameFilters) override
+    {
+        m_suggestedName = suggestedName;
+        m_nameFilters = nameFilters;
+        const std::optional<PickedFile> file = co_await pickFile();
+        co_return file ? std::optional<QString>(file->path) : std::nullopt;
+    }
+
 private:
     struct Outcome {
         enum Kind { File, Cancel, Failure } kind;
@@ -43,6 +56,8 @@ private:
     };
     QList<Outcome> m_outcomes;
     int m_picks = 0;
+    QString m_suggestedName;
+    QStringList m_nameFilters;
 };
 
 } // namespace korvane

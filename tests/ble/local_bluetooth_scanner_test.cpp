@@ -254,3 +254,32 @@ TEST_F(ScannerFixture, RestartedScanDoesNotTakeInTheResultHeardBeforeIt)
         scanner.clearCache();
     }
 }
+
+// The raw view shows each kind of packet as it was received, not the merged picture.
+TEST_F(ScannerFixture, KeepsTheLastPacketOfEachKindAsReceived)
+{
+    auto packet = [](const QMap<std::uint16_t, QByteArray>& data, BlePacketKind kind) {
+        BleScanResult result = scanResult(kSensor, data);
+        result.packet = kind;
+        return result;
+    };
+    EXPECT_FALSE(scanner.findRawAdvertisement(kSensor).has_value()) << "not cached";
+    scanner.ingestAdvertisement(packet({{0xFFFF, kFrameA}}, BlePacketKind::Advertisement), clock->nowMicros());
+    scanner.ingestAdvertisement(packet({}, BlePacketKind::ScanResponse), clock->nowMicros());
+    scanner.ingestAdvertisement(packet({{0x004C, kBeacon}}, BlePacketKind::Advertisement), clock->nowMicros());
+
+    const auto raw = scanner.findRawAdvertisement(kSensor);
+    ASSERT_TRUE(raw.has_value());
+    EXPECT_EQ(raw->advertisement, (QMap<std::uint16_t, QByteArray>{{0x004C, kBeacon}})) << "the last one, unmerged";
+    EXPECT_EQ(raw->scanResponse, (QMap<std::uint16_t, QByteArray>{})) << "received, without manufacturer data";
+    EXPECT_FALSE(raw->unspecified.has_value());
+    EXPECT_EQ(scanner.findScanResult(kSensor)->advertisement.manufacturerData,
+        (QMap<std::uint16_t, QByteArray>{{0xFFFF, kFrameA}, {0x004C, kBeacon}}))
+        << "the merged picture is unchanged";
+
+    // a radio that does not tell the packets apart
+    scanner.ingestAdvertisement(packet({{0xFFFF, kFrameB}}, BlePacketKind::Unknown), clock->nowMicros());
+    EXPECT_EQ(scanner.findRawAdvertisement(kSensor)->unspecified, (QMap<std::uint16_t, QByteArray>{{0xFFFF, kFrameB}}));
+    scanner.clearCache();
+    EXPECT_FALSE(scanner.findRawAdvertisement(kSensor).has_value());
+}

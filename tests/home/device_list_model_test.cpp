@@ -117,5 +117,91 @@ namespace {
         EXPECT_EQ(model.data(row, DeviceListModel::SensorGroupsRole).toList().size(), 0);
     }
 
+    // A mixed list: sensors, a gateway and a beacon, with the hardware names of their definitions.
+    QList<Device> site(std::int64_t stamp = 1)
+    {
+        auto readings = [](const QString& mac) {
+            SensorData data;
+            data.mac = mac;
+            return data;
+        };
+        SensorData beacon = readings(QStringLiteral("D4:3A:2C:20:00:01"));
+        beacon.uuid = QStringLiteral("e2c56db5-dffb-48d2-b060-d0f5a71096e0");
+        beacon.major = 1;
+        beacon.minor = 2;
+        return {TelemetryDevice(DeviceKey{QStringLiteral("D4:3A:2C:10:00:01")},
+                    Metrics{readings(QStringLiteral("D4:3A:2C:10:00:01")), QStringLiteral("Climate TH-1"), stamp}),
+            HostDevice(DeviceKey{QStringLiteral("E0:6A:3D:00:00:01")},
+                Metrics{readings(QStringLiteral("E0:6A:3D:00:00:01")), QStringLiteral("Gateway G-2"), stamp}),
+            TelemetryDevice(DeviceKey{QStringLiteral("D4:3A:2C:10:00:02")},
+                Metrics{readings(QStringLiteral("D4:3A:2C:10:00:02")), QStringLiteral("Door sensor"), stamp}),
+            TelemetryDevice(
+                DeviceKey{QStringLiteral("D4:3A:2C:20:00:01")}, Metrics{beacon, QStringLiteral("Beacon tag"), stamp})};
+    }
+
+    TEST(DeviceListModel, SearchShowsTheMatchingDevicesInTheListsOrder)
+    {
+        struct Case {
+            const char* name;
+            QString text;
+            QStringList kinds;
+            QString shown; // the last byte of each shown address
+        };
+        const Case cases[] = {
+            {"no search", "", {}, "10:00:01 00:00:01 10:00:02 20:00:01"},
+            {"address fragment without colons", "2c1000", {}, "10:00:01 10:00:02"},
+            {"hardware name, any case", "door", {}, "10:00:02"},
+            {"local name", "KITCHEN", {}, "20:00:01"},
+            {"kind chips", "", {"gateway", "beacon"}, "00:00:01 20:00:01"},
+            {"text and kind together", "d4", {"sensor"}, "10:00:01 10:00:02"},
+            {"nothing matches", "zz", {}, ""},
+        };
+        for (const Case& c : cases) {
+            DeviceListModel model;
+            QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Fatal);
+            model.applyLocalNames({{QStringLiteral("D4:3A:2C:20:00:01"), QStringLiteral("Kitchen")}}, {});
+            model.applyDevices(site());
+            model.setFilterText(c.text);
+            model.setFilterKinds(c.kinds);
+            model.applyDevices(site(2)); // the next scan list is filtered too
+            QStringList shown;
+            for (int i = 0; i < model.rowCount(); ++i) {
+                shown << model.data(model.index(i), DeviceListModel::KeyRole).toString().right(8);
+            }
+            EXPECT_EQ(shown.join(QLatin1Char(' ')), c.shown) << c.name;
+            EXPECT_EQ(model.totalCount(), 4) << c.name;
+            EXPECT_EQ(model.filtering(), !c.text.isEmpty() || !c.kinds.isEmpty()) << c.name;
+        }
+    }
+
+    TEST(DeviceListModel, HiddenDeviceKeepsItsExpansionUntilItLeavesTheList)
+    {
+        DeviceListModel model;
+        QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Fatal);
+        model.applyDevices(sensors(QStringLiteral("AA BB CC")));
+        model.setExpanded(QStringLiteral("BB"), true);
+        model.setExpanded(QStringLiteral("CC"), true);
+        model.setFilterText(QStringLiteral("AA"));
+        EXPECT_EQ(keysOf(model), QStringLiteral("AA"));
+        model.applyDevices(sensors(QStringLiteral("AA BB"), 2)); // CC leaves while hidden
+        model.setFilterText(QString());
+        EXPECT_EQ(keysOf(model), QStringLiteral("AA BB"));
+        EXPECT_TRUE(model.isExpanded(QStringLiteral("BB"))) << "hidden, not gone";
+        EXPECT_FALSE(model.isExpanded(QStringLiteral("CC"))) << "gone while hidden";
+        EXPECT_EQ(model.shownDevices().size(), 2);
+    }
+
+    TEST(DeviceListModel, SavedLocalNameIsSearchedAtOnce)
+    {
+        DeviceListModel model;
+        model.applyDevices(sensors(QStringLiteral("AA BB")));
+        model.setFilterText(QStringLiteral("boiler"));
+        EXPECT_EQ(model.rowCount(), 0);
+        model.applyLocalNames({{QStringLiteral("BB"), QStringLiteral("Boiler room")}}, {QStringLiteral("BB")});
+        EXPECT_EQ(keysOf(model), QStringLiteral("BB"));
+        model.applyLocalNames({}, {QStringLiteral("BB")});
+        EXPECT_EQ(model.rowCount(), 0);
+    }
+
 } // namespace
 } // namespace korvane

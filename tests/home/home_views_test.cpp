@@ -14,6 +14,7 @@
 #include "app/features/device_user_data/data/hive_service.h"
 #include "platform/ble/ble_central_factory.h"
 #include "platform/ble/simulated/simulated_ble_central.h"
+#include "platform/file_picker/scripted_file_picker.h"
 #include "platform/location/switchable_location_service.h"
 #include "platform/share/share_service.h"
 #include "tests/shell/fake_preferences_store.h"
@@ -21,8 +22,10 @@
 #include "tests/support/run_task.h"
 
 #include <QClipboard>
+#include <QFile>
 #include <QGuiApplication>
 #include <QPointer>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QStyleHints>
 #include <QTemporaryDir>
@@ -440,6 +443,183 @@ namespace {
         const QImage picture(share->shared.first());
         EXPECT_EQ(picture.size(), QSize(512, 512));
         QFile::remove(share->shared.first());
+    }
+
+    // The search: Ctrl+F opens the field, typing narrows the list to the matching devices in their
+    // order and the title bar counts them, a kind chip narrows further, Esc clears and closes.
+    TEST_F(HomeViews, SearchNarrowsTheListAndEscClearsIt)
+    {
+        ASSERT_NE(loadHome(), nullptr) << harness->errors().toStdString();
+        ASSERT_TRUE(waitForCards(4));
+        harness->settle(1500ms); // let the rest of the demo devices arrive
+        EXPECT_EQ(harness->find(QStringLiteral("searchField")), nullptr) << "closed at first";
+        EXPECT_EQ(harness->find(QStringLiteral("filterCount")), nullptr);
+
+        harness->press(Qt::Key_F, Qt::ControlModifier);
+        QQuickItem* field = harness->find(QStringLiteral("searchField"));
+        ASSERT_NE(field, nullptr) << "Ctrl+F opens the search";
+        EXPECT_TRUE(field->hasActiveFocus());
+        auto shownKeys = [&] {
+            QStringList keys;
+            for (int i = 0; i < model()->rowCount(); ++i) {
+                keys << model()->data(model()->index(i), DeviceListModel::KeyRole).toString();
+            }
+            return keys;
+        };
+        // both climate sensors listed (the demo devices come one after another)
+        ASSERT_TRUE(
+            harness->waitFor([&] { return shownKeys().filter(QStringLiteral("D4:3A:2C:10:00:0")).size() == 2; }, 10s))
+            << shownKeys().join(QLatin1Char(' ')).toStdString();
+        const QStringList expected = shownKeys().filter(QStringLiteral("D4:3A:2C:10:00:0"));
+        harness->type(QStringLiteral("3a2c1000"));
+        ASSERT_TRUE(harness->waitFor([&] { return model()->rowCount() == 2; }))
+            << model()->rowCount() << " of " << model()->totalCount();
+        EXPECT_EQ(shownKeys(), expected) << "in the list's order";
+        const int total = model()->totalCount();
+        ASSERT_GT(total, 2);
+        QQuickItem* count = harness->find(QStringLiteral("filterCount"));
+        ASSERT_NE(count, nullptr);
+        EXPECT_EQ(count->property("text").toString(), QStringLiteral("2 of %1").arg(total));
+        harness->screenshot(QStringLiteral("home"), QStringLiteral("search"));
+
+        // a chip of another kind: nothing left, and the list says so
+        ASSERT_TRUE(harness->click(QStringLiteral("kindChip_gateway")));
+        ASSERT_TRUE(harness->waitFor([&] { return model()->rowCount() == 0; }));
+        EXPECT_NE(harness->find(QStringLiteral("noMatches")), nullptr);
+        EXPECT_EQ(count->property("text").toString(), QStringLiteral("0 of %1").arg(total));
+        // the chip alone: the gateway
+        field->forceActiveFocus();
+        harness->press(Qt::Key_A, Qt::ControlModifier);
+        harness->press(Qt::Key_Backspace);
+        ASSERT_TRUE(harness->waitFor([&] { return model()->rowCount() == 1; }));
+        EXPECT_EQ(
+            model()->data(model()->index(0), DeviceListModel::KeyRole).toString(), QStringLiteral("E0:6A:3D:00:00:01"));
+
+        harness->press(Qt::Key_Escape);
+        EXPECT_EQ(harness->find(QStringLiteral("searchField")), nullptr) << "Esc closes the search";
+        EXPECT_EQ(harness->find(QStringLiteral("filterCount")), nullptr);
+        EXPECT_EQ(harness->find(QStringLiteral("filterBar")), nullptr);
+        EXPECT_FALSE(model()->filtering()) << "and clears the text and the chips";
+        EXPECT_EQ(model()->rowCount(), model()->totalCount());
+
+        // in Russian the count reads "из"
+        makeHarness(QStringLiteral("dark"), QStringLiteral("ru"));
+        ASSERT_NE(loadHome(), nullptr) << harness->errors().toStdString();
+        ASSERT_TRUE(waitForCards(4));
+        ASSERT_TRUE(harness->click(QStringLiteral("searchButton")));
+        harness->type(QStringLiteral("E0:6A"));
+        ASSERT_TRUE(harness->waitFor([&] { return model()->rowCount() == 1; }));
+        EXPECT_EQ(harness->find(QStringLiteral("filterCount"))->property("text").toString(),
+            QStringLiteral("1 из %1").arg(model()->totalCount()));
+        harness->screenshot(QStringLiteral("home"), QStringLiteral("search_dark"));
+    }
+
+    // The expanded card: live charts of the device's history and, on request, its last packets in
+    // hexadecimal with a copy button; collapsed cards have neither.
+    TEST_F(HomeViews, ExpandedCardShowsChartsAndRawAdvertisement)
+    {
+        ASSERT_NE(loadHome(), nullptr) << harness->errors().toStdString();
+        ASSERT_TRUE(waitForCards(3));
+        const QString key = QStringLiteral("D4:3A:2C:10:00:01");
+        auto history = sl().get<DeviceHistory>();
+        // the history follows the test's clock: move it past the spacing between new readings
+        for (int i = 0; i < 4; ++i) {
+            const int before = history->sampleCount(key);
+            clock->advance(3s);
+            ASSERT_TRUE(harness->waitFor([&] { return history->sampleCount(key) > before; }, 5s)) << i;
+        }
+        EXPECT_EQ(
+            itemsNamed(QStringLiteral("historyChart_rssi"), harness->find(QStringLiteral("zoomStage2"))).size(), 0)
+            << "no chart while collapsed";
+
+        model()->setExpanded(key, true);
+        QQuickItem* card = nullptr;
+        ASSERT_TRUE(harness->waitFor([&] {
+            card = harness->findWhere([&](QQuickItem* item) {
+                return item->objectName() == QLatin1String("deviceCard")
+                    && item->property("deviceKey").toString() == key && item->property("expanded").toBool();
+            });
+            return card && harness->find(QStringLiteral("historyChart_rssi"), card);
+        }));
+        QQuickItem* signal = harness->find(QStringLiteral("historyChart_rssi"), card);
+        EXPECT_GE(signal->property("pointCount").toInt(), 4);
+        EXPECT_TRUE(harness->find(QStringLiteral("historyChart_temp"), card)->property("hasData").toBool());
+        EXPECT_EQ(
+            itemsNamed(QStringLiteral("historyChart_rssi"), harness->find(QStringLiteral("zoomStage2"))).size(), 1)
+            << "only the expanded card draws";
+        const int points = signal->property("pointCount").toInt();
+        clock->advance(3s);
+        EXPECT_TRUE(harness->waitFor([&] { return signal->property("pointCount").toInt() > points; }, 5s))
+            << "the chart follows new readings";
+
+        EXPECT_EQ(harness->find(QStringLiteral("rawRow"), card), nullptr) << "the raw view waits to be asked";
+        QQuickItem* toggle = harness->find(QStringLiteral("rawToggle"), card);
+        ASSERT_NE(toggle, nullptr);
+        harness->scrollIntoView(toggle);
+        ASSERT_TRUE(harness->click(toggle));
+        ASSERT_TRUE(harness->waitFor([&] { return harness->find(QStringLiteral("rawRow"), card) != nullptr; }));
+        // the sensor's maker frame, as hexadecimal byte pairs
+        const QRegularExpression bytes(QStringLiteral("^[0-9A-F]{2}( [0-9A-F]{2})+$"));
+        QQuickItem* hex = harness->findWhere(
+            [&](QQuickItem* item) {
+                return item->objectName() == QLatin1String("rawHex")
+                    && bytes.match(item->property("text").toString()).hasMatch();
+            },
+            card);
+        ASSERT_NE(hex, nullptr);
+        harness->scrollIntoView(harness->find(QStringLiteral("rawPanel"), card));
+        harness->screenshot(QStringLiteral("home"), QStringLiteral("expanded_chart_raw"));
+
+        QGuiApplication::clipboard()->clear();
+        ASSERT_TRUE(harness->click(harness->find(QStringLiteral("rawCopyButton"), card)));
+        const QString copied = QGuiApplication::clipboard()->text();
+        EXPECT_TRUE(copied.contains(QStringLiteral(" 0x")) && copied.contains(hex->property("text").toString()))
+            << copied.toStdString();
+        EXPECT_EQ(harness->singletonObject("SnackBarMessenger")->property("message").toString(),
+            QStringLiteral("Raw advertisement copied to the clipboard"));
+    }
+
+    // The export writes the devices the search shows to the chosen file and says so; a file that
+    // cannot be written is reported.
+    TEST_F(HomeViews, ExportWritesTheShownDevices)
+    {
+        auto picker = std::make_shared<ScriptedFilePicker>();
+        sl().registerSingleton<FilePicker>(picker);
+        QTemporaryDir folder;
+        const QString path = folder.filePath(QStringLiteral("site"));
+        picker->pushSavePath(path);
+        picker->pushSavePath(folder.filePath(QStringLiteral("missing/folder/site.jsonl")));
+        ASSERT_NE(loadHome(), nullptr) << harness->errors().toStdString();
+        ASSERT_TRUE(waitForCards(4));
+        ASSERT_TRUE(harness->click(QStringLiteral("searchButton")));
+        harness->type(QStringLiteral("2c:10:00"));
+        ASSERT_TRUE(harness->waitFor([&] { return model()->rowCount() == 2; }));
+
+        QObject* messenger = harness->singletonObject("SnackBarMessenger");
+        ASSERT_TRUE(harness->click(QStringLiteral("exportButton")));
+        ASSERT_TRUE(harness->waitFor([&] { return harness->find(QStringLiteral("exportCsvItem")) != nullptr; }));
+        ASSERT_TRUE(harness->click(QStringLiteral("exportCsvItem")));
+        ASSERT_TRUE(harness->waitFor([&] { return !messenger->property("message").toString().isEmpty(); }));
+        EXPECT_EQ(messenger->property("message").toString(), QStringLiteral("Exported 2 devices to %1.csv").arg(path));
+        EXPECT_TRUE(picker->lastSuggestedName().endsWith(QLatin1String(".csv")));
+        QFile file(path + QStringLiteral(".csv"));
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << "the extension is added when none is typed";
+        const QList<QByteArray> lines = file.readAll().split('\n');
+        ASSERT_EQ(lines.size(), 4) << "header, two devices, end";
+        for (int row = 0; row < 2; ++row) {
+            EXPECT_TRUE(lines[row + 1].startsWith(
+                model()->data(model()->index(row), DeviceListModel::KeyRole).toString().toLatin1() + ','))
+                << "the shown devices in the list's order: " << lines[row + 1].toStdString();
+        }
+
+        QMetaObject::invokeMethod(messenger, "clear");
+        ASSERT_TRUE(harness->click(QStringLiteral("exportButton")));
+        ASSERT_TRUE(harness->waitFor([&] { return harness->find(QStringLiteral("exportJsonLinesItem")) != nullptr; }));
+        ASSERT_TRUE(harness->click(QStringLiteral("exportJsonLinesItem")));
+        ASSERT_TRUE(harness->waitFor([&] {
+            return messenger->property("message").toString().startsWith(QLatin1String("Could not export the list"));
+        })) << messenger->property("message").toString().toStdString();
+        EXPECT_FALSE(QFile::exists(folder.filePath(QStringLiteral("missing/folder/site.jsonl"))));
     }
 
     // Every stage in both themes (the dark one in Russian), saved under the build tree's artifacts

@@ -200,7 +200,7 @@ public:
     }
     // The file dialog of the application (the Qt Quick one, in the window's overlay): goes to the
     // file's folder, selects it and accepts, as a user double-clicking the file would.
-    bool pickInFileDialog(const QString& path)
+    bool pickInFileDialog(const QString& path, const QString& shot = QStringLiteral("06_dfu_file_dialog"))
     {
         // the dialog is a popup: its item is in the overlay, the dialog object is the item's parent
         if (!waitFor([&] {
@@ -218,7 +218,7 @@ public:
         settle(300ms);
         m_dialog->setProperty("selectedFile", QUrl::fromLocalFile(file.absoluteFilePath()));
         settle(300ms);
-        shoot(QStringLiteral("06_dfu_file_dialog"));
+        shoot(shot);
         return QMetaObject::invokeMethod(m_dialog, "accept");
     }
 
@@ -318,6 +318,60 @@ TEST_F(Walkthrough, FirstStart)
     }
     ASSERT_TRUE(app->zoomTo(-120, 2));
     app->settle();
+
+    // the search (its button: the window of the virtual display may not hold the keyboard focus
+    // that window shortcuts ask for; the offscreen view test presses Ctrl+F), a piece of the
+    // sensors' addresses without colons, the count in the title bar
+    ASSERT_TRUE(app->click(QStringLiteral("searchButton")));
+    ASSERT_TRUE(app->waitFor([&] { return app->find(QStringLiteral("searchField")) != nullptr; }));
+    app->type(QStringLiteral("3a2c1000"));
+    ASSERT_TRUE(app->waitFor([&] {
+        QQuickItem* count = app->find(QStringLiteral("filterCount"));
+        return count && count->property("text").toString().startsWith(QLatin1String("2 "));
+    })) << "two climate sensors match";
+    app->settle(500ms);
+    app->shoot(QStringLiteral("03_search"));
+
+    // the sensor's card opened: the charts of its last minutes, then its raw packets
+    QQuickItem* sensorCard = nullptr;
+    ASSERT_TRUE(app->waitFor([&] { return (sensorCard = app->scrollToCard(kSensor)) != nullptr; }));
+    ASSERT_TRUE(app->click(app->find(QStringLiteral("expandToggleFooter"), sensorCard)));
+    ASSERT_TRUE(app->waitFor(
+        [&] {
+            QQuickItem* chart = app->find(QStringLiteral("historyChart_rssi"), sensorCard);
+            return chart && chart->property("pointCount").toInt() >= 5;
+        },
+        30s))
+        << "the signal chart fills";
+    app->scrollIntoView(app->find(QStringLiteral("historyPanel"), sensorCard));
+    app->settle(500ms);
+    app->shoot(QStringLiteral("03_card_chart"));
+    QQuickItem* rawToggle = app->find(QStringLiteral("rawToggle"), sensorCard);
+    ASSERT_NE(rawToggle, nullptr);
+    app->scrollIntoView(rawToggle);
+    ASSERT_TRUE(app->click(rawToggle));
+    ASSERT_TRUE(app->waitFor([&] { return app->find(QStringLiteral("rawRow"), sensorCard) != nullptr; }));
+    app->scrollIntoView(app->find(QStringLiteral("rawPanel"), sensorCard));
+    app->settle(500ms);
+    app->shoot(QStringLiteral("03_card_raw"));
+    // the two sensors exported as CSV through the save dialog
+    QTemporaryDir exports;
+    const QString inventory = exports.filePath(QStringLiteral("inventory.csv"));
+    ASSERT_TRUE(app->click(QStringLiteral("exportButton")));
+    ASSERT_TRUE(app->waitFor([&] { return app->find(QStringLiteral("exportCsvItem")) != nullptr; }));
+    app->settle(300ms); // the menu opens
+    ASSERT_TRUE(app->click(QStringLiteral("exportCsvItem")));
+    ASSERT_TRUE(app->pickInFileDialog(inventory, QStringLiteral("03_export_dialog"))) << "the save dialog";
+    ASSERT_TRUE(app->waitFor([&] { return app->snackText().contains(inventory); }, 10s))
+        << app->snackText().toStdString();
+    {
+        QFile written(inventory);
+        ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+        EXPECT_EQ(written.readAll().count('\n'), 3) << "the header and the two sensors shown";
+    }
+    ASSERT_TRUE(app->click(QStringLiteral("searchButton")));
+    ASSERT_TRUE(app->waitFor([&] { return app->find(QStringLiteral("searchField")) == nullptr; }))
+        << "the button closes the search";
 
     // a sensor: its card opened, its settings page; a new interval and a name
     ASSERT_NO_FATAL_FAILURE(openSettingsOf(kSensor));

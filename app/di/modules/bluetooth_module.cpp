@@ -8,6 +8,7 @@
 #include "app/features/device/data/mapper/device_mapper.h"
 #include "app/features/device/data/repository/devices_repository.h"
 #include "app/features/device/data/scanner/local_bluetooth_scanner.h"
+#include "app/features/device/domain/history/device_history.h"
 #include "app/features/device/presentation/scan/scan_bloc.h"
 
 namespace korvane {
@@ -16,7 +17,7 @@ QCoro::Task<> initializeBluetoothModule(ServiceLocator& locator)
 {
     // Registers, in this order: the hardware definitions list, BluetoothAdapterController, DeviceScanner,
     // ConnectDataSource, BluetoothAdapterStateToBluetoothStatus, DeviceMapper, BluetoothStatusRepository,
-    // IConnectRepository, IScanRepository, BluetoothStatusBloc, ScanBloc.
+    // IConnectRepository, IScanRepository, BluetoothStatusBloc, ScanBloc, DeviceHistory.
 
     // bt 1: the hardware list, read once from the assets
     locator.registerSingleton<QList<HWDefinition>>(
@@ -55,6 +56,10 @@ QCoro::Task<> initializeBluetoothModule(ServiceLocator& locator)
     // bt 11
     locator.registerFactory<ScanBloc>(
         [&locator] { return std::make_shared<ScanBloc>(locator.get<IScanRepository>()); });
+    // bt 12: the recent signal and readings of the listed devices, on the locator's Clock when registered
+    locator.registerLazySingleton<DeviceHistory>([&locator] {
+        return std::make_shared<DeviceHistory>(locator.isRegistered<Clock>() ? locator.get<Clock>() : systemClock());
+    });
     co_return;
 }
 

@@ -89,6 +89,7 @@ GlassCard {
         id: bodyPart
         DeviceListElementBody {
             deviceKey: card.deviceKey
+            timeStamp: card.timeStamp
             sensorGroups: card.sensorGroups
         }
     }

@@ -2,11 +2,14 @@ import QtQuick
 import QtQuick.Controls
 import Korvane.Common
 
-// The card's readings: the sensor groups (physical, system, iBeacon) and the device settings button.
+// The card's readings: the sensor groups (physical, system, iBeacon), the live charts of the last
+// minutes, the raw view of the last packets and the device settings button.
 Rectangle {
     id: body
 
     property string deviceKey
+    // the card's time stamp (microseconds since the epoch)
+    property double timeStamp
     // [{title, rows: [{icon, label, value, valueColorRole, copyLabel}]}]
     property var sensorGroups: []
 
@@ -70,6 +73,17 @@ Rectangle {
                     }
                 }
             }
+        }
+
+        HistoryPanel {
+            width: column.width
+            deviceKey: body.deviceKey
+        }
+
+        RawAdvertisementPanel {
+            width: column.width
+            deviceKey: body.deviceKey
+            timeStamp: body.timeStamp
         }
 
         Button {

@@ -11,6 +11,9 @@ Item {
 
     property QtObject scanBloc: AppBlocs.scanBloc ?? null
     property QtObject userDataBloc: AppBlocs.deviceUserDataBloc ?? null
+    // the search: text and kinds ("sensor", "gateway", "beacon")
+    property string filterText
+    property var filterKinds: []
     readonly property alias model: devices
     readonly property alias zoomController: zoom
 
@@ -23,6 +26,8 @@ Item {
         scanBloc: list.scanBloc
         userDataBloc: list.userDataBloc
         russian: L10n.isRussian
+        filterText: list.filterText
+        filterKinds: list.filterKinds
     }
 
     ZoomController {
@@ -35,6 +40,14 @@ Item {
         controller: zoom
         initialStage: 2
         stages: [extraSmall, small, medium, large]
+    }
+
+    AppText {
+        objectName: "noMatches"
+        anchors.centerIn: parent
+        visible: devices.filtering && devices.count === 0
+        text: L10n.current.text("No device matches the search", "Нет устройств, подходящих под поиск")
+        textStyle: Theme.textTheme.titleMedium
     }
 
     Component {

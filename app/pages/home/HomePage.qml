@@ -4,10 +4,15 @@ import QtQuick.Layouts
 import Korvane.BluetoothStatus
 import Korvane.Common
 import Korvane.LocationStatus
+import Korvane.Pages
 
 // The main screen: under the title bar, in a cascade, the Bluetooth status, then the location
 // service status and, when both allow it, the scan: the searching placeholder, the scan error or
 // the device list. A pull down on any of them starts a fresh scan.
+// The search (Ctrl+F or the search button; Esc clears and closes it) narrows the list to the
+// devices whose address, local name or hardware name holds the text, and to the kinds of the
+// checked chips; the title bar then shows how many of the list are shown. The export button
+// writes the devices shown to a CSV or JSON lines file.
 Page {
     id: page
     objectName: "homePage"
@@ -20,15 +25,102 @@ Page {
     readonly property bool locationOn: locationStatus ? locationStatus.locationOn : false
     readonly property bool scanFailed: scanBloc ? scanBloc.failed : false
 
+    property bool searchOpen: false
+    property alias searchText: searchField.text
+    // the checked kind chips: "sensor", "gateway", "beacon"
+    property var searchKinds: []
+    // the list's model while the list is shown
+    property DeviceListModel listModel: null
+
+    function openSearch() {
+        searchOpen = true
+        searchField.forceActiveFocus()
+    }
+    function closeSearch() {
+        searchField.clear()
+        searchKinds = []
+        searchOpen = false
+    }
+    function toggleKind(kind) {
+        const kinds = searchKinds.filter(k => k !== kind)
+        if (kinds.length === searchKinds.length)
+            kinds.push(kind)
+        searchKinds = kinds
+    }
+
+    Shortcut {
+        // (qmllint of Qt 6.4 knows no StandardKey)
+        sequences: [StandardKey.Find] // qmllint disable
+        enabled: page.visible
+        onActivated: page.openSearch()
+    }
+    Shortcut {
+        sequence: "Esc"
+        enabled: page.visible && page.searchOpen
+        onActivated: page.closeSearch()
+    }
+
+    DeviceListExport {
+        id: exporter
+        onExported: (count, path) => SnackBarMessenger.show(
+            L10n.current.text("Exported %1 devices to %2", "Экспортировано устройств: %1, файл %2").arg(count).arg(path))
+        onFailed: reason => SnackBarMessenger.show(
+            L10n.current.text("Could not export the list: %1", "Не удалось экспортировать список: %1").arg(reason))
+    }
+
     header: ToolBar {
         RowLayout {
             anchors.fill: parent
             anchors.leftMargin: 16
+            spacing: 8
             AppText {
                 objectName: "homeTitle"
-                Layout.fillWidth: true
+                Layout.fillWidth: !page.searchOpen
                 text: "KORVANE"
                 textStyle: Theme.textTheme.titleLarge
+            }
+            TextField {
+                id: searchField
+                objectName: "searchField"
+                visible: page.searchOpen
+                Layout.fillWidth: true
+                Layout.leftMargin: 8
+                placeholderText: L10n.current.text("MAC, name or hardware", "MAC, имя или оборудование")
+                Keys.onEscapePressed: page.closeSearch()
+            }
+            AppText {
+                objectName: "filterCount"
+                visible: page.listModel !== null && page.listModel.filtering
+                text: page.listModel
+                    ? L10n.current.text("%1 of %2", "%1 из %2").arg(page.listModel.count).arg(page.listModel.totalCount)
+                    : ""
+                textStyle: Theme.textTheme.titleSmall
+            }
+            ToolButton {
+                objectName: "searchButton"
+                icon.name: page.searchOpen ? "search_off" : "search"
+                onClicked: page.searchOpen ? page.closeSearch() : page.openSearch()
+            }
+            ToolButton {
+                id: exportButton
+                objectName: "exportButton"
+                icon.name: "file_download"
+                enabled: page.listModel !== null && page.listModel.count > 0 && !exporter.busy
+                onClicked: exportMenu.open()
+                Menu {
+                    id: exportMenu
+                    y: exportButton.height
+                    MenuItem {
+                        objectName: "exportCsvItem"
+                        text: L10n.current.text("Export as CSV", "Экспорт в CSV")
+                        onTriggered: exporter.exportList(page.listModel, "csv")
+                    }
+                    MenuItem {
+                        objectName: "exportJsonLinesItem"
+                        text: L10n.current.text("Export as JSON lines", "Экспорт в JSON lines")
+                        onTriggered: exporter.exportList(page.listModel, "jsonl")
+                    }
+                }
             }
             ToolButton {
                 objectName: "appSettingsButton"
@@ -62,10 +154,42 @@ Page {
     // A disabled adapter is switched on only when the user presses "Retry": asking by itself would
     // switch back on an adapter the user has just switched off.
 
+    // the kind chips of the search
+    Row {
+        id: filterBar
+        objectName: "filterBar"
+        anchors.left: parent.left
+        anchors.top: parent.top
+        anchors.leftMargin: 16
+        anchors.topMargin: visible ? 10 : 0
+        height: visible ? implicitHeight : 0
+        visible: page.searchOpen
+        spacing: 8
+        Repeater {
+            model: [
+                {kind: "sensor", icon: "sensors", en: "Sensors", ru: "Датчики"},
+                {kind: "gateway", icon: "router", en: "Gateways", ru: "Шлюзы"},
+                {kind: "beacon", icon: "bluetooth_searching", en: "Beacons", ru: "Маяки"}
+            ]
+            KindChip {
+                required property var modelData
+                objectName: "kindChip_" + modelData.kind
+                text: L10n.current.text(modelData.en, modelData.ru)
+                iconName: modelData.icon
+                checked: page.searchKinds.indexOf(modelData.kind) >= 0
+                onToggled: page.toggleKind(modelData.kind)
+            }
+        }
+    }
+
     // _BluetoothStatusContent
     Loader {
         id: bluetoothContent
-        anchors.fill: parent
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.bottom: parent.bottom
+        anchors.top: filterBar.bottom
+        anchors.topMargin: filterBar.visible ? 4 : 0
         sourceComponent: page.bluetoothOn ? locationContent : bluetoothDisabled
     }
 
@@ -122,8 +246,16 @@ Page {
             Component {
                 id: deviceList
                 DevicesList {
+                    id: devicesList
                     scanBloc: page.scanBloc
+                    filterText: page.searchText
+                    filterKinds: page.searchKinds
                     onPulledDown: content.pullToRefresh()
+                    Binding {
+                        target: page
+                        property: "listModel"
+                        value: devicesList.model
+                    }
                 }
             }
 

@@ -91,6 +91,81 @@ void DeviceListModel::reindex(int from)
 
 void DeviceListModel::applyDevices(const QList<Device>& devices)
 {
+    const bool totalChanged = devices.size() != m_all.size();
+    m_all = devices;
+    if (!m_filter.isActive()) {
+        applyRows(devices);
+    } else {
+        applyRows(matching(devices));
+        if (!m_expanded.isEmpty()) {
+            // a hidden device keeps its state only while it is in the list
+            QSet<QString> listed;
+            listed.reserve(devices.size());
+            for (const Device& device : devices) {
+                listed.insert(device.key().str);
+            }
+            m_expanded.removeIf([&](const QString& key) { return !listed.contains(key); });
+        }
+    }
+    if (totalChanged) {
+        Q_EMIT totalCountChanged();
+    }
+}
+
+QList<Device> DeviceListModel::matching(const QList<Device>& devices) const
+{
+    QList<Device> shown;
+    for (const Device& device : devices) {
+        if (m_filter.matches(device, m_localNames.value(device.key().str))) {
+            shown.append(device);
+        }
+    }
+    return shown;
+}
+
+QList<Device> DeviceListModel::shownDevices() const
+{
+    QList<Device> shown;
+    shown.reserve(qsizetype(m_rows.size()));
+    for (const Row& row : m_rows) {
+        shown.append(row.device);
+    }
+    return shown;
+}
+
+void DeviceListModel::setFilter(DeviceFilter filter)
+{
+    m_filter = std::move(filter);
+    applyRows(m_filter.isActive() ? matching(m_all) : m_all);
+    Q_EMIT filterChanged();
+}
+
+void DeviceListModel::setFilterText(const QString& text)
+{
+    if (text == m_filterText) {
+        return;
+    }
+    m_filterText = text;
+    setFilter(DeviceFilter(m_filterText, m_filter.kinds()));
+}
+
+void DeviceListModel::setFilterKinds(const QStringList& tags)
+{
+    if (tags == m_filterKinds) {
+        return;
+    }
+    m_filterKinds = tags;
+    QList<FieldKind> kinds;
+    for (const QString& tag : tags) {
+        if (const auto kind = fieldKindFromTag(tag); kind && !kinds.contains(*kind)) {
+            kinds.append(*kind);
+        }
+    }
+    setFilter(DeviceFilter(m_filterText, kinds));
+}
+
+void DeviceListModel::applyRows(const QList<Device>& devices)
+{
     ApplyCounts counts;
     const int before = int(m_rows.size());
 
@@ -115,7 +190,9 @@ void DeviceListModel::applyDevices(const QList<Device>& devices)
         for (int i = first; i <= last; ++i) {
             const QString& key = m_rows[std::size_t(i)].device.key().str;
             m_index.remove(key);
-            m_expanded.remove(key); // a device that comes back starts collapsed
+            if (!m_filter.isActive()) {
+                m_expanded.remove(key); // a device that comes back starts collapsed
+            }
         }
         m_rows.erase(m_rows.begin() + first, m_rows.begin() + last + 1);
         endRemoveRows();
@@ -177,6 +254,9 @@ void DeviceListModel::applyDevices(const QList<Device>& devices)
 void DeviceListModel::applyLocalNames(const QHash<QString, QString>& names, const QStringList& changedKeys)
 {
     m_localNames = names;
+    if (m_filter.isActive() && !m_filter.query().isEmpty()) {
+        applyRows(matching(m_all)); // a new name may match the search, or no longer
+    }
     for (const QString& key : changedKeys) {
         auto found = m_index.constFind(key);
         if (found != m_index.cend()) {

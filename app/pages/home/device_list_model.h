@@ -2,6 +2,7 @@
 
 #include "base/async/clock.h"
 #include "app/features/device/domain/entities/device.h"
+#include "app/features/device/domain/filter/device_filter.h"
 
 #include <QAbstractListModel>
 #include <QHash>
@@ -23,6 +24,10 @@ class DeviceUserDataBlocAdapter;
 // changed order), so cards keep their state and only what changed is redrawn. A saved local name
 // changes only that device's row. The expansion state of each device's expandable card lives
 // here, kept across updates and stages, and dropped when the device leaves the list.
+//
+// A search (filterText, filterKinds: DeviceFilter) narrows the rows to the matching devices in
+// the list's own order; a device the filter hides keeps its expansion state. Without a search
+// the rows are the list itself and nothing is matched.
 class DeviceListModel : public QAbstractListModel {
     Q_OBJECT
     QML_ELEMENT
@@ -32,7 +37,16 @@ class DeviceListModel : public QAbstractListModel {
     Q_PROPERTY(QObject* userDataBloc READ userDataBloc WRITE setUserDataBloc NOTIFY userDataBlocChanged)
     // texts of the sensor groups in Russian
     Q_PROPERTY(bool russian READ russian WRITE setRussian NOTIFY russianChanged)
+    // the rows shown
     Q_PROPERTY(int count READ rowCount NOTIFY countChanged)
+    // the devices of the list, shown or not
+    Q_PROPERTY(int totalCount READ totalCount NOTIFY totalCountChanged)
+    // the search text: address fragments, local or hardware names
+    Q_PROPERTY(QString filterText READ filterText WRITE setFilterText NOTIFY filterChanged)
+    // the kinds shown ("sensor", "gateway", "beacon"); none: every kind
+    Q_PROPERTY(QStringList filterKinds READ filterKinds WRITE setFilterKinds NOTIFY filterChanged)
+    // a search narrows the list
+    Q_PROPERTY(bool filtering READ filtering NOTIFY filterChanged)
 public:
     enum Role {
         KeyRole = Qt::UserRole + 1,
@@ -58,7 +72,8 @@ public:
     QVariant data(const QModelIndex& index, int role) const override;
     QHash<int, QByteArray> roleNames() const override;
 
-    // Brings the rows to this list, in its order, touching only what differs.
+    // Brings the rows to this list (the devices of it the search lets through), in its order,
+    // touching only what differs.
     void applyDevices(const QList<Device>& devices);
     // The local names by key; only the rows of `changedKeys` are redrawn.
     void applyLocalNames(const QHash<QString, QString>& names, const QStringList& changedKeys);
@@ -69,6 +84,16 @@ public:
     void setUserDataBloc(QObject* adapter);
     bool russian() const { return m_russian; }
     void setRussian(bool russian);
+    int totalCount() const { return int(m_all.size()); }
+    QString filterText() const { return m_filterText; }
+    void setFilterText(const QString& text);
+    QStringList filterKinds() const { return m_filterKinds; }
+    void setFilterKinds(const QStringList& kinds);
+    bool filtering() const { return m_filter.isActive(); }
+
+    // the devices of the rows, in their order, and the local names by key (what an export writes)
+    QList<Device> shownDevices() const;
+    const QHash<QString, QString>& localNames() const { return m_localNames; }
 
     Q_INVOKABLE bool isExpanded(const QString& key) const { return m_expanded.contains(key); }
     Q_INVOKABLE void setExpanded(const QString& key, bool expanded);
@@ -89,6 +114,8 @@ Q_SIGNALS:
     void userDataBlocChanged();
     void russianChanged();
     void countChanged();
+    void totalCountChanged();
+    void filterChanged();
 
 private:
     struct Row {
@@ -99,7 +126,15 @@ private:
     void followUserData(const QStringList& changedKeys);
     Row makeRow(const Device& device) const;
     void reindex(int from);
+    void applyRows(const QList<Device>& devices);
+    void setFilter(DeviceFilter filter);
+    QList<Device> matching(const QList<Device>& devices) const;
 
+    // the whole list last given, shown or not
+    QList<Device> m_all;
+    DeviceFilter m_filter;
+    QString m_filterText;
+    QStringList m_filterKinds;
     std::vector<Row> m_rows;
     QHash<QString, int> m_index;
     QSet<QString> m_expanded;

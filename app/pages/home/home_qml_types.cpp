@@ -1,6 +1,7 @@
 #include "app/pages/home/home_qml_types.h"
 
 #include "app/di/service_locator.h"
+#include "platform/file_picker/file_picker.h"
 #include "platform/share/share_service.h"
 
 namespace korvane {
@@ -9,10 +10,28 @@ namespace {
 
     std::shared_ptr<Clock> clockFromSl() { return sl().isRegistered<Clock>() ? sl().get<Clock>() : systemClock(); }
 
+    template <typename T> std::shared_ptr<T> fromSl() { return sl().isRegistered<T>() ? sl().get<T>() : nullptr; }
+
 } // namespace
 
 SlZoomController::SlZoomController(QObject* parent)
     : ZoomController(clockFromSl(), sl().isRegistered<ZoomTimings>() ? *sl().get<ZoomTimings>() : ZoomTimings{}, parent)
+{
+}
+
+SlHistoryChart::SlHistoryChart(QQuickItem* parent)
+    : HistoryChart(parent)
+{
+    setHistory(fromSl<DeviceHistory>());
+}
+
+SlRawAdvertisement::SlRawAdvertisement(QObject* parent)
+    : RawAdvertisement(fromSl<DeviceScanner>(), parent)
+{
+}
+
+SlDeviceListExport::SlDeviceListExport(QObject* parent)
+    : DeviceListExport(fromSl<FilePicker>(), clockFromSl(), parent)
 {
 }
 

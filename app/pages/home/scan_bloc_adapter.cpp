@@ -12,6 +12,9 @@ ScanBlocAdapter::ScanBlocAdapter(std::shared_ptr<ScanBloc> bloc, ScanRefreshTimi
 
 void ScanBlocAdapter::onState(const ScanState& state)
 {
+    if (const auto* updated = std::get_if<ScanDevicesUpdated>(&state); updated && m_history) {
+        m_history->record(updated->devices);
+    }
     if (m_refreshing
         && (std::holds_alternative<ScanDevicesUpdated>(state) || std::holds_alternative<ScanError>(state))) {
         setRefreshing(false);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/common/bloc/bloc_adapter.h"
+#include "app/features/device/domain/history/device_history.h"
 #include "app/features/device/presentation/scan/scan_bloc.h"
 
 #include <QObject>
@@ -20,7 +21,8 @@ struct ScanRefreshTimings {
 
 // The ScanBloc as views see it: the number of devices of the current list, whether the scan
 // failed, `refreshing` while a pull-to-refresh waits, and one invokable per event. The device list
-// itself reaches views through DeviceListModel.
+// itself reaches views through DeviceListModel. Each list is also recorded in the device history
+// given with setHistory() (the expanded cards' charts read it).
 class ScanBlocAdapter : public BlocAdapter<ScanBloc> {
     Q_OBJECT
     QML_ELEMENT
@@ -40,6 +42,7 @@ public:
     // the devices of the current ScanDevicesUpdated state; empty in every other state
     QList<Device> devices() const;
     void setTimings(ScanRefreshTimings timings) { m_timings = timings; }
+    void setHistory(std::shared_ptr<DeviceHistory> history) { m_history = std::move(history); }
 
     Q_INVOKABLE void request() { bloc()->add(ScanRequest{}); }
     Q_INVOKABLE void stop() { bloc()->add(ScanStop{}); }
@@ -57,6 +60,7 @@ private:
     void setRefreshing(bool refreshing);
 
     ScanRefreshTimings m_timings;
+    std::shared_ptr<DeviceHistory> m_history;
     QTimer m_refreshLimit;
     bool m_refreshing = false;
 };

@@ -39,6 +39,18 @@ private:
     bool m_closed = false;
 };
 
+// The manufacturer data of a device's last packets as they were received (before the scanner
+// merges them), per kind of packet: company identifier → payload after the identifier. A kind
+// never received is none; a packet without manufacturer data gives an empty map.
+struct RawAdvertisementData {
+    std::optional<QMap<std::uint16_t, QByteArray>> advertisement;
+    std::optional<QMap<std::uint16_t, QByteArray>> scanResponse;
+    // what a radio that does not tell the two apart reported
+    std::optional<QMap<std::uint16_t, QByteArray>> unspecified;
+
+    bool isEmpty() const { return !advertisement && !scanResponse && !unspecified; }
+};
+
 // Keeps the latest scan result of every admitted device and publishes the cache periodically.
 class DeviceScanner {
 public:
@@ -50,6 +62,12 @@ public:
     virtual void clearCache() = 0;
     // the cached result of the device, or none when it is not (or no longer) cached
     virtual std::optional<BleScanResult> findScanResult(const QString& remoteId) const = 0;
+    // the device's last packets as received, or none when it is not cached (or not kept)
+    virtual std::optional<RawAdvertisementData> findRawAdvertisement(const QString& remoteId) const
+    {
+        Q_UNUSED(remoteId);
+        return std::nullopt;
+    }
     // Stops the radio's scan while the cache keeps being published.
     virtual QCoro::Task<> pauseRadio() = 0;
     // Restarts the radio's scan when a scan is under way.

@@ -107,6 +107,9 @@ void LocalBluetoothScanner::updateManufacturerData(BleScanResult& result)
 
 void LocalBluetoothScanner::ingestAdvertisement(BleScanResult result, std::int64_t timeMicros)
 {
+    // the packet as received, before the merge fills in what earlier packets carried
+    const QMap<std::uint16_t, QByteArray> received = result.advertisement.manufacturerData;
+    const BlePacketKind packet = result.packet;
     updateManufacturerData(result);
     const QString& id = result.peripheral.remoteId;
     const auto indexed = m_deviceIndex.constFind(id);
@@ -114,13 +117,27 @@ void LocalBluetoothScanner::ingestAdvertisement(BleScanResult result, std::int64
     if (!korvaneWhiteListRule(result) && !known) {
         return;
     }
+    std::size_t at = 0;
     if (indexed != m_deviceIndex.constEnd()) {
-        CachedDevice& entry = m_devices[*indexed];
-        entry.result = std::move(result);
-        entry.timeMicros = timeMicros;
+        at = *indexed;
     } else {
-        m_deviceIndex.insert(id, m_devices.size());
-        m_devices.push_back(CachedDevice{std::move(result), timeMicros});
+        at = m_devices.size();
+        m_deviceIndex.insert(id, at);
+        m_devices.push_back(CachedDevice{});
+    }
+    CachedDevice& entry = m_devices[at];
+    entry.result = std::move(result);
+    entry.timeMicros = timeMicros;
+    switch (packet) {
+    case BlePacketKind::Advertisement:
+        entry.raw.advertisement = received;
+        break;
+    case BlePacketKind::ScanResponse:
+        entry.raw.scanResponse = received;
+        break;
+    case BlePacketKind::Unknown:
+        entry.raw.unspecified = received;
+        break;
     }
 }
 
@@ -191,6 +208,15 @@ std::optional<BleScanResult> LocalBluetoothScanner::findScanResult(const QString
         return std::nullopt;
     }
     return m_devices[*indexed].result;
+}
+
+std::optional<RawAdvertisementData> LocalBluetoothScanner::findRawAdvertisement(const QString& remoteId) const
+{
+    const auto indexed = m_deviceIndex.constFind(remoteId);
+    if (indexed == m_deviceIndex.constEnd()) {
+        return std::nullopt;
+    }
+    return m_devices[*indexed].raw;
 }
 
 QCoro::Task<> LocalBluetoothScanner::pauseRadio()

@@ -37,6 +37,7 @@ public:
     QCoro::Task<> stopScanning() override;
     void clearCache() override;
     std::optional<BleScanResult> findScanResult(const QString& remoteId) const override;
+    std::optional<RawAdvertisementData> findRawAdvertisement(const QString& remoteId) const override;
     QCoro::Task<> pauseRadio() override;
     QCoro::Task<> resumeScanning() override;
 
@@ -51,6 +52,7 @@ private:
     struct CachedDevice {
         BleScanResult result;
         std::int64_t timeMicros = 0;
+        RawAdvertisementData raw;
     };
 
     void startNativeScan();
