@@ -38,7 +38,7 @@ if(NOT KORVANE_WINDEPLOYQT)
 else()
   install(CODE "
     execute_process(
-      COMMAND \"${KORVANE_WINDEPLOYQT}\" --release --no-translations --no-system-d3d-compiler
+      COMMAND \"${KORVANE_WINDEPLOYQT}\" --release --no-system-d3d-compiler
               --qmldir \"${PROJECT_SOURCE_DIR}/app\" --dir \"\${CMAKE_INSTALL_PREFIX}\"
               \"\${CMAKE_INSTALL_PREFIX}/korvane.exe\" \"\${CMAKE_INSTALL_PREFIX}/korvane-cli.exe\"
               \"\${CMAKE_INSTALL_PREFIX}/data/app.dll\"
