@@ -24,8 +24,6 @@ namespace korvane {
 
 namespace {
 
-    constexpr int maxFrames = 62;
-
     QString frameLine(std::size_t index, const QString& text)
     {
         return QStringLiteral("#%1      %2").arg(index).arg(text);
@@ -123,6 +121,7 @@ StackTrace StackTrace::current(int skipFrames)
     const int first = std::min(count, skip);
     trace.m_frames.assign(frames + first, frames + count);
 #elif defined(KORVANE_STACK_WINDOWS)
+    constexpr USHORT maxFrames = 62; // the most the system's stack walk gives in one call
     void* frames[maxFrames];
     const USHORT count = ::RtlCaptureStackBackTrace(DWORD(skip), maxFrames, frames, nullptr);
     trace.m_frames.assign(frames, frames + count);
