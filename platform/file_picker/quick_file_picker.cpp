@@ -153,6 +153,9 @@ QCoro::Task<std::optional<QString>> QuickFilePicker::pickSaveFile(QString sugges
         {QStringLiteral("nameFilters"), nameFilters},
         {QStringLiteral("currentFolder"), QUrl::fromLocalFile(folder)},
         {QStringLiteral("selectedFile"), QUrl::fromLocalFile(folder + QLatin1Char('/') + suggestedName)},
+        // Qt's own dialog of this version labels the button "Open" in every mode: "Save" in the
+        // language of Qt's installed translations
+        {QStringLiteral("acceptLabel"), QCoreApplication::translate("QPlatformTheme", "Save")},
     };
     const std::optional<QUrl> chosen = co_await askDialog(properties);
     if (!chosen) {
