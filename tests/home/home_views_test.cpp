@@ -221,7 +221,7 @@ namespace {
         QTest::touchEvent(&harness->window(), touch).move(0, QPoint(440, 400)).move(1, QPoint(730, 400)); // 290 / 400
         ASSERT_TRUE(waitForStage(1)) << "pinching in steps to the small grid";
         QTest::touchEvent(&harness->window(), touch).move(0, QPoint(440, 400)).move(1, QPoint(640, 400)); // 200 / 290
-        harness->settle(400ms);
+        harness->settle();
         EXPECT_EQ(stage(), 1) << "a second step within the cooldown is lost";
         afterCooldown();
         QTest::touchEvent(&harness->window(), touch).move(0, QPoint(440, 400)).move(1, QPoint(580, 400)); // 140 / 200
@@ -250,7 +250,7 @@ namespace {
         ctrlWheel(120);
         ctrlWheel(120);
         ASSERT_TRUE(waitForStage(1));
-        harness->settle(300ms);
+        harness->settle();
         EXPECT_EQ(stage(), 1);
         afterCooldown();
         ctrlWheel(120);
@@ -264,7 +264,7 @@ namespace {
         harness->press(Qt::Key_Minus, Qt::ControlModifier);
         EXPECT_TRUE(waitForStage(0));
         harness->press(Qt::Key_Equal, Qt::ControlModifier);
-        harness->settle(300ms);
+        harness->settle();
         EXPECT_EQ(stage(), 0) << "within the cooldown";
         afterCooldown();
         harness->press(Qt::Key_Equal, Qt::ControlModifier);
@@ -331,7 +331,7 @@ namespace {
         model()->setExpanded(three[1], true);
         ASSERT_TRUE(harness->waitFor([&] { return itemsNamed(QStringLiteral("deviceCard")).size() == 3 * stages; }))
             << itemsNamed(QStringLiteral("deviceCard")).size() << " cards";
-        harness->settle(400ms);
+        harness->settle();
 
         const QList<QQuickItem*> made = itemsNamed(QStringLiteral("deviceCard"));
         QList<QPointer<QQuickItem>> before(made.begin(), made.end());
@@ -351,7 +351,7 @@ namespace {
 
         for (int round = 1; round <= 5; ++round) {
             model()->applyDevices(snapshot(round, three));
-            harness->settle(20ms);
+            harness->settle();
         }
         EXPECT_NE(harness->findText(QStringLiteral("25.0°")), nullptr) << "the cards show the last readings";
         EXPECT_EQ(lost(before), 0) << "no card destroyed for readings";
