@@ -129,34 +129,29 @@ namespace {
         }
 
     protected:
-        // IInspectable's own methods, for the collections
-        HRESULT inspectableIids(ULONG* count, IID** iids)
-        {
-            auto* list = static_cast<IID*>(::CoTaskMemAlloc(sizeof(IID)));
-            if (list == nullptr) {
-                return E_OUTOFMEMORY;
-            }
-            *list = guid(m_id);
-            *count = 1;
-            *iids = list;
-            return S_OK;
-        }
+        const TypeId& id() const { return m_id; }
 
     private:
         const TypeId& m_id;
         std::atomic<ULONG> m_references{1};
     };
 
-    using Items = std::vector<Ref<IStorageItem>>;
-
-    class ItemIterator final : public Implements<IIteratorOfStorageItem> {
+    // A collection the share dialog reads: IInspectable's own methods on top of the above.
+    template <typename Interface> class ImplementsInspectable : public Implements<Interface> {
     public:
-        explicit ItemIterator(Items items)
-            : Implements(iteratorOfStorageItem)
-            , m_items(std::move(items))
+        using Implements<Interface>::Implements;
+
+        HRESULT STDMETHODCALLTYPE GetIids(ULONG* count, IID** iids) override
         {
+            auto* list = static_cast<IID*>(::CoTaskMemAlloc(sizeof(IID)));
+            if (list == nullptr) {
+                return E_OUTOFMEMORY;
+            }
+            *list = guid(this->id());
+            *count = 1;
+            *iids = list;
+            return S_OK;
         }
-        HRESULT STDMETHODCALLTYPE GetIids(ULONG* count, IID** iids) override { return inspectableIids(count, iids); }
         HRESULT STDMETHODCALLTYPE GetRuntimeClassName(HSTRING* name) override
         {
             *name = nullptr;
@@ -166,6 +161,17 @@ namespace {
         {
             *level = BaseTrust;
             return S_OK;
+        }
+    };
+
+    using Items = std::vector<Ref<IStorageItem>>;
+
+    class ItemIterator final : public ImplementsInspectable<IIteratorOfStorageItem> {
+    public:
+        explicit ItemIterator(Items items)
+            : ImplementsInspectable(iteratorOfStorageItem)
+            , m_items(std::move(items))
+        {
         }
         HRESULT STDMETHODCALLTYPE get_Current(IStorageItem** current) override
         {
@@ -205,23 +211,12 @@ namespace {
         std::size_t m_next = 0;
     };
 
-    class ItemList final : public Implements<IIterableOfStorageItem> {
+    class ItemList final : public ImplementsInspectable<IIterableOfStorageItem> {
     public:
         explicit ItemList(Items items)
-            : Implements(iterableOfStorageItem)
+            : ImplementsInspectable(iterableOfStorageItem)
             , m_items(std::move(items))
         {
-        }
-        HRESULT STDMETHODCALLTYPE GetIids(ULONG* count, IID** iids) override { return inspectableIids(count, iids); }
-        HRESULT STDMETHODCALLTYPE GetRuntimeClassName(HSTRING* name) override
-        {
-            *name = nullptr;
-            return E_NOTIMPL;
-        }
-        HRESULT STDMETHODCALLTYPE GetTrustLevel(TrustLevel* level) override
-        {
-            *level = BaseTrust;
-            return S_OK;
         }
         HRESULT STDMETHODCALLTYPE First(IIteratorOfStorageItem** first) override
         {
