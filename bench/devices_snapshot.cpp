@@ -23,7 +23,8 @@ std::shared_ptr<const DeviceMapper> shippedMapper()
 
 // A mix like a busy site: sensors of every kind with maker frames (some with an iBeacon frame
 // too), beacon tags matched by address, unknown devices.
-QList<BleScanResult> snapshot(int count)
+// `round` moves every time stamp (new advertisements of the same devices)
+QList<BleScanResult> snapshot(int count, int round = 0)
 {
     static const std::uint8_t kinds[] = {1, 2, 3, 4, 5, 16, 32, 250, 99};
     QList<BleScanResult> results;
@@ -64,7 +65,7 @@ QList<BleScanResult> snapshot(int count)
                                     "c5"));
         }
         result.rssi = -40 - (i * 7919) % 60;
-        result.timeStampMicros = 1'700'000'000'000'000 + i;
+        result.timeStampMicros = 1'700'000'000'000'000 + i + round * 500'000LL;
         results.append(result);
     }
     return results;
@@ -82,8 +83,31 @@ QList<Device> shown(const QList<Device>& devices)
     return kept;
 }
 
-// steady state: every device already on screen, readings refreshed
+// steady state: every device already on screen, every one heard again since the last snapshot
 void BM_SnapshotSteady(benchmark::State& state)
+{
+    const auto mapper = shippedMapper();
+    const QList<BleScanResult> rounds[2] = {snapshot(int(state.range(0)), 1), snapshot(int(state.range(0)), 2)};
+    DevicesMixer mixer(mapper);
+    DisplayOrder order;
+    QList<Device> published;
+    QObject::connect(mixer.devicesStream().get(), &DeviceListStream::devicesChanged,
+        [&](const QList<Device>& devices) { published = devices; });
+    mixer.putAllResults(snapshot(int(state.range(0))));
+    order.arrange(shown(published));
+    int round = 0;
+    for (auto _ : state) {
+        mixer.putAllResults(rounds[round++ % 2]);
+        QList<Device> ordered = order.arrange(shown(published));
+        benchmark::DoNotOptimize(ordered);
+    }
+    state.SetComplexityN(state.range(0));
+}
+BENCHMARK(BM_SnapshotSteady)->Arg(100)->Arg(1'000)->Arg(10'000)->Unit(benchmark::kMillisecond)->Complexity();
+
+// steady state with nobody heard again: the scanner publishes its cache unchanged (every 500 ms,
+// while devices advertise once a second, about half of each snapshot is unchanged)
+void BM_SnapshotUnchanged(benchmark::State& state)
 {
     const auto mapper = shippedMapper();
     const auto results = snapshot(int(state.range(0)));
@@ -99,9 +123,8 @@ void BM_SnapshotSteady(benchmark::State& state)
         QList<Device> ordered = order.arrange(shown(published));
         benchmark::DoNotOptimize(ordered);
     }
-    state.SetComplexityN(state.range(0));
 }
-BENCHMARK(BM_SnapshotSteady)->Arg(100)->Arg(1'000)->Arg(10'000)->Unit(benchmark::kMillisecond)->Complexity();
+BENCHMARK(BM_SnapshotUnchanged)->Arg(1'000)->Arg(10'000)->Unit(benchmark::kMillisecond);
 
 // first snapshot after a refresh: every device is new to the mixer and to the display order
 void BM_SnapshotFirst(benchmark::State& state)

@@ -87,6 +87,51 @@ TEST(DevicesMixer, MappingFailureLeavesOutOnlyThatDevice)
     EXPECT_EQ(mixer.findDevice(DeviceKey{"A"})->metrics().deviceName, "S");
 }
 
+// The scanner publishes its whole cache every 500 ms: a device not heard since the last snapshot
+// comes with the very result it was made of, and keeps that device (no mapping, and later stages
+// see the same copy); anything the mapper reads that differs makes the device afresh.
+TEST(DevicesMixer, OnlyResultsHeardAgainAreMappedAfresh)
+{
+    const std::int64_t stamp = 1'700'000'000'000'000;
+    const BleScanResult base = scanResult("A", -50, {{0xFFFF, makerPayload(1)}}, "TH", stamp);
+    struct Case {
+        const char* name;
+        BleScanResult next;
+        bool keepsDevice;
+    };
+    BleScanResult later = base;
+    later.timeStampMicros = stamp + 1;
+    BleScanResult weaker = base;
+    weaker.rssi = -51;
+    BleScanResult renamed = base;
+    renamed.peripheral.platformName = "TH-2";
+    BleScanResult newPayload = base;
+    newPayload.advertisement.manufacturerData.insert(0x004C, QByteArray::fromHex("0215"));
+    const Case cases[] = {
+        {"the same result", base, true},
+        {"heard again with equal readings", later, false},
+        {"another signal strength", weaker, false},
+        {"another name", renamed, false},
+        {"another payload", newPayload, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        DevicesMixer mixer(testMapper());
+        QList<QList<Device>> published;
+        const auto stream = mixer.devicesStream();
+        QObject::connect(stream.get(), &DeviceListStream::devicesChanged, stream.get(),
+            [&](const QList<Device>& devices) { published << devices; });
+        mixer.putAllResults({base, result("B")});
+        mixer.putAllResults({c.next, result("B")});
+        ASSERT_EQ(published.size(), 2);
+        ASSERT_EQ(keys(published[1]), QStringList({"A", "B"}));
+        EXPECT_EQ(published[1][0].sharesMetricsWith(published[0][0]), c.keepsDevice);
+        EXPECT_EQ(published[1][0].metrics().timeStampMicros, c.next.timeStampMicros);
+        EXPECT_EQ(published[1][0].metrics().sensorData.rssi, c.next.rssi);
+        EXPECT_TRUE(published[1][1].sharesMetricsWith(published[0][1])) << "B was not heard again";
+    }
+}
+
 TEST(DevicesRepository, StreamsMixedDevicesAndForgetsThemOnStop)
 {
     auto scanner = std::make_shared<test::FakeDeviceScanner>();

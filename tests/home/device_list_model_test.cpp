@@ -1,9 +1,12 @@
+#include "app/pages/home/device_card_format.h"
 #include "app/pages/home/device_list_model.h"
 
 #include <QAbstractItemModelTester>
 #include <QSignalSpy>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 namespace korvane {
 namespace {
@@ -76,6 +79,95 @@ namespace {
         model.applyDevices(sensors(QStringLiteral("A B"), 5));
         EXPECT_EQ(changed.count(), 0);
         EXPECT_EQ(inserted.count(), 0);
+    }
+
+    // Views re-read only the roles a snapshot changed: a "var" role re-read converts its value
+    // again and runs every binding on it, for cards that show nothing new.
+    TEST(DeviceListModel, ASnapshotRaisesOnlyTheRolesThatChanged)
+    {
+        const auto device = [](double temp, std::int64_t rssi, std::int64_t lifetimeSeconds, std::int64_t stamp) {
+            SensorData data;
+            data.mac = QStringLiteral("A");
+            data.temp = temp;
+            data.rssi = rssi;
+            data.lifetime = std::chrono::seconds(lifetimeSeconds);
+            return QList<Device>{TelemetryDevice(DeviceKey{"A"}, Metrics{data, QStringLiteral("Sensor"), stamp})};
+        };
+        using Roles = QList<int>;
+        struct Case {
+            const char* name;
+            QList<Device> next;
+            Roles roles; // empty: no dataChanged
+        };
+        const Case cases[] = {
+            {"a new copy of the same readings", device(20, -50, 3600, 1), {}},
+            {"heard again, readings equal", device(20, -50, 3600, 2), {DeviceListModel::TimeStampRole}},
+            {"a lifetime a second older (shown in minutes)", device(20, -50, 3601, 2),
+                {DeviceListModel::TimeStampRole}},
+            {"a lifetime a minute older", device(20, -50, 3660, 2),
+                {DeviceListModel::TimeStampRole, DeviceListModel::SensorGroupsRole}},
+            {"another signal strength", device(20, -51, 3600, 2),
+                {DeviceListModel::RssiRole, DeviceListModel::TimeStampRole}},
+            {"another temperature", device(20.5, -50, 3600, 2),
+                {DeviceListModel::TempRole, DeviceListModel::TimeStampRole, DeviceListModel::SensorGroupsRole}},
+        };
+        for (const Case& c : cases) {
+            DeviceListModel model;
+            model.applyDevices(device(20, -50, 3600, 1));
+            QSignalSpy changed(&model, &QAbstractItemModel::dataChanged);
+            model.applyDevices(c.next);
+            if (c.roles.isEmpty()) {
+                EXPECT_EQ(changed.count(), 0) << c.name;
+                EXPECT_EQ(model.lastApplyCounts().changed, 0) << c.name;
+            } else {
+                ASSERT_EQ(changed.count(), 1) << c.name;
+                Roles roles = changed.at(0).at(2).value<Roles>();
+                std::sort(roles.begin(), roles.end());
+                Roles expected = c.roles;
+                std::sort(expected.begin(), expected.end());
+                EXPECT_EQ(roles, expected) << c.name;
+            }
+            // whatever was raised, the row holds the new readings
+            EXPECT_EQ(model.data(model.index(0), DeviceListModel::TimeStampRole).toDouble(),
+                double(c.next.first().metrics().timeStampMicros))
+                << c.name;
+            EXPECT_EQ(model.data(model.index(0), DeviceListModel::SensorGroupsRole),
+                sensorGroupsToVariant(buildSensorGroups(c.next.first().metrics().sensorData, false)))
+                << c.name;
+        }
+    }
+
+    // newcomers side by side arrive as one range each (a first list of 10,000 devices is one
+    // insertion, not 10,000)
+    TEST(DeviceListModel, NewcomersSideBySideArriveAsOneRange)
+    {
+        struct Case {
+            const char* name;
+            QString before;
+            QString after;
+            QList<QPair<int, int>> ranges;
+        };
+        const Case cases[] = {
+            {"first list", "", "A B C D", {{0, 3}}},
+            {"around a kept device", "C", "A B C D E", {{0, 1}, {3, 4}}},
+            {"between kept devices", "A D", "A B C D", {{1, 2}}},
+        };
+        for (const Case& c : cases) {
+            DeviceListModel model;
+            QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Fatal);
+            model.applyDevices(sensors(c.before));
+            QSignalSpy inserted(&model, &QAbstractItemModel::rowsInserted);
+            model.applyDevices(sensors(c.after));
+            QList<QPair<int, int>> ranges;
+            for (const QList<QVariant>& signal : inserted) {
+                ranges << qMakePair(signal.at(1).toInt(), signal.at(2).toInt());
+            }
+            EXPECT_EQ(ranges, c.ranges) << c.name;
+            EXPECT_EQ(keysOf(model), c.after) << c.name;
+            for (int i = 0; i < model.rowCount(); ++i) {
+                EXPECT_EQ(model.indexOfKey(keysOf(model).split(QLatin1Char(' '))[i]), i) << c.name;
+            }
+        }
     }
 
     TEST(DeviceListModel, ExpansionSurvivesUpdatesAndIsDroppedWhenTheDeviceLeaves)

@@ -36,6 +36,9 @@ Item {
         bottomMargin: stage.gap
         cellWidth: stage.maxCardWidth + stage.gap
         cellHeight: stage.size === 0 ? 78 : 82
+        // no highlight is drawn: its default (empty) item would still glide after the current
+        // card for seconds whenever arrivals push it down, a frame each time
+        highlightFollowsCurrentItem: false
         onDragEnded: if (verticalOvershoot < -stage.pullDistance) stage.pulledDown()
         delegate: Item {
             id: cell
@@ -74,6 +77,7 @@ Item {
         topMargin: stage.gap
         bottomMargin: stage.gap
         cacheBuffer: 400
+        highlightFollowsCurrentItem: false
         onDragEnded: if (verticalOvershoot < -stage.pullDistance) stage.pulledDown()
         delegate: DeviceCard {
             size: stage.size

@@ -1,23 +1,16 @@
 import QtQuick
 import Korvane.Pages
 
-// How long ago the last advertisement arrived; the text advances every second while shown.
+// How long ago the last advertisement arrived; the text advances with the cards' shared second
+// tick (every age on screen in the same frame).
 SensorChip {
     id: chip
 
     // microseconds since the epoch
     property double timeStamp: 0
-    property int tick: 0
 
     objectName: "timeSinceChip"
     iconName: "timer"
     tint: DeviceCardFormat.grey(700)
-    text: (tick, DeviceCardFormat.timeSince(timeStamp))
-
-    Timer {
-        interval: 1000
-        repeat: true
-        running: chip.visible
-        onTriggered: chip.tick++
-    }
+    text: (DeviceCardFormat.secondTick, DeviceCardFormat.timeSince(timeStamp))
 }

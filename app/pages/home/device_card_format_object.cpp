@@ -4,10 +4,37 @@
 
 #include <QClipboard>
 #include <QGuiApplication>
+#include <QMetaMethod>
 
 #include <cmath>
 
 namespace korvane {
+
+DeviceCardFormat::DeviceCardFormat(std::shared_ptr<Clock> clock, QObject* parent)
+    : QObject(parent)
+    , m_clock(std::move(clock))
+{
+    m_ticker.setInterval(1000);
+    connect(&m_ticker, &QTimer::timeout, this, &DeviceCardFormat::tick);
+}
+
+void DeviceCardFormat::connectNotify(const QMetaMethod& signal)
+{
+    if (signal == QMetaMethod::fromSignal(&DeviceCardFormat::secondTickChanged) && !m_ticker.isActive()) {
+        m_ticker.start();
+    }
+}
+
+void DeviceCardFormat::tick()
+{
+    // nobody reads the ages any more (the bindings' connections are gone): sleep until one does
+    if (!isSignalConnected(QMetaMethod::fromSignal(&DeviceCardFormat::secondTickChanged))) {
+        m_ticker.stop();
+        return;
+    }
+    ++m_secondTick;
+    Q_EMIT secondTickChanged();
+}
 
 QString DeviceCardFormat::timeSince(double timeStampMicros) const
 {

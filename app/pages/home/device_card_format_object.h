@@ -4,6 +4,7 @@
 
 #include <QColor>
 #include <QObject>
+#include <QTimer>
 #include <QString>
 #include <QVariant>
 
@@ -13,14 +14,16 @@ namespace korvane {
 
 // The card's texts and colours for views (QML singleton `DeviceCardFormat`); the age texts read
 // the injectable clock.
+//
+// Age texts advance with `secondTick`: one timer for every card, running only while a binding
+// reads it, so all the ages on screen move in the same frame once a second.
+//
+//   text: (DeviceCardFormat.secondTick, DeviceCardFormat.timeSince(timeStamp))
 class DeviceCardFormat : public QObject {
     Q_OBJECT
+    Q_PROPERTY(int secondTick READ secondTick NOTIFY secondTickChanged)
 public:
-    explicit DeviceCardFormat(std::shared_ptr<Clock> clock = systemClock(), QObject* parent = nullptr)
-        : QObject(parent)
-        , m_clock(std::move(clock))
-    {
-    }
+    explicit DeviceCardFormat(std::shared_ptr<Clock> clock = systemClock(), QObject* parent = nullptr);
 
     void setClock(std::shared_ptr<Clock> clock) { m_clock = std::move(clock); }
 
@@ -38,8 +41,22 @@ public:
     // puts the text on the system clipboard as plain text
     Q_INVOKABLE void copyToClipboard(const QString& text) const;
 
+    // counts the seconds while anything listens
+    int secondTick() const { return m_secondTick; }
+    bool ticking() const { return m_ticker.isActive(); }
+
+Q_SIGNALS:
+    void secondTickChanged();
+
+protected:
+    void connectNotify(const QMetaMethod& signal) override;
+
 private:
+    void tick();
+
     std::shared_ptr<Clock> m_clock;
+    QTimer m_ticker;
+    int m_secondTick = 0;
 };
 
 } // namespace korvane

@@ -15,12 +15,11 @@ namespace {
         return value ? QVariant::fromValue(*value) : QVariant();
     }
 
-    const QList<int>& readingRoles()
+    // a copy of the same device, or one whose kind and readings are those of the row
+    bool sameReadings(const Device& shown, const Device& incoming)
     {
-        static const QList<int> roles{DeviceListModel::KindRole, DeviceListModel::DeviceNameRole,
-            DeviceListModel::MacRole, DeviceListModel::TempRole, DeviceListModel::RssiRole, DeviceListModel::PowerRole,
-            DeviceListModel::TimeStampRole, DeviceListModel::SensorGroupsRole};
-        return roles;
+        return shown.sharesMetricsWith(incoming)
+            || (shown.kind() == incoming.kind() && shown.metrics() == incoming.metrics());
     }
 
 } // namespace
@@ -80,6 +79,54 @@ QHash<int, QByteArray> DeviceListModel::roleNames() const
 DeviceListModel::Row DeviceListModel::makeRow(const Device& device) const
 {
     return Row{device, sensorGroupsToVariant(buildSensorGroups(device.metrics().sensorData, m_russian))};
+}
+
+bool DeviceListModel::updateRow(int at, const Device& device)
+{
+    Row& row = m_rows[std::size_t(at)];
+    if (sameReadings(row.device, device)) {
+        return false;
+    }
+    const Device& was = row.device;
+    const Metrics& old = was.metrics();
+    const Metrics& now = device.metrics();
+    // the roles whose values differ: views re-read only those (an unchanged "var" role would be
+    // converted again and its bindings run for nothing)
+    QList<int> roles;
+    if (was.kind() != device.kind()) {
+        roles << KindRole;
+    }
+    if (old.deviceName.value_or(QString()) != now.deviceName.value_or(QString())) {
+        roles << DeviceNameRole;
+    }
+    if (old.sensorData.mac.value_or(QString()) != now.sensorData.mac.value_or(QString())) {
+        roles << MacRole;
+    }
+    if (old.sensorData.temp != now.sensorData.temp) {
+        roles << TempRole;
+    }
+    if (old.sensorData.rssi != now.sensorData.rssi) {
+        roles << RssiRole;
+    }
+    if (old.sensorData.power != now.sensorData.power) {
+        roles << PowerRole;
+    }
+    if (old.timeStampMicros != now.timeStampMicros) {
+        roles << TimeStampRole;
+    }
+    // the groups show the readings as texts: most new readings (a lifetime a second older) give
+    // the same texts
+    QVariantList groups = old.sensorData == now.sensorData ? row.groups : makeRow(device).groups;
+    if (groups != row.groups) {
+        roles << SensorGroupsRole;
+    }
+    row = Row{device, std::move(groups)};
+    if (roles.isEmpty()) {
+        return false;
+    }
+    const QModelIndex changed = index(at);
+    Q_EMIT dataChanged(changed, changed, roles);
+    return true;
 }
 
 void DeviceListModel::reindex(int from)
@@ -209,13 +256,7 @@ void DeviceListModel::applyRows(const QList<Device>& devices)
         const Device& device = devices[i];
         const QString& key = device.key().str;
         if (i < int(m_rows.size()) && m_rows[std::size_t(i)].device.key().str == key) {
-            Row& row = m_rows[std::size_t(i)];
-            if (row.device.kind() != device.kind() || !(row.device.metrics() == device.metrics())) {
-                const bool readingsChanged = !(row.device.metrics().sensorData == device.metrics().sensorData);
-                QVariantList groups = readingsChanged ? makeRow(device).groups : row.groups;
-                row = Row{device, std::move(groups)};
-                const QModelIndex at = index(i);
-                Q_EMIT dataChanged(at, at, readingRoles());
+            if (updateRow(i, device)) {
                 ++counts.changed;
             }
             continue;
@@ -230,20 +271,28 @@ void DeviceListModel::applyRows(const QList<Device>& devices)
             endMoveRows();
             reindex(i);
             ++counts.moved;
-            Row& row = m_rows[std::size_t(i)];
-            if (row.device.kind() != device.kind() || !(row.device.metrics() == device.metrics())) {
-                row = makeRow(device);
-                const QModelIndex at = index(i);
-                Q_EMIT dataChanged(at, at, readingRoles());
+            if (updateRow(i, device)) {
                 ++counts.changed;
             }
             continue;
         }
-        beginInsertRows({}, i, i);
-        m_rows.insert(m_rows.begin() + i, makeRow(device));
+        // a run of newcomers goes in as one range (all of a first list at once)
+        int end = i + 1;
+        while (end < int(devices.size()) && !m_index.contains(devices[end].key().str)) {
+            ++end;
+        }
+        std::vector<Row> arrivals;
+        arrivals.reserve(std::size_t(end - i));
+        for (int j = i; j < end; ++j) {
+            arrivals.push_back(makeRow(devices[j]));
+        }
+        beginInsertRows({}, i, end - 1);
+        m_rows.insert(
+            m_rows.begin() + i, std::make_move_iterator(arrivals.begin()), std::make_move_iterator(arrivals.end()));
         endInsertRows();
         reindex(i);
-        ++counts.inserted;
+        counts.inserted += end - i;
+        i = end - 1;
     }
     m_lastCounts = counts;
     if (int(m_rows.size()) != before) {

@@ -125,6 +125,9 @@ private:
     void followScan();
     void followUserData(const QStringList& changedKeys);
     Row makeRow(const Device& device) const;
+    // Takes the device's new copy into the row; raises dataChanged with the roles whose values
+    // differ, if any (true then).
+    bool updateRow(int at, const Device& device);
     void reindex(int from);
     void applyRows(const QList<Device>& devices);
     void setFilter(DeviceFilter filter);

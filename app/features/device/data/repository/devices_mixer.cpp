@@ -18,6 +18,7 @@ void DevicesMixer::putAllResults(const QList<BleScanResult>& results)
         m_results.clear();
         m_resultIndex.clear();
         m_results.reserve(std::size_t(results.size()));
+        m_resultIndex.reserve(std::size_t(results.size()));
         for (const BleScanResult& result : results) {
             const auto [it, inserted] = m_resultIndex.try_emplace(result.peripheral.remoteId, m_results.size());
             if (inserted) {
@@ -34,29 +35,55 @@ void DevicesMixer::putAllResults(const QList<BleScanResult>& results)
         m_results.clear();
         m_resultIndex.clear();
         m_devices.clear();
+        m_sources.clear();
         m_deviceIndex.clear();
     }
     emitDevices();
 }
 
+namespace {
+
+    // whether the mapper would make the same device of both results: it reads nothing else
+    bool sameMapperInput(const BleScanResult& a, const BleScanResult& b)
+    {
+        return a.timeStampMicros == b.timeStampMicros && a.rssi == b.rssi
+            && a.peripheral.remoteId == b.peripheral.remoteId && a.peripheral.platformName == b.peripheral.platformName
+            && a.advertisement.manufacturerData == b.advertisement.manufacturerData;
+    }
+
+} // namespace
+
 void DevicesMixer::removeDevicesMissingFromResults()
 {
     std::vector<Device> kept;
+    std::vector<BleScanResult> keptSources;
     kept.reserve(m_devices.size());
+    keptSources.reserve(m_devices.size());
     m_deviceIndex.clear();
-    for (Device& device : m_devices) {
-        if (m_resultIndex.count(device.key().str) != 0) {
-            m_deviceIndex.emplace(device.key().str, kept.size());
-            kept.push_back(std::move(device));
+    for (std::size_t i = 0; i < m_devices.size(); ++i) {
+        if (m_resultIndex.count(m_devices[i].key().str) != 0) {
+            m_deviceIndex.emplace(m_devices[i].key().str, kept.size());
+            kept.push_back(m_devices[i]);
+            keptSources.push_back(std::move(m_sources[i]));
         }
     }
     m_devices = std::move(kept);
+    m_sources = std::move(keptSources);
 }
 
 void DevicesMixer::emitDevices()
 {
     try {
+        m_devices.reserve(m_results.size());
+        m_sources.reserve(m_results.size());
+        m_deviceIndex.reserve(m_results.size());
         for (const BleScanResult& result : m_results) {
+            // a result the device was made of already (not heard again since the last snapshot)
+            // keeps its device: the same copy, so later stages see at once that nothing changed
+            if (const auto known = m_deviceIndex.find(result.peripheral.remoteId);
+                known != m_deviceIndex.end() && sameMapperInput(m_sources[known->second], result)) {
+                continue;
+            }
             std::optional<Device> device;
             try {
                 device = m_mapper->toEntity(result);
@@ -69,8 +96,10 @@ void DevicesMixer::emitDevices()
             const auto [it, inserted] = m_deviceIndex.try_emplace(device->key().str, m_devices.size());
             if (inserted) {
                 m_devices.push_back(std::move(*device));
+                m_sources.push_back(result);
             } else {
                 m_devices[it->second] = std::move(*device);
+                m_sources[it->second] = result;
             }
         }
         m_output->publish(lastDevices());
@@ -87,6 +116,7 @@ void DevicesMixer::clear()
     m_results.clear();
     m_resultIndex.clear();
     m_devices.clear();
+    m_sources.clear();
     m_deviceIndex.clear();
     emitDevices();
 }

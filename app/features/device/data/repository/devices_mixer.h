@@ -34,8 +34,9 @@ private:
     // the latest snapshot, in its order; a key's later result replaces the earlier in place
     std::vector<BleScanResult> m_results;
     std::unordered_map<QString, std::size_t> m_resultIndex;
-    // the published devices, in first-seen order
+    // the published devices, in first-seen order, and the result each was made of
     std::vector<Device> m_devices;
+    std::vector<BleScanResult> m_sources;
     std::unordered_map<QString, std::size_t> m_deviceIndex;
     std::shared_ptr<DeviceListStream> m_output;
 };

@@ -40,8 +40,8 @@ QString Device::kindTag() const
 QString Device::toString() const
 {
     return QStringLiteral("%1(key: %2, deviceName: %3, sensorData: %4)")
-        .arg(kindName(), m_key.str, m_metrics.deviceName.value_or(QStringLiteral("null")),
-            m_metrics.sensorData.toString());
+        .arg(kindName(), m_key.str, m_metrics->deviceName.value_or(QStringLiteral("null")),
+            m_metrics->sensorData.toString());
 }
 
 } // namespace korvane

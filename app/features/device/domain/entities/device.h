@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 
 namespace korvane {
@@ -44,11 +45,20 @@ enum class DeviceKind { Telemetry, Host, Unknown };
 
 // One discovered peripheral. Equal devices are of the same kind with the same key; the metrics
 // take no part in equality or hash. The kinds are TelemetryDevice, HostDevice and UnknownDevice.
+// A device is immutable: copies share one set of metrics, so handing lists of devices along the
+// pipeline (mixer, display order, state, model, history) copies no readings.
 class Device {
 public:
     DeviceKind kind() const { return m_kind; }
     const DeviceKey& key() const { return m_key; }
-    const Metrics& metrics() const { return m_metrics; }
+    const Metrics& metrics() const { return *m_metrics; }
+    // whether both devices hold the very same metrics (copies of one device do): equal metrics
+    // without comparing them
+    bool sharesMetricsWith(const Device& other) const { return m_metrics == other.m_metrics; }
+
+    // copies only (a move is a copy): a device never is without its metrics
+    Device(const Device&) = default;
+    Device& operator=(const Device&) = default;
 
     bool isTelemetry() const { return m_kind == DeviceKind::Telemetry; }
     bool isHost() const { return m_kind == DeviceKind::Host; }
@@ -67,14 +77,14 @@ protected:
     Device(DeviceKind kind, DeviceKey key, Metrics metrics)
         : m_kind(kind)
         , m_key(std::move(key))
-        , m_metrics(std::move(metrics))
+        , m_metrics(std::make_shared<const Metrics>(std::move(metrics)))
     {
     }
 
 private:
     DeviceKind m_kind;
     DeviceKey m_key;
-    Metrics m_metrics;
+    std::shared_ptr<const Metrics> m_metrics;
 };
 
 // A battery sensor (hardware definition of type "sensor").
