@@ -63,6 +63,19 @@ void BM_ApplySnapshotNewReadings(benchmark::State& state)
 }
 BENCHMARK(BM_ApplySnapshotNewReadings)->Arg(500)->Arg(5000)->Unit(benchmark::kMicrosecond);
 
+// the first list after a refresh: every row new to an empty model
+void BM_ApplyFirstSnapshot(benchmark::State& state)
+{
+    const QList<Device> list = snapshot(int(state.range(0)), 0);
+    for (auto _ : state) {
+        DeviceListModel model;
+        model.applyDevices(list);
+        benchmark::DoNotOptimize(model.rowCount());
+    }
+    state.SetComplexityN(state.range(0));
+}
+BENCHMARK(BM_ApplyFirstSnapshot)->Arg(1'000)->Arg(10'000)->Unit(benchmark::kMillisecond)->Complexity();
+
 void BM_ApplySnapshotUnchanged(benchmark::State& state)
 {
     DeviceListModel model;

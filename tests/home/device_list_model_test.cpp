@@ -114,6 +114,8 @@ namespace {
         for (const Case& c : cases) {
             DeviceListModel model;
             model.applyDevices(device(20, -50, 3600, 1));
+            // as a card showing the row does (groups no view has read are made when one does)
+            model.data(model.index(0), DeviceListModel::SensorGroupsRole);
             QSignalSpy changed(&model, &QAbstractItemModel::dataChanged);
             model.applyDevices(c.next);
             if (c.roles.isEmpty()) {

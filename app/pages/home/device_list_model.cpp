@@ -61,7 +61,10 @@ QVariant DeviceListModel::data(const QModelIndex& index, int role) const
     case TimeStampRole:
         return double(device.metrics().timeStampMicros);
     case SensorGroupsRole:
-        return row.groups;
+        if (!row.groups) {
+            row.groups = groupsOf(device);
+        }
+        return *row.groups;
     case ExpandedRole:
         return m_expanded.contains(device.key().str);
     default:
@@ -76,9 +79,11 @@ QHash<int, QByteArray> DeviceListModel::roleNames() const
         {SensorGroupsRole, "sensorGroups"}, {ExpandedRole, "expanded"}};
 }
 
-DeviceListModel::Row DeviceListModel::makeRow(const Device& device) const
+DeviceListModel::Row DeviceListModel::makeRow(const Device& device) const { return Row{device, std::nullopt}; }
+
+QVariantList DeviceListModel::groupsOf(const Device& device) const
 {
-    return Row{device, sensorGroupsToVariant(buildSensorGroups(device.metrics().sensorData, m_russian))};
+    return sensorGroupsToVariant(buildSensorGroups(device.metrics().sensorData, m_russian));
 }
 
 bool DeviceListModel::updateRow(int at, const Device& device)
@@ -115,10 +120,13 @@ bool DeviceListModel::updateRow(int at, const Device& device)
         roles << TimeStampRole;
     }
     // the groups show the readings as texts: most new readings (a lifetime a second older) give
-    // the same texts
-    QVariantList groups = old.sensorData == now.sensorData ? row.groups : makeRow(device).groups;
-    if (groups != row.groups) {
-        roles << SensorGroupsRole;
+    // the same texts; groups no view has read yet are made when one does
+    std::optional<QVariantList> groups = row.groups;
+    if (groups && !(old.sensorData == now.sensorData)) {
+        groups = groupsOf(device);
+        if (*groups != *row.groups) {
+            roles << SensorGroupsRole;
+        }
     }
     row = Row{device, std::move(groups)};
     if (roles.isEmpty()) {

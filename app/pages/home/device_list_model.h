@@ -1,5 +1,7 @@
 #pragma once
 
+#include <optional>
+
 #include "base/async/clock.h"
 #include "app/features/device/domain/entities/device.h"
 #include "app/features/device/domain/filter/device_filter.h"
@@ -120,11 +122,14 @@ Q_SIGNALS:
 private:
     struct Row {
         Device device;
-        QVariantList groups; // sensor groups, made when the readings change
+        // the sensor groups, made when a view first reads them (most rows of a long list are
+        // never shown) and made again when the readings change after that
+        mutable std::optional<QVariantList> groups;
     };
     void followScan();
     void followUserData(const QStringList& changedKeys);
     Row makeRow(const Device& device) const;
+    QVariantList groupsOf(const Device& device) const;
     // Takes the device's new copy into the row; raises dataChanged with the roles whose values
     // differ, if any (true then).
     bool updateRow(int at, const Device& device);
