@@ -4,17 +4,19 @@ import Korvane.Pages
 // One stage of the device list: the devices as a centred wrapping grid of compact cards (sizes 0
 // and 1: boxes 100–140 and 140–180 wide) or as a column of cards (sizes 2 and 3). Its own
 // scrolling view, always scrollable and bouncing at its ends, keeps its own scroll position.
-// A pull past the top (by `pullDistance`) raises `pulledDown`.
+// A pull down past the top is reported while it lasts (`pullMoved`, also as the view springs back)
+// and when the finger lets go (`pullReleased`); the home page decides whether it refreshes.
 Item {
     id: stage
 
     property DeviceListModel model
     // DeviceCardSize
     property int size: 2
-    property real pullDistance: 80
     readonly property Flickable view: size < 2 ? grid : column
 
-    signal pulledDown()
+    // how far the view is pulled down past its top, in pixels
+    signal pullMoved(real distance)
+    signal pullReleased(real distance)
 
     readonly property real maxCardWidth: size === 0 ? 140 : 180
     readonly property real minCardWidth: size === 0 ? 100 : 140
@@ -36,7 +38,8 @@ Item {
         bottomMargin: stage.gap
         cellWidth: stage.maxCardWidth + stage.gap
         cellHeight: stage.size === 0 ? 78 : 82
-        onDragEnded: if (verticalOvershoot < -stage.pullDistance) stage.pulledDown()
+        onVerticalOvershootChanged: stage.pullMoved(Math.max(0, -verticalOvershoot))
+        onDragEnded: stage.pullReleased(Math.max(0, -verticalOvershoot))
         delegate: Item {
             id: cell
             width: grid.cellWidth
@@ -74,7 +77,8 @@ Item {
         topMargin: stage.gap
         bottomMargin: stage.gap
         cacheBuffer: 400
-        onDragEnded: if (verticalOvershoot < -stage.pullDistance) stage.pulledDown()
+        onVerticalOvershootChanged: stage.pullMoved(Math.max(0, -verticalOvershoot))
+        onDragEnded: stage.pullReleased(Math.max(0, -verticalOvershoot))
         delegate: DeviceCard {
             size: stage.size
             listModel: stage.model

@@ -17,7 +17,9 @@ Item {
     readonly property alias model: devices
     readonly property alias zoomController: zoom
 
-    signal pulledDown()
+    // a pull down past the top of the stage shown: how far, and where the finger let go
+    signal pullMoved(real distance)
+    signal pullReleased(real distance)
 
     objectName: "devicesList"
 
@@ -52,18 +54,38 @@ Item {
 
     Component {
         id: extraSmall
-        DeviceStage { model: devices; size: 0; onPulledDown: list.pulledDown() }
+        DeviceStage {
+            model: devices
+            size: 0
+            onPullMoved: distance => list.pullMoved(distance)
+            onPullReleased: distance => list.pullReleased(distance)
+        }
     }
     Component {
         id: small
-        DeviceStage { model: devices; size: 1; onPulledDown: list.pulledDown() }
+        DeviceStage {
+            model: devices
+            size: 1
+            onPullMoved: distance => list.pullMoved(distance)
+            onPullReleased: distance => list.pullReleased(distance)
+        }
     }
     Component {
         id: medium
-        DeviceStage { model: devices; size: 2; onPulledDown: list.pulledDown() }
+        DeviceStage {
+            model: devices
+            size: 2
+            onPullMoved: distance => list.pullMoved(distance)
+            onPullReleased: distance => list.pullReleased(distance)
+        }
     }
     Component {
         id: large
-        DeviceStage { model: devices; size: 3; onPulledDown: list.pulledDown() }
+        DeviceStage {
+            model: devices
+            size: 3
+            onPullMoved: distance => list.pullMoved(distance)
+            onPullReleased: distance => list.pullReleased(distance)
+        }
     }
 }
