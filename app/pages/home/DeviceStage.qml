@@ -4,8 +4,9 @@ import Korvane.Pages
 // One stage of the device list: the devices as a centred wrapping grid of compact cards (sizes 0
 // and 1: boxes 100–140 and 140–180 wide) or as a column of cards (sizes 2 and 3). Its own
 // scrolling view, always scrollable and bouncing at its ends, keeps its own scroll position.
-// A pull down past the top is reported while it lasts (`pullMoved`, also as the view springs back)
-// and when the finger lets go (`pullReleased`); the home page decides whether it refreshes.
+// A pull down past the top is reported while it lasts (`pullMoved`, also as the view springs back;
+// the bounce of a flick is no pull) and when the finger lets go (`pullReleased`); the home page
+// decides whether it refreshes.
 Item {
     id: stage
 
@@ -38,7 +39,7 @@ Item {
         bottomMargin: stage.gap
         cellWidth: stage.maxCardWidth + stage.gap
         cellHeight: stage.size === 0 ? 78 : 82
-        onVerticalOvershootChanged: stage.pullMoved(Math.max(0, -verticalOvershoot))
+        onVerticalOvershootChanged: stage.pullMoved(flicking ? 0 : Math.max(0, -verticalOvershoot))
         onDragEnded: stage.pullReleased(Math.max(0, -verticalOvershoot))
         delegate: Item {
             id: cell
@@ -77,7 +78,7 @@ Item {
         topMargin: stage.gap
         bottomMargin: stage.gap
         cacheBuffer: 400
-        onVerticalOvershootChanged: stage.pullMoved(Math.max(0, -verticalOvershoot))
+        onVerticalOvershootChanged: stage.pullMoved(flicking ? 0 : Math.max(0, -verticalOvershoot))
         onDragEnded: stage.pullReleased(Math.max(0, -verticalOvershoot))
         delegate: DeviceCard {
             size: stage.size

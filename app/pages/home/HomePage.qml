@@ -277,7 +277,7 @@ Page {
                     contentHeight: height
                     flickableDirection: Flickable.VerticalFlick
                     boundsBehavior: Flickable.DragAndOvershootBounds
-                    onVerticalOvershootChanged: content.pull = Math.max(0, -verticalOvershoot)
+                    onVerticalOvershootChanged: content.pull = flicking ? 0 : Math.max(0, -verticalOvershoot)
                     onDragEnded: content.pullReleased(Math.max(0, -verticalOvershoot))
 
                     Item {
