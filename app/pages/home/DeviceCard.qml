@@ -113,7 +113,7 @@ GlassCard {
                 implicitHeight: headerLoader.implicitHeight
                 Rectangle {
                     anchors.fill: parent
-                    radius: 16
+                    radius: Theme.borders.radius
                     color: Theme.colors.onSurface
                     opacity: headerTap.pressed ? 0.06 : 0
                 }
@@ -126,6 +126,10 @@ GlassCard {
                     id: headerLoader
                     width: parent.width
                     sourceComponent: headerPart
+                }
+                Connections {
+                    target: headerLoader.item
+                    function onTapped() { card.toggle() }
                 }
             }
             Item {
