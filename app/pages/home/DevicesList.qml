@@ -14,6 +14,11 @@ Item {
     // the search: text and kinds ("sensor", "gateway", "beacon")
     property string filterText
     property var filterKinds: []
+    // what lies behind the list (the page's background): the cards show it frosted
+    property Item backdrop: null
+    // whether a device has a saved local name (the grid cards then make room for one)
+    readonly property bool withLocalNames: userDataBloc !== null
+        && Object.keys(userDataBloc.localDeviceNames ?? {}).length > 0
     readonly property alias model: devices
     readonly property alias zoomController: zoom
 
@@ -34,6 +39,11 @@ Item {
         id: zoom
     }
 
+    GlassBackdrop {
+        id: frost
+        source: list.backdrop
+    }
+
     ZoomableList {
         id: zoomable
         anchors.fill: parent
@@ -52,18 +62,42 @@ Item {
 
     Component {
         id: extraSmall
-        DeviceStage { model: devices; size: 0; onPulledDown: list.pulledDown() }
+        DeviceStage {
+            model: devices
+            size: 0
+            withLocalNames: list.withLocalNames
+            backdrop: frost
+            onPulledDown: list.pulledDown()
+        }
     }
     Component {
         id: small
-        DeviceStage { model: devices; size: 1; onPulledDown: list.pulledDown() }
+        DeviceStage {
+            model: devices
+            size: 1
+            withLocalNames: list.withLocalNames
+            backdrop: frost
+            onPulledDown: list.pulledDown()
+        }
     }
     Component {
         id: medium
-        DeviceStage { model: devices; size: 2; onPulledDown: list.pulledDown() }
+        DeviceStage {
+            model: devices
+            size: 2
+            withLocalNames: list.withLocalNames
+            backdrop: frost
+            onPulledDown: list.pulledDown()
+        }
     }
     Component {
         id: large
-        DeviceStage { model: devices; size: 3; onPulledDown: list.pulledDown() }
+        DeviceStage {
+            model: devices
+            size: 3
+            withLocalNames: list.withLocalNames
+            backdrop: frost
+            onPulledDown: list.pulledDown()
+        }
     }
 }

@@ -250,6 +250,7 @@ Page {
                     scanBloc: page.scanBloc
                     filterText: page.searchText
                     filterKinds: page.searchKinds
+                    backdrop: page.background
                     onPulledDown: content.pullToRefresh()
                     Binding {
                         target: page
