@@ -14,6 +14,11 @@ Item {
     // the search: text and kinds ("sensor", "gateway", "beacon")
     property string filterText
     property var filterKinds: []
+    // what lies behind the list (the page's background): the cards show it frosted
+    property Item backdrop: null
+    // whether a device has a saved local name (the grid cards then make room for one)
+    readonly property bool withLocalNames: userDataBloc !== null
+        && Object.keys(userDataBloc.localDeviceNames ?? {}).length > 0
     readonly property alias model: devices
     readonly property alias zoomController: zoom
 
@@ -34,6 +39,11 @@ Item {
 
     ZoomController {
         id: zoom
+    }
+
+    GlassBackdrop {
+        id: frost
+        source: list.backdrop
     }
 
     ZoomableList {
@@ -57,6 +67,8 @@ Item {
         DeviceStage {
             model: devices
             size: 0
+            withLocalNames: list.withLocalNames
+            backdrop: frost
             onPullMoved: distance => list.pullMoved(distance)
             onPullReleased: distance => list.pullReleased(distance)
         }
@@ -66,6 +78,8 @@ Item {
         DeviceStage {
             model: devices
             size: 1
+            withLocalNames: list.withLocalNames
+            backdrop: frost
             onPullMoved: distance => list.pullMoved(distance)
             onPullReleased: distance => list.pullReleased(distance)
         }
@@ -75,6 +89,8 @@ Item {
         DeviceStage {
             model: devices
             size: 2
+            withLocalNames: list.withLocalNames
+            backdrop: frost
             onPullMoved: distance => list.pullMoved(distance)
             onPullReleased: distance => list.pullReleased(distance)
         }
@@ -84,6 +100,8 @@ Item {
         DeviceStage {
             model: devices
             size: 3
+            withLocalNames: list.withLocalNames
+            backdrop: frost
             onPullMoved: distance => list.pullMoved(distance)
             onPullReleased: distance => list.pullReleased(distance)
         }
