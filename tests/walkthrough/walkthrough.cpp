@@ -15,6 +15,7 @@
 #include <QLibrary>
 #include <QQuickWindow>
 #include <QRandomGenerator>
+#include <QSGRendererInterface>
 #include <QTemporaryDir>
 #include <QWheelEvent>
 
@@ -33,7 +34,8 @@ namespace {
 const QString kSensor = QStringLiteral("D4:3A:2C:10:00:01");
 const QString kGateway = QStringLiteral("E0:6A:3D:00:00:01");
 const QString kOtaDevice = QStringLiteral("D4:3A:2C:A0:00:10");
-const QString kSensorName = QStringLiteral("Склад 3");
+// long enough to fill a card's name line
+const QString kSensorName = QStringLiteral("Склад 3, северная стена у ворот погрузочной рампы");
 
 // The application as the runner starts it: library from the data folder, a window of the
 // runner's size, the arguments of `korvane --demo`.
@@ -151,6 +153,24 @@ public:
             ctrlWheel(angle);
             return false;
         });
+    }
+    // a screenshot of every stage with the named sensor's card in view; back on the expandable
+    // stage at the end
+    bool shootEveryStage(const QString& prefix)
+    {
+        for (int target : {3, 2, 1, 0}) {
+            if (!zoomTo(target > stage() ? 120 : -120, target) || !scrollToCard(kSensor)) {
+                return false;
+            }
+            settle();
+            if (screenshot(QStringLiteral("walkthrough"), QStringLiteral("%1_stage_%2").arg(prefix).arg(target))
+                    .isEmpty()) {
+                return false;
+            }
+        }
+        const bool back = zoomTo(120, 1) && zoomTo(120, 2);
+        settle();
+        return back;
     }
     QString snackText() const
     {
@@ -302,6 +322,11 @@ TEST_F(Walkthrough, FirstStart)
     app->settle(1s);
     EXPECT_EQ(app->stage(), 2);
     app->shoot(QStringLiteral("02_home"));
+    // a real window's renderer blurs: the cards show the page's background frosted
+    if (app->driven()->rendererInterface()->graphicsApi() != QSGRendererInterface::Software) {
+        EXPECT_NE(app->find(QStringLiteral("glassBackdropBlur"), nullptr, false), nullptr) << "the blurred background";
+        EXPECT_NE(app->find(QStringLiteral("glassCardFrost"), app->card(kSensor)), nullptr) << "the card's frost";
+    }
 
     // zoom: Ctrl + wheel through the four stages
     for (int stage : {1, 0}) {
@@ -409,6 +434,7 @@ TEST_F(Walkthrough, FirstStart)
     })) << "the card shows the new name";
     app->settle(500ms);
     app->shoot(QStringLiteral("05_home_with_name"));
+    ASSERT_TRUE(app->shootEveryStage(QStringLiteral("05_named"))) << "every stage with the long name, in Russian";
 
     // the gateway: another mode and baud rate, two sensors bound, saved
     ASSERT_NO_FATAL_FAILURE(openSettingsOf(kGateway));
@@ -536,6 +562,7 @@ TEST_F(Walkthrough, Restart)
     ASSERT_FALSE(picture.isEmpty());
     const QColor background = QImage(picture).pixelColor(6, 400);
     EXPECT_LT(background.lightness(), 80) << "dark theme: " << background.name().toStdString();
+    EXPECT_TRUE(app->shootEveryStage(QStringLiteral("09_named"))) << "every stage with the long name, in English";
 }
 
 // As the runner: a widget application (the file dialog and message boxes need it) on the

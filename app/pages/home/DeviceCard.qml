@@ -27,46 +27,77 @@ GlassCard {
     readonly property bool compact: size < 2
 
     objectName: "deviceCard"
-    radius: compact ? 8 : 16
-    padding: compact ? 6 : 12
+    radius: compact ? Theme.borders.smallRadius : Theme.borders.largeRadius
+    padding: compact ? 4 : 12
+    implicitWidth: form.implicitWidth + 2 * padding
     implicitHeight: form.implicitHeight + 2 * padding
 
     Loader {
         id: form
         width: parent.width
+        // a compact card is as high as its stage's cells, its content centred in it
+        height: card.compact ? Math.max(implicitHeight, card.height - 2 * card.padding) : implicitHeight
         sourceComponent: card.compact ? compactCard : (card.size === 2 ? expandableCard : fullCard)
     }
 
     Component {
         id: compactCard
-        ColumnLayout {
-            spacing: 2
-            DeviceName {
-                objectName: "compactName"
-                Layout.fillWidth: true
-                visible: card.localName !== "" || card.mac !== ""
-                compact: true
-                localName: card.localName
-                mac: card.mac
-            }
-            RowLayout {
-                objectName: "compactReadings"
-                Layout.fillWidth: true
-                spacing: 4
-                SensorChip {
-                    visible: card.temp !== undefined
+        // the name block over the readings, centred in a card of its stage's common height
+        Item {
+            // the MAC and the chips side by side (a local name is cut rather than widen the card)
+            implicitWidth: Math.max(compactName.macWidth, compactReadings.naturalWidth)
+            implicitHeight: compactColumn.implicitHeight
+            Column {
+                id: compactColumn
+                width: parent.width
+                anchors.verticalCenter: parent.verticalCenter
+                spacing: 2
+                DeviceName {
+                    id: compactName
+                    objectName: "compactName"
+                    width: parent.width
+                    visible: card.localName !== "" || card.mac !== ""
                     compact: true
-                    iconName: "thermostat"
-                    text: visible ? DeviceCardFormat.temperatureText(card.temp) : ""
-                    tint: visible ? DeviceCardFormat.temperatureColor(card.temp) : Theme.fixedColors.transparent
+                    localName: card.localName
+                    mac: card.mac
                 }
-                Item { Layout.fillWidth: true }
-                SensorChip {
-                    visible: card.rssi !== undefined
-                    compact: true
-                    iconName: "signal_cellular_alt"
-                    text: visible ? DeviceCardFormat.rssiText(card.rssi) : ""
-                    tint: visible ? DeviceCardFormat.rssiColor(card.rssi) : Theme.fixedColors.transparent
+                // the chips spread over the width, the signal under the temperature when the
+                // card is too narrow for both side by side
+                Item {
+                    id: compactReadings
+                    objectName: "compactReadings"
+                    // the least room between the chips (their sizes are measured whether the
+                    // card is shown or not: an off-screen stage measures its cards too)
+                    readonly property real spacing: 2
+                    readonly property bool withTemp: card.temp !== undefined
+                    readonly property bool withRssi: card.rssi !== undefined
+                    readonly property real naturalWidth: (withTemp ? tempChip.implicitWidth : 0)
+                        + (withTemp && withRssi ? spacing : 0) + (withRssi ? rssiChip.implicitWidth : 0)
+                    readonly property bool stacked: withTemp && withRssi && naturalWidth > width
+                    width: parent.width
+                    implicitHeight: stacked ? tempChip.implicitHeight + 2 + rssiChip.implicitHeight
+                                            : Math.max(withTemp ? tempChip.implicitHeight : 0,
+                                                       withRssi ? rssiChip.implicitHeight : 0)
+                    SensorChip {
+                        id: tempChip
+                        visible: compactReadings.withTemp
+                        compact: true
+                        iconName: "thermostat"
+                        text: compactReadings.withTemp ? DeviceCardFormat.temperatureText(card.temp) : ""
+                        tint: compactReadings.withTemp ? DeviceCardFormat.temperatureColor(card.temp)
+                                                       : Theme.fixedColors.transparent
+                    }
+                    SensorChip {
+                        id: rssiChip
+                        x: compactReadings.width - width
+                        y: compactReadings.stacked ? tempChip.implicitHeight + 2 : 0
+                        visible: compactReadings.withRssi
+                        compact: true
+                        iconName: "signal_cellular_alt"
+                        text: compactReadings.withRssi ? DeviceCardFormat.rssiText(card.rssi) : ""
+                        tint: compactReadings.withRssi ? DeviceCardFormat.rssiColor(card.rssi)
+                                                       : Theme.fixedColors.transparent
+                    }
                 }
             }
         }
@@ -113,7 +144,7 @@ GlassCard {
                 implicitHeight: headerLoader.implicitHeight
                 Rectangle {
                     anchors.fill: parent
-                    radius: 16
+                    radius: Theme.borders.radius
                     color: Theme.colors.onSurface
                     opacity: headerTap.pressed ? 0.06 : 0
                 }
@@ -126,6 +157,10 @@ GlassCard {
                     id: headerLoader
                     width: parent.width
                     sourceComponent: headerPart
+                }
+                Connections {
+                    target: headerLoader.item
+                    function onTapped() { card.toggle() }
                 }
             }
             Item {

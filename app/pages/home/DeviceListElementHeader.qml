@@ -4,7 +4,8 @@ import Korvane.Common
 import Korvane.Pages
 
 // The card's head: the device name (or "Unknown"), the local name and MAC rows, the reading chips
-// and, when the MAC is known, its QR code.
+// and, when the MAC is known, its QR code. A tap on the MAC row or the QR code raises `tapped`
+// like a tap anywhere else on the head (a long press on them copies or shares instead).
 ColumnLayout {
     id: header
 
@@ -15,6 +16,8 @@ ColumnLayout {
     property var rssi
     property var power
     property double timeStamp: 0
+
+    signal tapped()
 
     spacing: 8
 
@@ -52,6 +55,7 @@ ColumnLayout {
                 label: L10n.current.text("MAC Adress", "MAC адрес")
                 value: header.mac
                 copyLabel: label
+                onTapped: header.tapped()
             }
             Flow {
                 Layout.fillWidth: true
@@ -83,6 +87,7 @@ ColumnLayout {
             Layout.alignment: Qt.AlignTop
             visible: header.mac !== ""
             mac: header.mac
+            onTapped: header.tapped()
         }
     }
 }

@@ -8,6 +8,8 @@ Column {
     property bool compact: false
     property string localName
     property string mac
+    // the width the MAC needs on its line
+    readonly property real macWidth: mac !== "" ? macText.implicitWidth : 0
 
     spacing: localName !== "" && mac !== "" ? 2 : 0
 
@@ -20,6 +22,7 @@ Column {
         textStyle: name.compact ? Theme.textTheme.titleSmall : Theme.textTheme.titleMedium
     }
     AppText {
+        id: macText
         width: parent.width
         visible: name.mac !== ""
         text: name.mac

@@ -14,10 +14,17 @@ Item {
     // the search: text and kinds ("sensor", "gateway", "beacon")
     property string filterText
     property var filterKinds: []
+    // what lies behind the list (the page's background): the cards show it frosted
+    property Item backdrop: null
+    // whether a device has a saved local name (the grid cards then make room for one)
+    readonly property bool withLocalNames: userDataBloc !== null
+        && Object.keys(userDataBloc.localDeviceNames ?? {}).length > 0
     readonly property alias model: devices
     readonly property alias zoomController: zoom
 
-    signal pulledDown()
+    // a pull down past the top of the stage shown: how far, and where the finger let go
+    signal pullMoved(real distance)
+    signal pullReleased(real distance)
 
     objectName: "devicesList"
 
@@ -32,6 +39,11 @@ Item {
 
     ZoomController {
         id: zoom
+    }
+
+    GlassBackdrop {
+        id: frost
+        source: list.backdrop
     }
 
     ZoomableList {
@@ -52,18 +64,46 @@ Item {
 
     Component {
         id: extraSmall
-        DeviceStage { model: devices; size: 0; onPulledDown: list.pulledDown() }
+        DeviceStage {
+            model: devices
+            size: 0
+            withLocalNames: list.withLocalNames
+            backdrop: frost
+            onPullMoved: distance => list.pullMoved(distance)
+            onPullReleased: distance => list.pullReleased(distance)
+        }
     }
     Component {
         id: small
-        DeviceStage { model: devices; size: 1; onPulledDown: list.pulledDown() }
+        DeviceStage {
+            model: devices
+            size: 1
+            withLocalNames: list.withLocalNames
+            backdrop: frost
+            onPullMoved: distance => list.pullMoved(distance)
+            onPullReleased: distance => list.pullReleased(distance)
+        }
     }
     Component {
         id: medium
-        DeviceStage { model: devices; size: 2; onPulledDown: list.pulledDown() }
+        DeviceStage {
+            model: devices
+            size: 2
+            withLocalNames: list.withLocalNames
+            backdrop: frost
+            onPullMoved: distance => list.pullMoved(distance)
+            onPullReleased: distance => list.pullReleased(distance)
+        }
     }
     Component {
         id: large
-        DeviceStage { model: devices; size: 3; onPulledDown: list.pulledDown() }
+        DeviceStage {
+            model: devices
+            size: 3
+            withLocalNames: list.withLocalNames
+            backdrop: frost
+            onPullMoved: distance => list.pullMoved(distance)
+            onPullReleased: distance => list.pullReleased(distance)
+        }
     }
 }

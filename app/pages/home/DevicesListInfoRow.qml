@@ -3,7 +3,8 @@ import Korvane.Common
 import Korvane.Pages
 
 // A labelled value: the icon and the label on the first line, the value below, starting under
-// the label. With `copyLabel` set, a long press copies the value to the clipboard.
+// the label. With `copyLabel` set, a long press copies the value to the clipboard and a tap
+// raises `tapped` (the expandable card opens or closes on it).
 Item {
     id: infoRow
 
@@ -12,6 +13,8 @@ Item {
     property string value
     property color valueColor: Theme.colors.onSurface
     property string copyLabel
+
+    signal tapped()
 
     implicitWidth: Math.max(labelLine.implicitWidth, valueText.implicitWidth + valueText.x)
     implicitHeight: column.implicitHeight + 8
@@ -64,6 +67,7 @@ Item {
         objectName: "copyArea"
         anchors.fill: parent
         enabled: infoRow.copyLabel !== ""
+        onClicked: infoRow.tapped()
         onPressAndHold: {
             DeviceCardFormat.copyToClipboard(infoRow.value)
             SnackBarMessenger.show(infoRow.copyLabel + " copied to your clipboard")

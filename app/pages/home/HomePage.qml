@@ -227,7 +227,12 @@ Page {
             objectName: "scanContent"
 
             readonly property bool showList: page.scanBloc !== null && page.scanBloc.deviceCount > 0
+            // how far the list or the placeholder is pulled down past its top
+            property real pull: 0
 
+            function pullReleased(distance) {
+                refreshIndicator.release(distance)
+            }
             function pullToRefresh() {
                 if (page.scanBloc && !page.scanBloc.refreshing)
                     page.scanBloc.pullToRefresh()
@@ -241,6 +246,8 @@ Page {
             Loader {
                 anchors.fill: parent
                 sourceComponent: content.showList ? deviceList : placeholder
+                // the view that was pulled is gone
+                onLoaded: content.pull = 0
             }
 
             Component {
@@ -250,7 +257,9 @@ Page {
                     scanBloc: page.scanBloc
                     filterText: page.searchText
                     filterKinds: page.searchKinds
-                    onPulledDown: content.pullToRefresh()
+                    backdrop: page.background
+                    onPullMoved: distance => content.pull = distance
+                    onPullReleased: distance => content.pullReleased(distance)
                     Binding {
                         target: page
                         property: "listModel"
@@ -269,7 +278,8 @@ Page {
                     contentHeight: height
                     flickableDirection: Flickable.VerticalFlick
                     boundsBehavior: Flickable.DragAndOvershootBounds
-                    onDragEnded: if (verticalOvershoot < -80) content.pullToRefresh()
+                    onVerticalOvershootChanged: content.pull = flicking ? 0 : Math.max(0, -verticalOvershoot)
+                    onDragEnded: content.pullReleased(Math.max(0, -verticalOvershoot))
 
                     Item {
                         width: frame.width
@@ -295,15 +305,14 @@ Page {
                 }
             }
 
-            // the refresh indicator: spins while a pull waits for the scan
-            BusyIndicator {
-                objectName: "refreshIndicator"
+            // follows a pull, starts the refresh past its threshold and spins while it waits
+            PullRefreshIndicator {
+                id: refreshIndicator
                 anchors.horizontalCenter: parent.horizontalCenter
-                anchors.top: parent.top
-                anchors.topMargin: 12
                 z: 2
-                running: visible
-                visible: page.scanBloc !== null && page.scanBloc.refreshing
+                pull: content.pull
+                refreshing: page.scanBloc !== null && page.scanBloc.refreshing
+                onTriggered: content.pullToRefresh()
             }
         }
     }

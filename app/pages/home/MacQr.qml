@@ -2,11 +2,14 @@ import QtQuick
 import Korvane.Common
 import Korvane.Pages
 
-// The MAC as a QR code in a 70 × 70 white box; a long press shares the code as a picture.
+// The MAC as a QR code in a 70 × 70 white box; a long press shares the code as a picture, a tap
+// raises `tapped` (the expandable card opens or closes on it).
 Rectangle {
     id: box
 
     property string mac
+
+    signal tapped()
 
     objectName: "macQr"
     implicitWidth: 70
@@ -32,6 +35,7 @@ Rectangle {
     MouseArea {
         id: shareArea
         anchors.fill: parent
+        onClicked: box.tapped()
         onPressAndHold: {
             if (MacQrShare.share(box.mac) === "")
                 SnackBarMessenger.show(L10n.current.text("Could not share the QR code", "Не удалось поделиться QR-кодом"))
