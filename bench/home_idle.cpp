@@ -23,7 +23,9 @@
 
 #include <benchmark/benchmark.h>
 
+#if defined(__linux__)
 #include <unistd.h>
+#endif
 
 namespace {
 
@@ -96,9 +98,14 @@ bool writeScenario(const QString& path, int count)
     return file.open(QIODevice::WriteOnly) && file.write(QJsonDocument(scenario).toJson()) > 0;
 }
 
-// user + system CPU time of the process in seconds; negative when it cannot be read
+// user + system CPU time of the process in seconds, from Linux's process table; negative when it
+// cannot be read (and on other systems)
 double processCpuSeconds(qint64 pid)
 {
+#if !defined(__linux__)
+    Q_UNUSED(pid);
+    return -1;
+#else
     QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
     if (!stat.open(QIODevice::ReadOnly)) {
         return -1;
@@ -111,6 +118,7 @@ double processCpuSeconds(qint64 pid)
     }
     // utime and stime are the 14th and 15th fields of the line, the 12th and 13th after the name
     return double(fields[11].toLongLong() + fields[12].toLongLong()) / double(sysconf(_SC_CLK_TCK));
+#endif
 }
 
 void BM_HomePageIdle(benchmark::State& state)

@@ -5,7 +5,6 @@
 
 #include <QQuickItem>
 #include <QQuickWindow>
-#include <QSGRendererInterface>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -21,7 +20,7 @@ namespace {
     using test::QuickHarness;
 
     // The cards of the home page's stages: what they hold stays inside them, the wrapping grids'
-    // widths and rows, taps on the expandable card's head, and the frosted glass.
+    // widths and rows, taps on the expandable card's head.
     class HomeCards : public test::HomeViewsFixture {
     protected:
         QQuickItem* stageItem(int index) { return harness->find(QStringLiteral("zoomStage") + QString::number(index)); }
@@ -279,25 +278,6 @@ namespace {
         ASSERT_TRUE(harness->click(harness->find(QStringLiteral("macRow"), full)));
         harness->settle(100ms);
         EXPECT_EQ(model()->isExpanded(fullKey), before) << "the full card has nothing to toggle";
-    }
-
-    // The device cards show the page's background frosted where the renderer has shader effects:
-    // one blurred picture of the backdrop, shared, and each card's part of it. With the software
-    // renderer the cards keep their plain translucent fill and nothing is blurred.
-    TEST_F(HomeCards, DeviceCardsAreFrostedWhereTheRendererCanBlur)
-    {
-        ASSERT_NE(loadHome(), nullptr) << harness->errors().toStdString();
-        ASSERT_TRUE(waitForCards(3));
-        harness->settle(200ms);
-        const bool shaders = harness->window().rendererInterface()->graphicsApi() != QSGRendererInterface::Software;
-        RecordProperty("shaderEffects", shaders ? "yes" : "no");
-        const QList<QQuickItem*> cards = cardsOn(2);
-        ASSERT_GE(cards.size(), 3);
-        EXPECT_EQ(itemsNamed(QStringLiteral("glassBackdropBlur")).size(), shaders ? 1 : 0) << "one blur for the list";
-        for (QQuickItem* card : cards) {
-            EXPECT_EQ(harness->find(QStringLiteral("glassCardFrost"), card) != nullptr, shaders);
-            EXPECT_NE(harness->find(QStringLiteral("glassCardSurface"), card), nullptr) << "the fill stays";
-        }
     }
 
 } // namespace

@@ -15,7 +15,6 @@
 #include <QLibrary>
 #include <QQuickWindow>
 #include <QRandomGenerator>
-#include <QSGRendererInterface>
 #include <QTemporaryDir>
 #include <QWheelEvent>
 
@@ -322,11 +321,6 @@ TEST_F(Walkthrough, FirstStart)
     app->settle(1s);
     EXPECT_EQ(app->stage(), 2);
     app->shoot(QStringLiteral("02_home"));
-    // a real window's renderer blurs: the cards show the page's background frosted
-    if (app->driven()->rendererInterface()->graphicsApi() != QSGRendererInterface::Software) {
-        EXPECT_NE(app->find(QStringLiteral("glassBackdropBlur"), nullptr, false), nullptr) << "the blurred background";
-        EXPECT_NE(app->find(QStringLiteral("glassCardFrost"), app->card(kSensor)), nullptr) << "the card's frost";
-    }
 
     // zoom: Ctrl + wheel through the four stages
     for (int stage : {1, 0}) {

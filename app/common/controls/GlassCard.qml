@@ -3,14 +3,14 @@ import Qt5Compat.GraphicalEffects
 import Korvane.Common
 
 // The frosted card surface. From outside in: the optional margin; the card, clipped to its
-// corner radius, showing its part of the blurred background behind it (a GlassBackdrop, where
-// the renderer can blur), filled with the card colour, a 1-wide border in the card border colour
-// and a faint shadow (offset 0, 2; blur 12); then the optional padding and the content.
+// corner radius, with the background behind it blurred (sigma 12), filled with the card colour,
+// a 1-wide border in the card border colour and a faint shadow (offset 0, 2; blur 12); then the
+// optional padding and the content.
 //
-//   GlassCard { padding: 16; backdrop: frost; Column { … } }
+//   GlassCard { padding: 16; Column { … } }
 //
-// Without a `backdrop` (or where the renderer cannot blur) the card is drawn translucent over
-// whatever is behind, unblurred.
+// `backdrop` is the item whose picture lies behind the card (for example a list under a header);
+// without it the card is drawn translucent over whatever is behind, unblurred.
 Item {
     id: card
 
@@ -18,7 +18,7 @@ Item {
     property real margin: 0
     property real radius: Theme.borders.largeRadius
     property real padding: 0
-    property GlassBackdrop backdrop: null
+    property Item backdrop: null
     readonly property Item contentItem: holder
 
     implicitWidth: holder.childrenRect.width + 2 * (margin + padding)
@@ -45,33 +45,25 @@ Item {
             }
         }
 
-        // the blurred background under the card, cut to its corners; the part shown follows the
-        // card as it moves (scrolling moves no binding, so it is looked up once per frame)
         Loader {
             anchors.fill: parent
-            active: card.backdrop !== null && card.backdrop.picture !== null && card.visible
+            active: card.backdrop !== null
             sourceComponent: Item {
-                objectName: "glassCardFrost"
                 ShaderEffectSource {
                     id: behind
+                    visible: false
+                    sourceItem: card.backdrop
+                    readonly property point origin: surface.mapToItem(card.backdrop, 0, 0)
+                    sourceRect: Qt.rect(origin.x, origin.y, surface.width, surface.height)
+                }
+                GaussianBlur {
+                    id: blurred
                     anchors.fill: parent
                     visible: false
-                    sourceItem: card.backdrop.picture
-                    function follow() {
-                        const from = card.backdrop.source
-                        if (!from)
-                            return
-                        const origin = surface.mapToItem(from, 0, 0)
-                        const now = sourceRect
-                        if (now.x !== origin.x || now.y !== origin.y || now.width !== surface.width
-                                || now.height !== surface.height)
-                            sourceRect = Qt.rect(origin.x, origin.y, surface.width, surface.height)
-                    }
-                    Component.onCompleted: follow()
-                }
-                Connections {
-                    target: card.Window.window
-                    function onAfterAnimating() { behind.follow() }
+                    source: behind
+                    radius: 24
+                    samples: 49
+                    deviation: 12
                 }
                 Rectangle {
                     id: mask
@@ -81,7 +73,7 @@ Item {
                 }
                 OpacityMask {
                     anchors.fill: parent
-                    source: behind
+                    source: blurred
                     maskSource: mask
                 }
             }

@@ -14,8 +14,6 @@ Item {
     // the search: text and kinds ("sensor", "gateway", "beacon")
     property string filterText
     property var filterKinds: []
-    // what lies behind the list (the page's background): the cards show it frosted
-    property Item backdrop: null
     // whether a device has a saved local name (the grid cards then make room for one)
     readonly property bool withLocalNames: userDataBloc !== null
         && Object.keys(userDataBloc.localDeviceNames ?? {}).length > 0
@@ -41,11 +39,6 @@ Item {
         id: zoom
     }
 
-    GlassBackdrop {
-        id: frost
-        source: list.backdrop
-    }
-
     ZoomableList {
         id: zoomable
         anchors.fill: parent
@@ -68,7 +61,6 @@ Item {
             model: devices
             size: 0
             withLocalNames: list.withLocalNames
-            backdrop: frost
             onPullMoved: distance => list.pullMoved(distance)
             onPullReleased: distance => list.pullReleased(distance)
         }
@@ -79,7 +71,6 @@ Item {
             model: devices
             size: 1
             withLocalNames: list.withLocalNames
-            backdrop: frost
             onPullMoved: distance => list.pullMoved(distance)
             onPullReleased: distance => list.pullReleased(distance)
         }
@@ -90,7 +81,6 @@ Item {
             model: devices
             size: 2
             withLocalNames: list.withLocalNames
-            backdrop: frost
             onPullMoved: distance => list.pullMoved(distance)
             onPullReleased: distance => list.pullReleased(distance)
         }
@@ -101,7 +91,6 @@ Item {
             model: devices
             size: 3
             withLocalNames: list.withLocalNames
-            backdrop: frost
             onPullMoved: distance => list.pullMoved(distance)
             onPullReleased: distance => list.pullReleased(distance)
         }
