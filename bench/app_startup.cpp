@@ -4,6 +4,7 @@
 // process; the aggregates give the median of the repetitions.
 #include "app/routes.h"
 #include "app/startup/application_start_up.h"
+#include "bench/returning_user.h"
 #include "platform/app_dirs/app_dirs.h"
 #include "platform/preferences/preferences_store.h"
 
@@ -20,29 +21,12 @@
 
 namespace {
 
-// A data folder in which the intro is done: the application opens on the home page.
-bool prepareReturningUser(const QString& dataDir)
-{
-    qputenv(korvane::appdirs::dataDirVariable, dataDir.toLocal8Bit());
-    const QString folder = korvane::appdirs::roamingApplicationDataFolder();
-    qunsetenv(korvane::appdirs::dataDirVariable);
-    if (folder.isEmpty() || !QDir().mkpath(folder)) {
-        return false;
-    }
-    QFile preferences(QDir(folder).filePath(korvane::JsonFilePreferencesStore::fileName));
-    if (!preferences.open(QIODevice::WriteOnly)) {
-        return false;
-    }
-    const QJsonObject contents{{korvane::JsonFilePreferencesStore::keyPrefix + korvane::firstLaunchPreference, false}};
-    return preferences.write(QJsonDocument(contents).toJson()) > 0;
-}
-
 void BM_StartUpToFirstHomeFrame(benchmark::State& state)
 {
     const QString executable = QStringLiteral(KORVANE_BUILD_DIR "/korvane");
     for (auto _ : state) {
         QTemporaryDir data;
-        if (!data.isValid() || !prepareReturningUser(data.path())) {
+        if (!data.isValid() || !korvane::bench::prepareReturningUser(data.path())) {
             state.SkipWithError("cannot prepare the data folder");
             break;
         }

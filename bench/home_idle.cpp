@@ -8,6 +8,7 @@
 // KORVANE_BENCH_EXECUTABLE names another build's `korvane` to measure.
 #include "app/routes.h"
 #include "app/startup/application_start_up.h"
+#include "bench/returning_user.h"
 #include "platform/app_dirs/app_dirs.h"
 #include "platform/preferences/preferences_store.h"
 
@@ -34,23 +35,6 @@ int secondsFromEnvironment(const char* name, int fallback)
     bool ok = false;
     const int value = qEnvironmentVariableIntValue(name, &ok);
     return ok && value > 0 ? value : fallback;
-}
-
-// A data folder in which the intro is done: the application opens on the home page.
-bool prepareReturningUser(const QString& dataDir)
-{
-    qputenv(korvane::appdirs::dataDirVariable, dataDir.toLocal8Bit());
-    const QString folder = korvane::appdirs::roamingApplicationDataFolder();
-    qunsetenv(korvane::appdirs::dataDirVariable);
-    if (folder.isEmpty() || !QDir().mkpath(folder)) {
-        return false;
-    }
-    QFile preferences(QDir(folder).filePath(korvane::JsonFilePreferencesStore::fileName));
-    if (!preferences.open(QIODevice::WriteOnly)) {
-        return false;
-    }
-    const QJsonObject contents{{korvane::JsonFilePreferencesStore::keyPrefix + korvane::firstLaunchPreference, false}};
-    return preferences.write(QJsonDocument(contents).toJson()) > 0;
 }
 
 // The built-in scenario with `count` devices: its listed devices (the sensors, the beacon tags and
@@ -133,7 +117,8 @@ void BM_HomePageIdle(benchmark::State& state)
     for (auto _ : state) {
         QTemporaryDir data;
         const QString scenarioPath = data.filePath(QStringLiteral("scenario.json"));
-        if (!data.isValid() || !prepareReturningUser(data.path()) || !writeScenario(scenarioPath, deviceCount)) {
+        if (!data.isValid() || !korvane::bench::prepareReturningUser(data.path())
+            || !writeScenario(scenarioPath, deviceCount)) {
             state.SkipWithError("cannot prepare the data folder or the scenario");
             break;
         }
