@@ -4,7 +4,7 @@
 // process; the aggregates give the median of the repetitions.
 #include "app/routes.h"
 #include "app/startup/application_start_up.h"
-#include "bench/returning_user.h"
+#include "bench/application_process.h"
 #include "platform/app_dirs/app_dirs.h"
 #include "platform/preferences/preferences_store.h"
 
@@ -31,14 +31,8 @@ void BM_StartUpToFirstHomeFrame(benchmark::State& state)
             break;
         }
         QProcess korvane;
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(QString::fromLatin1(korvane::appdirs::dataDirVariable), data.path());
-        environment.insert(QStringLiteral("QT_LOGGING_RULES"), QStringLiteral("korvane.startup.debug=true"));
-        if (!environment.contains(QStringLiteral("DISPLAY"))
-            && !environment.contains(QStringLiteral("QT_QPA_PLATFORM"))) {
-            environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-        }
-        korvane.setProcessEnvironment(environment);
+        korvane.setProcessEnvironment(
+            korvane::bench::applicationEnvironment(data.path(), QStringLiteral("korvane.startup.debug=true")));
         korvane.setProcessChannelMode(QProcess::MergedChannels);
 
         QElapsedTimer elapsed;

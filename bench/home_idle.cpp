@@ -8,7 +8,7 @@
 // KORVANE_BENCH_EXECUTABLE names another build's `korvane` to measure.
 #include "app/routes.h"
 #include "app/startup/application_start_up.h"
-#include "bench/returning_user.h"
+#include "bench/application_process.h"
 #include "platform/app_dirs/app_dirs.h"
 #include "platform/preferences/preferences_store.h"
 
@@ -123,16 +123,10 @@ void BM_HomePageIdle(benchmark::State& state)
             break;
         }
         QProcess korvane;
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(QString::fromLatin1(korvane::appdirs::dataDirVariable), data.path());
         // every frame the scene graph renders logs one line
-        environment.insert(QStringLiteral("QT_LOGGING_RULES"),
-            QStringLiteral("korvane.startup.debug=true\nqt.scenegraph.time.renderloop.debug=true"));
+        QProcessEnvironment environment = korvane::bench::applicationEnvironment(
+            data.path(), QStringLiteral("korvane.startup.debug=true\nqt.scenegraph.time.renderloop.debug=true"));
         environment.insert(QStringLiteral("QT_QUICK_BACKEND"), QStringLiteral("software"));
-        if (!environment.contains(QStringLiteral("DISPLAY"))
-            && !environment.contains(QStringLiteral("QT_QPA_PLATFORM"))) {
-            environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-        }
         korvane.setProcessEnvironment(environment);
         korvane.setProcessChannelMode(QProcess::MergedChannels);
         korvane.start(executable, {QStringLiteral("--demo"), QStringLiteral("--scenario"), scenarioPath});

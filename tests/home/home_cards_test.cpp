@@ -2,6 +2,7 @@
 #include "app/pages/home/zoom_controller.h"
 #include "tests/home/home_views_fixture.h"
 #include "tests/support/quick/quick_harness.h"
+#include "tests/support/spin.h"
 
 #include <QQuickItem>
 #include <QQuickWindow>
@@ -96,7 +97,7 @@ namespace {
                     return false;
                 }
             }
-            harness->settle(200ms);
+            harness->settle();
             return true;
         }
 
@@ -162,7 +163,7 @@ namespace {
             makeHarness(look.theme, look.language);
             ASSERT_NE(loadHome(), nullptr) << harness->errors().toStdString();
             ASSERT_TRUE(waitForCards(4));
-            harness->settle(1500ms); // let the rest of the demo devices arrive
+            ASSERT_TRUE(waitForEveryDemoDevice());
             ASSERT_TRUE(nameEveryDevice(look.name));
             // one card of the expandable stage opened
             model()->setExpanded(model()->data(model()->index(0), DeviceListModel::KeyRole).toString(), true);
@@ -267,7 +268,7 @@ namespace {
         ASSERT_TRUE(longPress(macRow, [&] {
             return QGuiApplication::clipboard()->text() == card->property("mac").toString();
         })) << "a long press copies";
-        harness->settle(100ms);
+        test::drainEvents();
         EXPECT_TRUE(model()->isExpanded(key)) << "long presses open or close nothing";
 
         ASSERT_TRUE(goToStage(3));
@@ -276,7 +277,7 @@ namespace {
         const QString fullKey = full->property("deviceKey").toString();
         const bool before = model()->isExpanded(fullKey);
         ASSERT_TRUE(harness->click(harness->find(QStringLiteral("macRow"), full)));
-        harness->settle(100ms);
+        test::drainEvents();
         EXPECT_EQ(model()->isExpanded(fullKey), before) << "the full card has nothing to toggle";
     }
 

@@ -102,6 +102,10 @@ protected:
         }
         return page;
     }
+    // every device the demo radio's scenario lists on the home page (the others are out of range,
+    // or not shown without a name)
+    static constexpr int kDemoListedDevices = 10;
+    bool waitForEveryDemoDevice() { return waitForCards(kDemoListedDevices); }
     bool waitForCards(int atLeast = 1)
     {
         return harness->waitFor(

@@ -323,7 +323,7 @@ namespace {
     {
         ASSERT_NE(loadHome(), nullptr) << harness->errors().toStdString();
         ASSERT_TRUE(waitForCards(4));
-        harness->settle(1500ms); // let the rest of the demo devices arrive
+        ASSERT_TRUE(waitForEveryDemoDevice());
         EXPECT_EQ(harness->find(QStringLiteral("searchField")), nullptr) << "closed at first";
         EXPECT_EQ(harness->find(QStringLiteral("filterCount")), nullptr);
 
@@ -510,11 +510,11 @@ namespace {
             makeHarness(theme, language);
             ASSERT_NE(loadHome(), nullptr) << harness->errors().toStdString();
             ASSERT_TRUE(waitForCards(4));
-            harness->settle(1500ms); // let the rest of the demo devices arrive
+            ASSERT_TRUE(waitForEveryDemoDevice());
             QQuickItem* card = firstCard();
             ASSERT_NE(card, nullptr);
             model()->setExpanded(card->property("deviceKey").toString(), true);
-            harness->settle(500ms);
+            harness->settle();
             harness->screenshot(QStringLiteral("home"), QStringLiteral("stage2_%1").arg(theme));
             for (int target : {3, 1, 0}) {
                 while (stage() != target) {
@@ -524,7 +524,7 @@ namespace {
                     ASSERT_TRUE(harness->waitFor(
                         [&] { return stage() != from && zoomable()->property("pagePosition").toDouble() == stage(); }));
                 }
-                harness->settle(200ms);
+                harness->settle();
                 harness->screenshot(QStringLiteral("home"), QStringLiteral("stage%1_%2").arg(target).arg(theme));
             }
         }

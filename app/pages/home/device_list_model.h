@@ -1,7 +1,5 @@
 #pragma once
 
-#include <optional>
-
 #include "base/async/clock.h"
 #include "app/features/device/domain/entities/device.h"
 #include "app/features/device/domain/filter/device_filter.h"
@@ -14,6 +12,7 @@
 #include <QtQml/qqmlregistration.h>
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace korvane {
