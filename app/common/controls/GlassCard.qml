@@ -1,16 +1,16 @@
 import QtQuick
-import Qt5Compat.GraphicalEffects
 import Korvane.Common
 
 // The frosted card surface. From outside in: the optional margin; the card, clipped to its
-// corner radius, with the background behind it blurred (sigma 12), filled with the card colour,
-// a 1-wide border in the card border colour and a faint shadow (offset 0, 2; blur 12); then the
-// optional padding and the content.
+// corner radius, showing its part of the blurred background behind it (a GlassBackdrop, where
+// the renderer can blur), filled with the card colour, a 1-wide border in the card border colour
+// and a faint shadow (offset 0, 2; blur 12); then the optional padding and the content.
 //
-//   GlassCard { padding: 16; Column { … } }
+//   GlassCard { padding: 16; backdrop: frost; Column { … } }
 //
-// `backdrop` is the item whose picture lies behind the card (for example a list under a header);
-// without it the card is drawn translucent over whatever is behind, unblurred.
+// Without a `backdrop` (or where the renderer cannot draw it) the card is drawn translucent over
+// whatever is behind, unblurred; a card over a plain colour needs none (a flat colour blurred is
+// the same colour).
 Item {
     id: card
 
@@ -18,7 +18,7 @@ Item {
     property real margin: 0
     property real radius: Theme.borders.largeRadius
     property real padding: 0
-    property Item backdrop: null
+    property GlassBackdrop backdrop: null
     readonly property Item contentItem: holder
 
     implicitWidth: holder.childrenRect.width + 2 * (margin + padding)
@@ -45,38 +45,12 @@ Item {
             }
         }
 
-        Loader {
+        // the blurred background under the card, cut to its corners
+        GlassFrost {
+            objectName: "glassCardFrost"
             anchors.fill: parent
-            active: card.backdrop !== null
-            sourceComponent: Item {
-                ShaderEffectSource {
-                    id: behind
-                    visible: false
-                    sourceItem: card.backdrop
-                    readonly property point origin: surface.mapToItem(card.backdrop, 0, 0)
-                    sourceRect: Qt.rect(origin.x, origin.y, surface.width, surface.height)
-                }
-                GaussianBlur {
-                    id: blurred
-                    anchors.fill: parent
-                    visible: false
-                    source: behind
-                    radius: 24
-                    samples: 49
-                    deviation: 12
-                }
-                Rectangle {
-                    id: mask
-                    anchors.fill: parent
-                    radius: card.radius
-                    visible: false
-                }
-                OpacityMask {
-                    anchors.fill: parent
-                    source: blurred
-                    maskSource: mask
-                }
-            }
+            backdrop: card.backdrop
+            radius: card.radius
         }
 
         Rectangle {

@@ -22,6 +22,8 @@ Item {
     property int size: 2
     // whether some device has a local name: the grid's cards then make room for it
     property bool withLocalNames: false
+    // the blurred picture behind the cards, when there is one
+    property GlassBackdrop backdrop: null
     readonly property Flickable view: size < 2 ? grid : column
 
     // how far the view is pulled down past its top, in pixels
@@ -103,6 +105,7 @@ Item {
                 expanded: cell.model.expanded
                 size: stage.size
                 listModel: stage.model
+                backdrop: stage.backdrop
                 width: stage.cardWidth
                 height: stage.cardHeight
             }
@@ -127,6 +130,7 @@ Item {
         delegate: DeviceCard {
             size: stage.size
             listModel: stage.model
+            backdrop: stage.backdrop
             x: 16
             width: column.width - 32
         }

@@ -14,6 +14,8 @@ Item {
     // the search: text and kinds ("sensor", "gateway", "beacon")
     property string filterText
     property var filterKinds: []
+    // what lies behind the list (the page's background): the cards show it frosted
+    property Item backdrop: null
     // whether a device has a saved local name (the grid cards then make room for one)
     readonly property bool withLocalNames: userDataBloc !== null
         && Object.keys(userDataBloc.localDeviceNames ?? {}).length > 0
@@ -39,6 +41,13 @@ Item {
         id: zoom
     }
 
+    GlassBackdrop {
+        id: frost
+        source: list.backdrop
+        // the background is drawn in the theme's colours
+        revision: Theme.colors
+    }
+
     ZoomableList {
         id: zoomable
         anchors.fill: parent
@@ -61,6 +70,7 @@ Item {
             model: devices
             size: 0
             withLocalNames: list.withLocalNames
+            backdrop: frost
             onPullMoved: distance => list.pullMoved(distance)
             onPullReleased: distance => list.pullReleased(distance)
         }
@@ -71,6 +81,7 @@ Item {
             model: devices
             size: 1
             withLocalNames: list.withLocalNames
+            backdrop: frost
             onPullMoved: distance => list.pullMoved(distance)
             onPullReleased: distance => list.pullReleased(distance)
         }
@@ -81,6 +92,7 @@ Item {
             model: devices
             size: 2
             withLocalNames: list.withLocalNames
+            backdrop: frost
             onPullMoved: distance => list.pullMoved(distance)
             onPullReleased: distance => list.pullReleased(distance)
         }
@@ -91,6 +103,7 @@ Item {
             model: devices
             size: 3
             withLocalNames: list.withLocalNames
+            backdrop: frost
             onPullMoved: distance => list.pullMoved(distance)
             onPullReleased: distance => list.pullReleased(distance)
         }

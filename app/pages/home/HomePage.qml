@@ -257,6 +257,7 @@ Page {
                     scanBloc: page.scanBloc
                     filterText: page.searchText
                     filterKinds: page.searchKinds
+                    backdrop: page.background
                     onPullMoved: distance => content.pull = distance
                     onPullReleased: distance => content.pullReleased(distance)
                     Binding {
