@@ -15,6 +15,7 @@
 #include <QLibrary>
 #include <QQuickWindow>
 #include <QRandomGenerator>
+#include <QSGRendererInterface>
 #include <QTemporaryDir>
 #include <QWheelEvent>
 
@@ -321,6 +322,12 @@ TEST_F(Walkthrough, FirstStart)
     app->settle(1s);
     EXPECT_EQ(app->stage(), 2);
     app->shoot(QStringLiteral("02_home"));
+    // a real window's renderer draws the frost: the cards show the page's background blurred
+    if (app->driven()->rendererInterface()->graphicsApi() != QSGRendererInterface::Software) {
+        QQuickItem* frost = app->find(QStringLiteral("glassCardFrost"), app->card(kSensor));
+        ASSERT_NE(frost, nullptr);
+        EXPECT_TRUE(app->waitFor([&] { return frost->property("shown").toBool(); })) << "the card's frost";
+    }
 
     // zoom: Ctrl + wheel through the four stages
     for (int stage : {1, 0}) {

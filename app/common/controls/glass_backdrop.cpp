@@ -124,6 +124,13 @@ void GlassBackdrop::setSource(QQuickItem* source)
             connect(source, &QQuickItem::widthChanged, this, &GlassBackdrop::scheduleGrab),
             connect(source, &QQuickItem::heightChanged, this, &GlassBackdrop::scheduleGrab),
             connect(source, &QQuickItem::windowChanged, this, &GlassBackdrop::scheduleGrab),
+            // a hidden source draws nothing: a change while it was hidden is taken when it shows
+            connect(source, &QQuickItem::visibleChanged, this,
+                [this] {
+                    if (m_wanted) {
+                        scheduleGrab();
+                    }
+                }),
         };
     }
     Q_EMIT sourceChanged();
@@ -170,8 +177,8 @@ void GlassBackdrop::grab()
         dropPicture();
         return;
     }
-    if (window == nullptr || source->width() < 1 || source->height() < 1) {
-        return; // taken when the source gets a window and a size
+    if (window == nullptr || source->width() < 1 || source->height() < 1 || !source->isVisible()) {
+        return; // taken when the source gets a window and a size, or shows
     }
     if (!window->isVisible() || !window->isSceneGraphInitialized()) {
         // taken after the window's first frame
@@ -187,6 +194,7 @@ void GlassBackdrop::grab()
     m_wanted = false;
     m_inFlight = source->grabToImage();
     if (!m_inFlight) {
+        m_wanted = true;
         return;
     }
     m_grabbing = true;
@@ -206,18 +214,22 @@ void GlassBackdrop::grab()
     });
 }
 
-void GlassBackdrop::grabbed(const QImage& image, QSizeF covers)
+QImage GlassBackdrop::frostedPicture(const QImage& image, QSizeF covers)
 {
-    if (image.isNull() || covers.isEmpty()) {
-        return;
-    }
     // the grab is in device pixels; the blur is kSigma in the source's units
     const double pixelsPerUnit = image.width() / covers.width();
     const QSize smaller(std::max(1, (image.width() + kScaleDown - 1) / kScaleDown),
         std::max(1, (image.height() + kScaleDown - 1) / kScaleDown));
     const QImage scaled = image.scaled(smaller, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-    const double sigma = kSigma * pixelsPerUnit * scaled.width() / image.width();
-    m_picture = gaussianBlurred(scaled, sigma);
+    return gaussianBlurred(scaled, kSigma * pixelsPerUnit * scaled.width() / image.width());
+}
+
+void GlassBackdrop::grabbed(const QImage& image, QSizeF covers)
+{
+    if (image.isNull() || covers.isEmpty()) {
+        return;
+    }
+    m_picture = frostedPicture(image, covers);
     m_covers = covers;
     m_serial = ++lastSerial;
     Q_EMIT pictureChanged();

@@ -23,7 +23,8 @@ namespace korvane {
 //   GlassCard { backdrop: frost; … }
 //
 // The source is taken again when its size or window changes and when `revision` (any value the
-// source's picture depends on, such as the theme's colours) is set. The software renderer draws
+// source's picture depends on, such as the theme's colours) is set; while it is hidden, when it
+// shows again. The software renderer draws
 // no textured shapes: with it `ready` stays false and the cards keep their plain fill.
 //
 // No effect source points at the source item: the picture is a copy, so the source can be
@@ -54,6 +55,9 @@ public:
     QImage picture() const { return m_picture; }
     quint64 serial() const { return m_serial; }
     QSizeF pictureCovers() const { return m_covers; }
+
+    // the frosted picture of a grab `image` of a source of size `covers`: scaled down, blurred
+    static QImage frostedPicture(const QImage& image, QSizeF covers);
 
 Q_SIGNALS:
     void sourceChanged();
