@@ -216,12 +216,12 @@ void GlassBackdrop::grab()
 
 QImage GlassBackdrop::frostedPicture(const QImage& image, QSizeF covers)
 {
-    // the grab is in device pixels; the blur is kSigma in the source's units
-    const double pixelsPerUnit = image.width() / covers.width();
-    const QSize smaller(std::max(1, (image.width() + kScaleDown - 1) / kScaleDown),
-        std::max(1, (image.height() + kScaleDown - 1) / kScaleDown));
+    // the grab is in device pixels; the picture is a quarter of the source's units whatever the
+    // screen's density (the blur takes away all finer detail), blurred kSigma units
+    const QSize smaller(std::max(1, static_cast<int>(std::ceil(covers.width() / kScaleDown))),
+        std::max(1, static_cast<int>(std::ceil(covers.height() / kScaleDown))));
     const QImage scaled = image.scaled(smaller, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-    return gaussianBlurred(scaled, kSigma * pixelsPerUnit * scaled.width() / image.width());
+    return gaussianBlurred(scaled, kSigma * smaller.width() / covers.width());
 }
 
 void GlassBackdrop::grabbed(const QImage& image, QSizeF covers)

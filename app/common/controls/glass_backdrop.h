@@ -37,7 +37,8 @@ class GlassBackdrop : public QObject {
     Q_PROPERTY(bool ready READ ready NOTIFY pictureChanged)
 
 public:
-    // the blur, in the source's units, and how much the picture is scaled down before it
+    // the blur, in the source's units, and how much smaller than the source (in its units) the
+    // blurred picture is
     static constexpr double kSigma = 12.0;
     static constexpr int kScaleDown = 4;
 
