@@ -146,6 +146,23 @@ namespace {
         EXPECT_TRUE(waitForStage(2));
     }
 
+    // Requests that keep coming while the page moves to the next stage (a wheel turned on, each
+    // notch past the cooldown) let it arrive: they do not start the move again.
+    TEST_F(HomeViews, StageRequestsDuringTheMoveLetThePageArrive)
+    {
+        ASSERT_NE(loadHome(), nullptr) << harness->errors().toStdString();
+        ASSERT_TRUE(waitForCards());
+        ASSERT_EQ(stage(), 2);
+        EXPECT_TRUE(harness->waitFor([&] {
+            if (stage() == 3) {
+                return true;
+            }
+            afterCooldown();
+            ctrlWheel(120);
+            return false;
+        })) << "the page never reached the full cards";
+    }
+
     TEST_F(HomeViews, ExpandedCardStaysExpandedAcrossUpdates)
     {
         ASSERT_NE(loadHome(), nullptr) << harness->errors().toStdString();

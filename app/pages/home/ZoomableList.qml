@@ -37,6 +37,10 @@ Item {
         const i = currentStageIndex
         const target = controller.targetIndex(i, stages.length)
         controller.resetScale()
+        // a request while the page already moves there changes nothing: restarting the move would
+        // keep it from ever arriving under a steady stream of requests
+        if (pageAnimation.running && pageAnimation.to === target)
+            return
         if (target !== i) {
             pageAnimation.stop()
             pageAnimation.from = pagePosition
