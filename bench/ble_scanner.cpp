@@ -1,5 +1,6 @@
 // Cost of the scanner's work per received advertisement and per published snapshot.
 #include "app/features/device/data/scanner/local_bluetooth_scanner.h"
+#include "bench/qt_benchmark_main.h"
 #include "platform/ble/simulated/korvane_frame_encoder.h"
 #include "platform/ble/simulated/simulated_ble_central.h"
 
@@ -80,9 +81,5 @@ BENCHMARK(BM_ScannerSnapshot)->Arg(1000);
 
 int main(int argc, char** argv)
 {
-    QCoreApplication application(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return korvane::bench::runQtBenchmarks<QCoreApplication>(argc, argv);
 }

@@ -9,6 +9,7 @@
 #include "app/routes.h"
 #include "app/startup/application_start_up.h"
 #include "bench/application_process.h"
+#include "bench/qt_benchmark_main.h"
 #include "platform/app_dirs/app_dirs.h"
 #include "platform/preferences/preferences_store.h"
 
@@ -183,9 +184,5 @@ BENCHMARK(BM_HomePageIdle)
 
 int main(int argc, char** argv)
 {
-    QCoreApplication application(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return korvane::bench::runQtBenchmarks<QCoreApplication>(argc, argv);
 }

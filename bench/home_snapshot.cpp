@@ -5,6 +5,7 @@
 // height), the delegates the view creates per snapshot.
 #include "app/features/device/domain/history/device_history.h"
 #include "app/pages/home/device_list_model.h"
+#include "bench/qt_benchmark_main.h"
 
 #include <QGuiApplication>
 #include <QQmlComponent>
@@ -209,9 +210,5 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
     }
-    QGuiApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return korvane::bench::runQtBenchmarks<QGuiApplication>(argc, argv);
 }

@@ -1,6 +1,7 @@
 #include "app/common/controls/glass_backdrop.h"
 #include "app/di/service_locator.h"
 #include "tests/support/quick/quick_harness.h"
+#include "tests/support/spin.h"
 
 #include <QImage>
 #include <QQuickWindow>
@@ -115,7 +116,7 @@ protected:
         sl().reset();
         harness = std::make_unique<QuickHarness>();
         ASSERT_NE(harness->loadInline(glassScene), nullptr) << harness->errors().toStdString();
-        harness->settle(100ms);
+        harness->settle();
     }
     void TearDown() override
     {
@@ -160,7 +161,8 @@ TEST_F(GlassCards, ShowTheBackdropBlurredWhereTheRendererCan)
     ASSERT_NE(harness->find(QStringLiteral("glassCardSurface"), card), nullptr) << "the fill stays";
 
     if (!gpu()) {
-        harness->settle(200ms);
+        // the window has drawn (settle): what the backdrop makes of that is queued work
+        test::drainEvents();
         EXPECT_FALSE(frost->property("ready").toBool());
         EXPECT_FALSE(cardFrost->property("shown").toBool());
         const QImage plain = shot(QStringLiteral("glass_software"));

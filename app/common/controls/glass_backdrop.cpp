@@ -104,6 +104,15 @@ QImage gaussianBlurred(const QImage& image, double sigma)
     return blurred;
 }
 
+GlassBackdrop::GlassBackdrop(QObject* parent)
+    : QObject(parent)
+{
+    // a burst of changes (a window being resized, a theme applied) makes one picture
+    m_grabSoon.setSingleShot(true);
+    m_grabSoon.setInterval(0);
+    connect(&m_grabSoon, &QTimer::timeout, this, &GlassBackdrop::grab);
+}
+
 GlassBackdrop::~GlassBackdrop()
 {
     disconnect(m_frameConnection);
@@ -156,11 +165,7 @@ void GlassBackdrop::scheduleGrab()
         return;
     }
     m_wanted = true;
-    // a burst of changes (a window being resized, a theme applied) makes one picture
     if (!m_grabSoon.isActive()) {
-        m_grabSoon.setSingleShot(true);
-        m_grabSoon.setInterval(0);
-        m_grabSoon.callOnTimeout(this, &GlassBackdrop::grab, Qt::UniqueConnection);
         m_grabSoon.start();
     }
 }

@@ -42,7 +42,7 @@ public:
     static constexpr double kSigma = 12.0;
     static constexpr int kScaleDown = 4;
 
-    using QObject::QObject;
+    explicit GlassBackdrop(QObject* parent = nullptr);
     ~GlassBackdrop() override;
 
     QQuickItem* source() const { return m_source; }
