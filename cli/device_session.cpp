@@ -8,36 +8,31 @@
 
 namespace korvane::cli {
 
-namespace {
-
-    // one line: the cause and what to do about it
-    QString unusableMessage(BleUnusableCause cause)
-    {
+QString unusableMessage(BleUnusableCause cause)
+{
 #ifdef Q_OS_WIN
-        const char* adapterOff = "switch Bluetooth on in the system settings (Bluetooth & devices) and try again";
-        const char* service = "start the Bluetooth Support Service (services.msc) and try again";
-        const char* permission = "allow this program to use Bluetooth in the privacy settings and try again";
+    const char* adapterOff = "switch Bluetooth on in the system settings (Bluetooth & devices) and try again";
+    const char* service = "start the Bluetooth Support Service (services.msc) and try again";
+    const char* permission = "allow this program to use Bluetooth in the privacy settings and try again";
 #else
-        const char* adapterOff = "switch it on (for example: bluetoothctl power on) and try again";
-        const char* service = "start it (for example: sudo systemctl start bluetooth) and try again";
-        const char* permission
-            = "ask an administrator to allow this user the Bluetooth service (its D-Bus policy) and try again";
+    const char* adapterOff = "switch it on (for example: bluetoothctl power on) and try again";
+    const char* service = "start it (for example: sudo systemctl start bluetooth) and try again";
+    const char* permission
+        = "ask an administrator to allow this user the Bluetooth service (its D-Bus policy) and try again";
 #endif
-        switch (cause) {
-        case BleUnusableCause::NoAdapter:
-            return QStringLiteral("No Bluetooth adapter found: plug one in or enable it, then try again (--demo runs "
-                                  "without one).");
-        case BleUnusableCause::AdapterOff:
-            return QStringLiteral("The Bluetooth adapter is switched off: %1.").arg(QLatin1String(adapterOff));
-        case BleUnusableCause::ServiceNotRunning:
-            return QStringLiteral("The Bluetooth service is not running: %1.").arg(QLatin1String(service));
-        case BleUnusableCause::NoPermission:
-            return QStringLiteral("This user may not use Bluetooth: %1.").arg(QLatin1String(permission));
-        }
-        return {};
+    switch (cause) {
+    case BleUnusableCause::NoAdapter:
+        return QStringLiteral("No Bluetooth adapter found: plug one in or enable it, then try again (--demo runs "
+                              "without one).");
+    case BleUnusableCause::AdapterOff:
+        return QStringLiteral("The Bluetooth adapter is switched off: %1.").arg(QLatin1String(adapterOff));
+    case BleUnusableCause::ServiceNotRunning:
+        return QStringLiteral("The Bluetooth service is not running: %1.").arg(QLatin1String(service));
+    case BleUnusableCause::NoPermission:
+        return QStringLiteral("This user may not use Bluetooth: %1.").arg(QLatin1String(permission));
     }
-
-} // namespace
+    return {};
+}
 
 QStringList takeRadioArguments(QStringList& arguments)
 {

@@ -14,6 +14,9 @@
 
 namespace korvane::cli {
 
+// One line naming why the radio cannot be used and what to do about it.
+QString unusableMessage(BleUnusableCause cause);
+
 // Takes --demo, --scenario FILE, --replay FILE and --speed N from the arguments and gives what
 // createBleCentral expects; throws UsageMistake for an incomplete or wrong one.
 QStringList takeRadioArguments(QStringList& arguments);

@@ -188,7 +188,11 @@ namespace {
         }
         QString countdownText;
 
-        bool failed = false;
+        // the radio's scan failures: each new one is told on the error output as it comes; the radio
+        // tries again by itself, and a scan that works again clears `failure`
+        QString failure;
+        bool everFailed = false;
+        bool everListed = false;
         QList<Device> last;
         const Subscription states = bloc->listen([&](const ScanState& state) {
             if (const auto* updated = std::get_if<ScanDevicesUpdated>(&state)) {
@@ -199,6 +203,7 @@ namespace {
                     }
                 }
                 last = shown;
+                everListed = true;
                 if (csv) {
                     return; // the last list, at the end
                 }
@@ -211,8 +216,19 @@ namespace {
                 if (countdown) {
                     countdown->show(countdownText);
                 }
-            } else if (std::holds_alternative<ScanError>(state)) {
-                failed = true;
+            } else if (const auto* error = std::get_if<ScanError>(&state)) {
+                if (error->reason != failure) {
+                    if (countdown) {
+                        countdown->clear();
+                    }
+                    err() << "scan: " << error->reason << "\n";
+                    err().flush();
+                }
+                failure = error->reason;
+                everFailed = true;
+            } else if (std::holds_alternative<ScanLoading>(state) && !failure.isEmpty()) {
+                // the radio scans again after the failure
+                failure.clear();
             }
         });
         bloc->add(ScanRequest{});
@@ -248,9 +264,19 @@ namespace {
                 err() << "Recorded " << recordedCount << " scan results in " << recordPath << "\n";
             }
         }
-        if (failed) {
-            err() << "scan: the device stream failed\n";
-            exitCode = exit_code::kFailed;
+        if (!failure.isEmpty() || (everFailed && !everListed)) {
+            // the scan ended failed, or failed before it could list anything: one line with the cause
+            const std::optional<BleUnusable> unusable = co_await central->checkUsable();
+            if (unusable) {
+                err() << unusableMessage(unusable->cause) << "\n";
+                exitCode = exit_code::kRadioUnusable;
+            } else {
+                err() << "scan: "
+                      << (failure.isEmpty() ? QStringLiteral("the scan failed and listed nothing")
+                                            : QStringLiteral("the scan failed and did not recover: ") + failure)
+                      << "\n";
+                exitCode = exit_code::kFailed;
+            }
         }
         co_return exitCode;
     }

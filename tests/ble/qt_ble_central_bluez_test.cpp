@@ -380,3 +380,116 @@ TEST_F(FakeBluez, AdapterOffOrMissingIsAScanError)
         runTask(radio.stopScan());
     }
 }
+
+// A freshly started BlueZ holds no device: each one appears only when discovery hears it, after
+// the scan started. The command line asks BlueZ whether the radio can be used before it makes the
+// radio; devices added afterwards are heard all the same.
+TEST_F(FakeBluez, DevicesAddedAfterTheStartAreHeardAlsoWhenBluezWasAskedFirst)
+{
+    startBluez({QStringLiteral("--peer"), QStringLiteral("probe,") + kProbe});
+    // what korvane-cli does before it makes the radio
+    EXPECT_EQ(runTask(QtBleCentral::checkBluez(3s)), std::nullopt);
+    auto& radio = makeCentral();
+    QList<BleScanResult> results;
+    QObject::connect(&radio, &BleCentral::scanResult, [&](const BleScanResult& result) { results.append(result); });
+    runTask(radio.startScan());
+    EXPECT_FALSE(radio.hasHeard(kProbe)) << "BlueZ held nothing when the scan started";
+    ASSERT_TRUE(spinUntil([&] { return !resultsOf(results, kProbe).isEmpty(); }, 5s));
+    EXPECT_EQ(resultsOf(results, kProbe).first().advertisement.manufacturerData.value(0xFFFF),
+        QByteArray::fromHex("4b5601010e"));
+}
+
+// The adapter or bluetoothd goes away during a scan and comes back: the scan reports the outage
+// and goes on by itself once the radio is back (devices are heard again).
+TEST_F(FakeBluez, TheScanGoesOnAfterTheRadioComesBack)
+{
+    startBluez({QStringLiteral("--peer"), QStringLiteral("probe,") + kProbe});
+    auto& radio = makeCentral();
+    QList<BleScanResult> results;
+    QStringList errors;
+    QObject::connect(&radio, &BleCentral::scanResult, [&](const BleScanResult& result) { results.append(result); });
+    QObject::connect(&radio, &BleCentral::scanError, [&](const QString& message) { errors.append(message); });
+    runTask(radio.startScan());
+    ASSERT_TRUE(spinUntil([&] { return !resultsOf(results, kProbe).isEmpty(); }, 5s));
+
+    struct Outage {
+        QByteArray away;
+        QByteArray back;
+        BleAdapterState whileAway;
+    };
+    const Outage outages[] = {
+        {"power off", "power on", BleAdapterState::Off},
+        {"remove-adapter", "add-adapter", BleAdapterState::Missing},
+        // bluetoothd stops as a killed daemon does (nothing but its name released) and as a clean
+        // stop does (its objects removed first), then a fresh one starts
+        {"stop-service", "start-service", BleAdapterState::Missing},
+        {"stop-service removed", "start-service", BleAdapterState::Missing},
+    };
+    int rssi = -40;
+    for (const Outage& outage : outages) {
+        SCOPED_TRACE(outage.away.constData());
+        const auto errorsBefore = errors.size();
+        ASSERT_EQ(command(outage.away), "ok");
+        EXPECT_TRUE(spinUntil([&] { return errors.size() > errorsBefore; }, 10s)) << "the outage is a scan error";
+        EXPECT_TRUE(spinUntil([&] { return radio.adapterState() == outage.whileAway; }, 5s));
+        EXPECT_FALSE(radio.isScanning());
+        if (outage.whileAway == BleAdapterState::Missing && outage.away.startsWith("stop-service")) {
+            const auto unusable = runTask(radio.checkUsable());
+            ASSERT_TRUE(unusable.has_value());
+            EXPECT_EQ(unusable->cause, BleUnusableCause::ServiceNotRunning);
+        }
+
+        ASSERT_EQ(command(outage.back), "ok");
+        ASSERT_TRUE(spinUntil([&] { return radio.adapterState() == BleAdapterState::On && radio.isScanning(); }, 10s))
+            << "scanning again once the radio is back";
+        // a new advertisement (BlueZ is silent about unchanged ones) is heard
+        rssi -= 3;
+        const auto heardBefore = resultsOf(results, kProbe).size();
+        ASSERT_EQ(command("advertise " + kProbe.toLatin1() + ' ' + QByteArray::number(rssi)), "ok");
+        EXPECT_TRUE(spinUntil(
+            [&] {
+                const auto mine = resultsOf(results, kProbe);
+                return mine.size() > heardBefore && mine.last().rssi == rssi;
+            },
+            10s));
+    }
+}
+
+// BlueZ refuses to discover while the adapter is on: a scan error with its reason, not a scan that
+// silently hears nothing; once it lets discovery start, devices are heard.
+TEST_F(FakeBluez, ARefusedDiscoveryIsAScanErrorWithItsReason)
+{
+    startBluez({QStringLiteral("--peer"), QStringLiteral("probe,") + kProbe});
+    struct Refusal {
+        QByteArray name;
+        QString reason;
+    };
+    const Refusal refusals[] = {
+        {"NotReady", QStringLiteral("Resource Not Ready")},
+        {"InProgress", QStringLiteral("Operation already in progress")},
+        {"denied", QStringLiteral("this user may not use it")},
+    };
+    for (const Refusal& refusal : refusals) {
+        SCOPED_TRACE(refusal.name.constData());
+        auto& radio = makeCentral();
+        QStringList errors;
+        QList<BleScanResult> results;
+        QObject::connect(&radio, &BleCentral::scanError, [&](const QString& message) { errors.append(message); });
+        QObject::connect(&radio, &BleCentral::scanResult, [&](const BleScanResult& result) { results.append(result); });
+        ASSERT_EQ(command("refuse-discovery " + refusal.name), "ok");
+        try {
+            runTask(radio.startScan());
+        } catch (const BleError&) {
+            // Qt may see the refusal itself; the error stream says it either way
+        }
+        ASSERT_TRUE(spinUntil([&] { return !errors.isEmpty(); }, 10s));
+        EXPECT_TRUE(errors.first().contains(refusal.reason)) << errors.first().toStdString();
+        EXPECT_FALSE(radio.isScanning());
+
+        ASSERT_EQ(command("refuse-discovery none"), "ok");
+        EXPECT_TRUE(spinUntil([&] { return !resultsOf(results, kProbe).isEmpty(); }, 10s))
+            << "heard once discovery is allowed";
+        runTask(radio.stopScan());
+        central.reset();
+    }
+}

@@ -235,3 +235,25 @@ TEST_F(ScanBlocFixture, StartFailureAndStreamErrorLeadToScanError)
     bloc->add(ScanStop{});
     ASSERT_TRUE(test::spinUntil([&] { return bloc->is<ScanStopped>(); }));
 }
+
+// The radio's scan fails while devices heard before are still listed: the error, with its reason,
+// stays until the radio scans again (the lists that still come are not live), then the list is back.
+TEST_F(ScanBlocFixture, ARadioFailureStaysUntilTheRadioScansAgain)
+{
+    bloc->add(ScanRequest{});
+    ASSERT_TRUE(test::spinUntil([&] { return !repository->streams.isEmpty(); }));
+    publish({namedSensor("A", -50)});
+    ASSERT_TRUE(test::spinUntil([&] { return shownKeys() == QStringList({"A"}); }));
+
+    repository->streams.last()->fail(QStringLiteral("Bluetooth refused to scan: Resource Not Ready"));
+    ASSERT_TRUE(test::spinUntil([&] { return bloc->is<ScanError>(); }));
+    EXPECT_EQ(std::get<ScanError>(bloc->state()).reason, QStringLiteral("Bluetooth refused to scan: Resource Not Ready"));
+    publish({namedSensor("A", -51)});
+    test::drainEvents();
+    EXPECT_TRUE(bloc->is<ScanError>()) << "a list of devices heard before the failure";
+
+    repository->streams.last()->resume();
+    ASSERT_TRUE(test::spinUntil([&] { return bloc->is<ScanLoading>(); }));
+    publish({namedSensor("A", -52)});
+    EXPECT_TRUE(test::spinUntil([&] { return shownKeys() == QStringList({"A"}); }));
+}

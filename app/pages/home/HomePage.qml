@@ -287,6 +287,8 @@ Page {
                         ScanErrorWdiget {
                             anchors.centerIn: parent
                             visible: page.scanFailed
+                            reason: page.scanBloc ? page.scanBloc.errorText : ""
+                            onRetryClicked: if (page.scanBloc) page.scanBloc.refresh()
                         }
                         Column {
                             anchors.centerIn: parent

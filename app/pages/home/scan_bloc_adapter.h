@@ -31,6 +31,8 @@ class ScanBlocAdapter : public BlocAdapter<ScanBloc> {
     Q_PROPERTY(int deviceCount READ deviceCount NOTIFY stateChanged)
     // the scan failed (ScanError)
     Q_PROPERTY(bool failed READ failed NOTIFY stateChanged)
+    // why it failed (ScanError), as the radio said it; empty in every other state
+    Q_PROPERTY(QString errorText READ errorText NOTIFY stateChanged)
     Q_PROPERTY(bool refreshing READ refreshing NOTIFY refreshingChanged)
 public:
     explicit ScanBlocAdapter(
@@ -38,6 +40,11 @@ public:
 
     int deviceCount() const;
     bool failed() const { return std::holds_alternative<ScanError>(current()); }
+    QString errorText() const
+    {
+        const auto* error = std::get_if<ScanError>(&current());
+        return error ? error->reason : QString();
+    }
     bool refreshing() const { return m_refreshing; }
     // the devices of the current ScanDevicesUpdated state; empty in every other state
     QList<Device> devices() const;

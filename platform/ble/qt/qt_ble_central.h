@@ -2,20 +2,12 @@
 
 #include "base/async/clock.h"
 #include "platform/ble/ble_central.h"
-
-#include <QBluetoothDeviceDiscoveryAgent>
-#include <QBluetoothDeviceInfo>
-#include <QBluetoothLocalDevice>
-#include <QDBusMessage>
-#include <QHash>
-#include <QLowEnergyController>
-#include <QLowEnergyService>
-#include <QPointer>
+#include "platform/ble/qt/qt_adapter_watch.h"
+#include "platform/ble/qt/qt_discovery.h"
+#include "platform/ble/qt/qt_links.h"
 
 #include <chrono>
 #include <memory>
-
-class QTimer;
 
 namespace korvane {
 
@@ -39,8 +31,8 @@ struct QtBleCentralTiming {
     std::chrono::milliseconds usableQueryLimit{3000};
 };
 
-// BleCentral over Qt Bluetooth (BlueZ on Linux, WinRT on Windows): continuous low-energy discovery
-// and one QLowEnergyController per peripheral.
+// BleCentral over Qt Bluetooth (BlueZ on Linux, WinRT on Windows): discovery, the links to
+// peripherals and the adapter's watch, each in its own part (docs/radio.md, "Qt Bluetooth back end").
 class QtBleCentral : public BleCentral {
     Q_OBJECT
 public:
@@ -54,8 +46,8 @@ public:
     QCoro::Task<> startScan() override;
     QCoro::Task<> stopScan() override;
     bool isScanning() const override;
-    std::optional<BleScanResult> lastScanResult() const override { return m_lastScanResult; }
-    QString platformName(const QString& remoteId) const override { return m_names.value(remoteId); }
+    std::optional<BleScanResult> lastScanResult() const override;
+    QString platformName(const QString& remoteId) const override;
     QCoro::Task<> connect(const QString& remoteId, Millis timeout = kDefaultConnectTimeout) override;
     QCoro::Task<> disconnect(const QString& remoteId, bool queued = false) override;
     BleConnectionState connectionState(const QString& remoteId) const override;
@@ -68,7 +60,7 @@ public:
         const QByteArray& value, bool withResponse = true, Millis timeout = kDefaultGattTimeout) override;
     QCoro::Task<> setSubscription(
         const QString& remoteId, const BleUuid& service, const BleUuid& characteristic, BleSubscription mode) override;
-    bool hasHeard(const QString& remoteId) const override { return m_devices.contains(remoteId); }
+    bool hasHeard(const QString& remoteId) const override;
     BleAdapterState adapterState() const override;
     QCoro::Task<bool> requestAdapterPowerOn() override;
 #ifdef Q_OS_LINUX
@@ -82,64 +74,14 @@ public:
     int mtu(const QString& remoteId) const override;
     QCoro::Task<int> requestMtu(const QString& remoteId, int mtu) override;
 
-private Q_SLOTS:
-    // Linux: an adapter appeared or went away on the system bus
-    void onBluezObjectsChanged(const QDBusMessage& message);
-
 private:
-    struct Link {
-        QPointer<QLowEnergyController> controller;
-        QHash<BleUuid, QPointer<QLowEnergyService>> services;
-        QList<BleService> discovered;
-        int mtu = 23;
-    };
+    void onAdapterStateChanged(BleAdapterState state);
+    void onServiceRunningChanged(bool running);
 
-    void createAgent();
-    void startAgent();
-    void onDeviceSeen(const QBluetoothDeviceInfo& info);
-    void report(const QString& remoteId, const QBluetoothDeviceInfo& info);
-    QCoro::Task<> reportHeldDevices();
-    void createLocalDevice();
-    void updateAdapterState();
-    void onAgentStopped(const QString& error);
-    void scheduleRestart();
-    void restartDiscovery();
-    void setScanning(bool scanning);
-
-    QLowEnergyController* controllerFor(const QString& remoteId);
-    QLowEnergyController* connectedController(const QString& operation, const QString& remoteId) const;
-    QLowEnergyService* serviceFor(const QString& operation, const QString& remoteId, const BleUuid& service) const;
-    BleError error(const QString& operation, int code, const QString& text) const;
-
-    QCoro::Task<> connectNow(QString remoteId);
-    QCoro::Task<QList<BleService>> discoverNow(QString remoteId);
-    QCoro::Task<QByteArray> readNow(QString remoteId, BleUuid service, BleUuid characteristic);
-    QCoro::Task<> writeNow(
-        QString remoteId, BleUuid service, BleUuid characteristic, QByteArray value, bool withResponse);
-    QCoro::Task<> refreshMtu(QString remoteId);
-
-    std::shared_ptr<Clock> m_clock;
     QtBleCentralTiming m_timing;
-    QBluetoothDeviceDiscoveryAgent* m_agent = nullptr;
-    QTimer* m_restartTimer = nullptr;
-    QTimer* m_heldTimer = nullptr;
-    bool m_heldQueryRunning = false;
-    // inside QBluetoothDeviceDiscoveryAgent::start(), and what it reported there
-    bool m_starting = false;
-    QList<QBluetoothDeviceInfo> m_heldAtStart;
-    QBluetoothLocalDevice* m_local = nullptr;
-    BleAdapterState m_adapterState = BleAdapterState::Missing;
-    std::chrono::milliseconds m_nextRestartDelay;
-    bool m_scanWanted = false;
-    bool m_scanning = false;
-    bool m_debug = false;
-    QHash<QString, QBluetoothDeviceInfo> m_devices;
-    QHash<QString, QString> m_names;
-    // clock time of the last report per device (advertisement or re-report)
-    QHash<QString, std::int64_t> m_lastReport;
-    QHash<QString, BleConnectionState> m_states;
-    QHash<QString, Link> m_links;
-    std::optional<BleScanResult> m_lastScanResult;
+    QtDiscovery* m_discovery = nullptr;
+    QtLinks* m_links = nullptr;
+    QtAdapterWatch* m_adapter = nullptr;
 };
 
 } // namespace korvane

@@ -1,5 +1,7 @@
 #include "app/features/device/data/repository/devices_repository.h"
 
+#include <array>
+
 namespace korvane {
 
 DevicesRepository::DevicesRepository(std::shared_ptr<DeviceScanner> scanner, std::shared_ptr<const DeviceMapper> mapper)
@@ -22,12 +24,30 @@ QCoro::Task<std::shared_ptr<DeviceListStream>> DevicesRepository::startScan()
     deviceMixer().clear();
     m_snapshots = m_scanner->startScan();
     std::weak_ptr<DevicesMixer> mixer = m_deviceMixer;
-    m_resultsSubscription = subscribe(m_snapshots.get(), &ScanSnapshotStream::snapshot, m_snapshots.get(),
+    Subscription results = subscribe(m_snapshots.get(), &ScanSnapshotStream::snapshot, m_snapshots.get(),
         [mixer](const QList<BleScanResult>& results) {
             if (const auto alive = mixer.lock()) {
                 alive->putAllResults(results);
             }
         });
+    Subscription failures
+        = subscribe(m_snapshots.get(), &ScanSnapshotStream::failed, m_snapshots.get(), [mixer](const QString& reason) {
+              if (const auto alive = mixer.lock()) {
+                  alive->devicesStream()->fail(reason);
+              }
+          });
+    Subscription resumptions = subscribe(m_snapshots.get(), &ScanSnapshotStream::resumed, m_snapshots.get(), [mixer] {
+        if (const auto alive = mixer.lock()) {
+            alive->devicesStream()->resume();
+        }
+    });
+    auto parts = std::make_shared<std::array<Subscription, 3>>(
+        std::array<Subscription, 3>{std::move(results), std::move(failures), std::move(resumptions)});
+    m_resultsSubscription = Subscription(std::function<void()>([parts] {
+        for (Subscription& part : *parts) {
+            part.cancel();
+        }
+    }));
     co_return deviceMixer().devicesStream();
 }
 

@@ -23,6 +23,18 @@ public:
         if (!m_closed)
             Q_EMIT snapshot(results);
     }
+    // the radio's scan failed (the stream stays open: the radio tries again by itself)
+    void fail(const QString& reason)
+    {
+        if (!m_closed)
+            Q_EMIT failed(reason);
+    }
+    // the radio scans again
+    void resume()
+    {
+        if (!m_closed)
+            Q_EMIT resumed();
+    }
     void close()
     {
         if (!m_closed) {
@@ -33,6 +45,8 @@ public:
 
 Q_SIGNALS:
     void snapshot(const QList<korvane::BleScanResult>& results);
+    void failed(const QString& reason);
+    void resumed();
     void closed();
 
 private:

@@ -40,8 +40,9 @@ std::shared_ptr<ScanSnapshotStream> LocalBluetoothScanner::startScan()
 {
     m_output = std::make_shared<ScanSnapshotStream>();
     m_scanning = true;
-    startNativeScan();
+    // listening first: a radio that fails to start says so from inside its start
     listenToScanResults();
+    startNativeScan();
     delete m_snapshotTimer;
     m_snapshotTimer = new QTimer(this);
     m_snapshotTimer->setInterval(m_timing.snapshotInterval);
@@ -59,11 +60,23 @@ void LocalBluetoothScanner::listenToScanResults()
     m_resultsSubscription.cancel();
     const auto onResult
         = QObject::connect(m_central.get(), &BleCentral::scanResult, this, &LocalBluetoothScanner::onScanResult);
-    const auto onError = QObject::connect(m_central.get(), &BleCentral::scanError, this,
-        [](const QString& message) { qWarning().noquote() << QStringLiteral("scanResults stream error: ") + message; });
-    m_resultsSubscription = Subscription(std::function<void()>([onResult, onError] {
+    // the radio's failures and its restarts reach the stream's listener (the radio itself tries
+    // again while a scan is wanted)
+    const auto onError
+        = QObject::connect(m_central.get(), &BleCentral::scanError, this, [this](const QString& message) {
+              qWarning().noquote() << QStringLiteral("scanResults stream error: ") + message;
+              if (m_scanning && m_output)
+                  m_output->fail(message);
+          });
+    const auto onScanning
+        = QObject::connect(m_central.get(), &BleCentral::scanningChanged, this, [this](bool scanning) {
+              if (scanning && m_scanning && m_output)
+                  m_output->resume();
+          });
+    m_resultsSubscription = Subscription(std::function<void()>([onResult, onError, onScanning] {
         QObject::disconnect(onResult);
         QObject::disconnect(onError);
+        QObject::disconnect(onScanning);
     }));
     // The radio's latest result (lastScanResult()) is not taken in: it was heard before this
     // listen, while the scanner was stopped or before a refresh emptied the cache, and stamped

@@ -25,6 +25,12 @@ public:
         if (!m_closed)
             Q_EMIT failed(error);
     }
+    // the scan goes on after a failure
+    void resume()
+    {
+        if (!m_closed)
+            Q_EMIT resumed();
+    }
     void close()
     {
         if (!m_closed) {
@@ -36,6 +42,7 @@ public:
 Q_SIGNALS:
     void devicesChanged(const QList<korvane::Device>& devices);
     void failed(const QString& error);
+    void resumed();
     void closed();
 
 private:

@@ -22,7 +22,8 @@ ScanBloc::ScanBloc(std::shared_ptr<IScanRepository> repository, std::shared_ptr<
     on<ScanStop>([this](ScanStop event) { return onScanStop(event); });
     on<ScanRefresh>([this](ScanRefresh event) { return onScanRefresh(event); });
     on<ScanResultsReceived>([this](ScanResultsReceived event) { return onScanResultsReceived(std::move(event)); });
-    on<ScanStreamError>([this](ScanStreamError event) { return onScanStreamError(event); });
+    on<ScanStreamError>([this](ScanStreamError event) { return onScanStreamError(std::move(event)); });
+    on<ScanResumed>([this](ScanResumed event) { return onScanResumed(event); });
 }
 
 QCoro::Task<> ScanBloc::close()
@@ -44,6 +45,7 @@ QCoro::Task<> ScanBloc::onScanRequest(ScanRequest)
         co_return;
     }
     m_lastStartMicros = now;
+    m_failed = false;
     emit(ScanLoading{});
     co_await subscribeToScan();
 }
@@ -66,6 +68,7 @@ QCoro::Task<> ScanBloc::onScanRefresh(ScanRefresh)
     m_stream.reset();
     co_await m_repository->stopScan();
     m_repository->clearCache();
+    m_failed = false;
     emit(ScanLoading{});
     m_lastStartMicros = m_clock->nowMicros();
     co_await subscribeToScan();
@@ -80,8 +83,9 @@ QCoro::Task<> ScanBloc::subscribeToScan()
     try {
         stream = co_await m_repository->startScan();
     } catch (const std::exception& error) {
-        qWarning().noquote() << QString::fromUtf8(error.what());
-        add(ScanStreamError{});
+        const QString reason = QString::fromUtf8(error.what());
+        qWarning().noquote() << reason;
+        add(ScanStreamError{reason});
         co_return;
     }
     // A refresh that overtook this start owns the current subscription; this late stream's
@@ -97,23 +101,39 @@ QCoro::Task<> ScanBloc::subscribeToScan()
     const auto failed
         = QObject::connect(stream.get(), &DeviceListStream::failed, stream.get(), [this](const QString& error) {
               qWarning().noquote() << error;
-              add(ScanStreamError{});
+              add(ScanStreamError{error});
           });
-    m_subscription = Subscription(std::function<void()>([devicesChanged, failed] {
+    const auto resumed = QObject::connect(
+        stream.get(), &DeviceListStream::resumed, stream.get(), [this, generation] { add(ScanResumed{generation}); });
+    m_subscription = Subscription(std::function<void()>([devicesChanged, failed, resumed] {
         QObject::disconnect(devicesChanged);
         QObject::disconnect(failed);
+        QObject::disconnect(resumed);
     }));
 }
 
-QCoro::Task<> ScanBloc::onScanStreamError(ScanStreamError)
+QCoro::Task<> ScanBloc::onScanStreamError(ScanStreamError event)
 {
-    emit(ScanError{});
+    // the lists that still come (devices heard before, until they age out) are not live: the
+    // error stays until the radio scans again
+    m_failed = true;
+    emit(ScanError{event.reason});
     co_return;
+}
+
+QCoro::Task<> ScanBloc::onScanResumed(ScanResumed event)
+{
+    if (event.generation != m_generation || !m_failed) {
+        co_return;
+    }
+    // the list comes back with the radio's next results
+    m_failed = false;
+    emit(ScanLoading{});
 }
 
 QCoro::Task<> ScanBloc::onScanResultsReceived(ScanResultsReceived event)
 {
-    if (event.generation != m_generation) {
+    if (event.generation != m_generation || m_failed) {
         co_return;
     }
     QList<Device> shown;

@@ -26,10 +26,16 @@ struct ScanResultsReceived {
     QList<Device> devices;
     int generation = 0;
 };
-// the device stream failed (sent by the state machine itself)
-struct ScanStreamError {};
+// the device stream failed, or the radio's scan did (sent by the state machine itself)
+struct ScanStreamError {
+    QString reason;
+};
+// the radio scans again after a failure (sent by the state machine itself)
+struct ScanResumed {
+    int generation = 0;
+};
 
-using ScanEvent = std::variant<ScanRequest, ScanStop, ScanRefresh, ScanResultsReceived, ScanStreamError>;
+using ScanEvent = std::variant<ScanRequest, ScanStop, ScanRefresh, ScanResultsReceived, ScanStreamError, ScanResumed>;
 
 struct ScanStopped {};
 struct ScanLoading {};
@@ -37,7 +43,11 @@ struct ScanLoading {};
 struct ScanDevicesUpdated {
     QList<Device> devices;
 };
-struct ScanError {};
+// The scan failed; `reason` is what the radio or the stream said. The radio tries again by
+// itself: the state machine goes back to loading when it scans again.
+struct ScanError {
+    QString reason;
+};
 
 using ScanState = std::variant<ScanStopped, ScanLoading, ScanDevicesUpdated, ScanError>;
 
@@ -66,6 +76,7 @@ private:
     QCoro::Task<> onScanRefresh(ScanRefresh event);
     QCoro::Task<> onScanResultsReceived(ScanResultsReceived event);
     QCoro::Task<> onScanStreamError(ScanStreamError event);
+    QCoro::Task<> onScanResumed(ScanResumed event);
     QCoro::Task<> subscribeToScan();
     QList<Device> sortDevices(const QList<Device>& devices);
 
@@ -77,6 +88,8 @@ private:
     std::shared_ptr<DeviceListStream> m_stream;
     Subscription m_subscription;
     int m_generation = 0;
+    // the radio's scan failed and has not resumed yet
+    bool m_failed = false;
     DisplayOrder m_displayOrder;
 };
 
