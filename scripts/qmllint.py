@@ -4,8 +4,10 @@
 Usage: qmllint.py BUILD_DIR
 
 Each module's `<target>_qmllint_json` target (made by qt_add_qml_module: the module's files, the
-build's qml/ import path and the module's resources) writes `<target>_qmllint.json` into the
-build folder; this reads them all and prints each warning as "file:line:column: message".
+build's qml/ import path and the module's resources) has a qmllint command that writes
+`<target>_qmllint.json` into the build folder. This runs those commands as the ninja files give
+them, without building anything (the build must be complete), reads the reports and prints each
+warning as "file:line:column: message".
 
 Left out, because qmllint of Qt 6.4 cannot know better:
 - "Unqualified access" to an `id` of the same file: it calls every use of an id from inside a
@@ -52,6 +54,29 @@ def name_at(path: pathlib.Path, offset: int, length: int) -> str:
     return path.read_text(encoding="utf-8")[offset:offset + length]
 
 
+def module_commands(build: pathlib.Path):
+    """The qmllint command of every module's `<target>_qmllint_json` target, read from the build's
+    ninja files without building anything; None (with the reason printed) when they cannot be read."""
+    def ninja(*arguments):
+        return subprocess.run(["ninja", "-C", str(build), "-t", *arguments], capture_output=True, text=True,
+                              check=False)
+    query = ninja("query", "all_qmllint_json")
+    if query.returncode != 0:
+        print(f"cannot read the qmllint targets of {build} (a ninja build?): {query.stderr.strip()}")
+        return None
+    targets = [line.strip() for line in query.stdout.splitlines() if line.strip().endswith("_qmllint_json")
+               and line.startswith("    ")]
+    commands = []
+    for target in targets:
+        lines = [line for line in ninja("commands", target).stdout.splitlines() if "qmllint" in line and "--json" in line]
+        if lines:
+            commands.append(lines[-1])
+    if not commands:
+        print(f"no qmllint commands in {build}")
+        return None
+    return commands
+
+
 def main() -> int:
     if len(sys.argv) != 2:
         print(__doc__)
@@ -59,9 +84,16 @@ def main() -> int:
     build = pathlib.Path(sys.argv[1]).resolve()
     for stale in build.glob("*_qmllint.json"):
         stale.unlink()
-    # the targets fail on any warning; the reports are read below, so go on past failures
-    subprocess.run(["cmake", "--build", str(build), "--target", "all_qmllint_json", "--parallel", "1", "--", "-k", "0"],
-                   stdout=subprocess.DEVNULL, stderr=subprocess.STDOUT, check=False)
+    # Each module's qmllint command line, as the build wrote it, is run on its own: building the
+    # targets instead would first let the build check itself (globbed folders, generated files) and
+    # could compile C++ again, which a check must never do. What qmllint reads (the qml/ folder,
+    # the type registrations, the resources) is made by the ordinary build. A command fails on any
+    # warning; the reports are read below, so go on past failures.
+    commands = module_commands(build)
+    if commands is None:
+        return 1
+    for command in commands:
+        subprocess.run(command, shell=True, stdout=subprocess.DEVNULL, stderr=subprocess.STDOUT, check=False)
     reports = sorted(build.glob("*_qmllint.json"))
     if not reports:
         print(f"no qmllint reports in {build}: is it a configured build with QML modules?")

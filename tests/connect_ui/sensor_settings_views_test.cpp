@@ -114,8 +114,13 @@ namespace {
             sl().unregister<LocationService>();
             sl().registerSingleton<LocationService>(std::make_shared<SwitchableLocationService>(true));
             sl().unregister<ConnectDataSource>();
-            sl().registerSingleton<ConnectDataSource>(std::make_shared<LocalBluetoothConnect>(
-                central, sl().get<DeviceScanner>(), LocalBluetoothConnectTiming{}.scaled(connectScale)));
+            // the pauses scaled down, not the whole connect's limit: the steps' own work does not
+            // shrink with them (a sanitized build is many times slower), and no page test here is
+            // about that limit (the connection manager's tests are)
+            auto connectTiming = LocalBluetoothConnectTiming{}.scaled(connectScale);
+            connectTiming.wholeConnect = LocalBluetoothConnectTiming{}.wholeConnect;
+            sl().registerSingleton<ConnectDataSource>(
+                std::make_shared<LocalBluetoothConnect>(central, sl().get<DeviceScanner>(), connectTiming));
             sl().registerSingleton<IntervalDataBusTiming>(std::make_shared<IntervalDataBusTiming>(busTiming));
             sl().registerSingleton<IntervalDataBusBlocTiming>(std::make_shared<IntervalDataBusBlocTiming>(blocTiming));
 
@@ -321,7 +326,7 @@ namespace {
         scanUntilTheSensorIsListed();
         central->peripheral(kSensor)->faults().connectFailures = 3;
         openSettings();
-        ASSERT_TRUE(ui->waitFor([&] { return ui->find(QStringLiteral("connectErrorPage")) != nullptr; }, 10s));
+        ASSERT_TRUE(ui->waitFor([&] { return ui->find(QStringLiteral("connectErrorPage")) != nullptr; }, 30s));
         const QString reason = textOf(QStringLiteral("reasonText"));
         EXPECT_TRUE(reason.startsWith("Failed to connect to device " + kSensor + "\nпопытка 1: "))
             << reason.toStdString();

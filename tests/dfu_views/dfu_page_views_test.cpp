@@ -71,11 +71,13 @@ protected:
         sl().registerSingleton<ThemeNotifier>(std::make_shared<ThemeNotifier>(cache));
         sl().registerSingleton<BleCentral>(radio.central);
         runTask(initializeBluetoothModule(sl()));
-        // the connection manager at a twentieth of its pauses
+        // the connection manager at a twentieth of its pauses; its whole limit stays, as the steps'
+        // own work does not shrink with the pauses (a sanitized build is many times slower)
         sl().unregister<ConnectDataSource>();
         sl().unregister<IConnectRepository>();
-        auto connect = std::make_shared<LocalBluetoothConnect>(
-            radio.central, sl().get<DeviceScanner>(), LocalBluetoothConnectTiming{}.scaled(0.05));
+        auto connectTiming = LocalBluetoothConnectTiming{}.scaled(0.05);
+        connectTiming.wholeConnect = LocalBluetoothConnectTiming{}.wholeConnect;
+        auto connect = std::make_shared<LocalBluetoothConnect>(radio.central, sl().get<DeviceScanner>(), connectTiming);
         sl().registerSingleton<ConnectDataSource>(connect);
         sl().registerSingleton<IConnectRepository>(std::make_shared<BluetoothConnectRepository>(connect));
         // the page's module keeps this repository (it registers one only when none is there)

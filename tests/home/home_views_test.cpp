@@ -166,7 +166,10 @@ namespace {
     TEST_F(HomeViews, ExpandedCardStaysExpandedAcrossUpdates)
     {
         ASSERT_NE(loadHome(), nullptr) << harness->errors().toStdString();
-        ASSERT_TRUE(waitForCards());
+        // every demo device listed first: a newcomer in front would push the opened card down,
+        // out of the window, before its settings button is clicked (shown devices keep their places)
+        ASSERT_TRUE(waitForEveryDemoDevice());
+        harness->settle();
         QPointer<QQuickItem> card = firstCard();
         ASSERT_TRUE(card);
         const QString key = card->property("deviceKey").toString();
