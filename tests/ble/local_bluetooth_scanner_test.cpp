@@ -208,6 +208,17 @@ TEST_F(ScannerFixture, RadioFailuresDoNotEndScanning)
     EXPECT_EQ(ids(nextSnapshot()), QStringList{kSensor});
 }
 
+// The radio failed to start and waits to restart (it does not count as scanning): pausing it for a
+// connect stops it all the same, so the restart cannot come in the middle of the connect.
+TEST_F(ScannerFixture, PausingStopsARadioThatWaitsToRestart)
+{
+    central->failStart = true;
+    start();
+    ASSERT_FALSE(central->isScanning());
+    runTask(scanner.pauseRadio());
+    EXPECT_EQ(central->stopCount, 1);
+}
+
 TEST_F(ScannerFixture, ClearCacheForgetsDevicesAndMergedData)
 {
     start();

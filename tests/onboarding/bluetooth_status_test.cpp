@@ -198,6 +198,11 @@ namespace {
         radio->setAdapterPoweredOn(false);
         EXPECT_TRUE(test::spinUntil([&] { return bloc->is<BluetoothStatusDisabled>(); }))
             << "switched off while running";
+        // and says why, once the radio told
+        EXPECT_TRUE(test::spinUntil([&] {
+            const auto* disabled = std::get_if<BluetoothStatusDisabled>(&bloc->state());
+            return disabled && disabled->cause == BleUnusableCause::AdapterOff;
+        }));
 
         bloc->add(EnableBluetooth{}); // "Retry"
         EXPECT_TRUE(test::spinUntil([&] { return bloc->is<BluetoothStatusEnabled>(); }));

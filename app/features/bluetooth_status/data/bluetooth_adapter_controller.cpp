@@ -21,4 +21,10 @@ QCoro::Task<bool> LocalBluetoothAdapterController::requestPowerOn()
     co_return co_await central->requestAdapterPowerOn();
 }
 
+QCoro::Task<std::optional<BleUnusable>> LocalBluetoothAdapterController::unusableCause()
+{
+    const auto central = m_central;
+    co_return co_await central->checkUsable();
+}
+
 } // namespace korvane

@@ -21,6 +21,9 @@ public:
     // Asks the system to switch the adapter on: false where the platform does not let a program
     // do that, true when the request was made (the change itself arrives through the watch).
     virtual QCoro::Task<bool> requestPowerOn() = 0;
+    // Why the adapter cannot be used now (no adapter, switched off, the system's Bluetooth service
+    // not running, no permission); none when it can or the platform cannot tell.
+    virtual QCoro::Task<std::optional<BleUnusable>> unusableCause() { co_return std::nullopt; }
 };
 
 // The adapter as the radio layer reports it.
@@ -31,6 +34,7 @@ public:
     BleAdapterState adapterState() const override;
     Subscription watchAdapterState(std::function<void(BleAdapterState)> onChange) override;
     QCoro::Task<bool> requestPowerOn() override;
+    QCoro::Task<std::optional<BleUnusable>> unusableCause() override;
 
 private:
     std::shared_ptr<BleCentral> m_central;

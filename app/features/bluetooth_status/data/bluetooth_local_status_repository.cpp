@@ -50,4 +50,17 @@ QCoro::Task<bool> BluetoothLocalStatusRepository::requestEnable()
     }
 }
 
+QCoro::Task<std::optional<BleUnusableCause>> BluetoothLocalStatusRepository::disabledCause()
+{
+    const auto controller = m_controller;
+    try {
+        const std::optional<BleUnusable> unusable = co_await controller->unusableCause();
+        if (unusable)
+            co_return unusable->cause;
+    } catch (const std::exception& error) {
+        qCWarning(lcBluetoothStatus).noquote() << "the cause could not be asked:" << QString::fromUtf8(error.what());
+    }
+    co_return std::nullopt;
+}
+
 } // namespace korvane

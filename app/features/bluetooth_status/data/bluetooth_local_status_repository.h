@@ -19,6 +19,7 @@ public:
     QCoro::Task<BluetoothStatus> bluetoothStatus() override;
     // An error of the request is logged and counts as a refusal.
     QCoro::Task<bool> requestEnable() override;
+    QCoro::Task<std::optional<BleUnusableCause>> disabledCause() override;
 
 private:
     std::shared_ptr<BluetoothAdapterController> m_controller;

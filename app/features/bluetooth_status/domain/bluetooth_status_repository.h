@@ -2,6 +2,7 @@
 
 #include "base/async/subscription.h"
 #include "app/features/bluetooth_status/domain/bluetooth_status.h"
+#include "platform/ble/ble_central.h"
 
 #include <qcoro/qcorotask.h>
 
@@ -22,6 +23,9 @@ public:
     // Asks the system to switch Bluetooth on. False where the platform does not let the program
     // do that; true when the request was made (a resulting change arrives on the stream).
     virtual QCoro::Task<bool> requestEnable() = 0;
+    // Why Bluetooth is disabled, where the system tells (no adapter, switched off, the Bluetooth
+    // service not running, no permission); none when it is usable or nothing is known.
+    virtual QCoro::Task<std::optional<BleUnusableCause>> disabledCause() { co_return std::nullopt; }
 };
 
 } // namespace korvane

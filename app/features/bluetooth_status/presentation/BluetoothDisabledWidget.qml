@@ -4,7 +4,9 @@ import Korvane.Common
 
 // "Bluetooth is disabled" panel: the icon, the text and, by the state of the Bluetooth status
 // state machine, a progress indicator (initial, loading), nothing (enabled) or "Retry" (disabled).
-// The texts are English in both languages.
+// The title and "Retry" are English in both languages; below the title, once the system told,
+// why (no adapter, switched off, the Bluetooth service not running, no permission) and what the
+// user can do, in the chosen language.
 Item {
     id: panel
     objectName: "bluetoothDisabledWidget"
@@ -16,6 +18,7 @@ Item {
     // without a state machine the status is not known yet
     readonly property bool busy: bloc ? bloc.busy : true
     readonly property bool bluetoothOff: bloc ? bloc.bluetoothOff : false
+    readonly property string cause: bloc ? bloc.cause : ""
 
     Column {
         anchors.centerIn: parent
@@ -31,6 +34,11 @@ Item {
             anchors.horizontalCenter: parent.horizontalCenter
             textStyle: Theme.textTheme.titleMedium
             text: "Bluetooth is disabled"
+        }
+        BluetoothCauseText {
+            anchors.horizontalCenter: parent.horizontalCenter
+            width: Math.min(implicitWidth, 520)
+            cause: panel.cause
         }
         AppProgressIndicator {
             anchors.horizontalCenter: parent.horizontalCenter

@@ -18,14 +18,27 @@ BluetoothStatusBloc::BluetoothStatusBloc(std::shared_ptr<BluetoothStatusReposito
         case BluetoothStatus::enabled:
             emit(BluetoothStatusEnabled{});
             break;
-        case BluetoothStatus::disabled:
-            emit(BluetoothStatusDisabled{});
+        case BluetoothStatus::disabled: {
+            // the cause comes a moment later: the system is asked (the same cause is kept meanwhile)
+            const auto* before = std::get_if<BluetoothStatusDisabled>(&state());
+            emit(BluetoothStatusDisabled{before ? before->cause : std::nullopt});
+            const auto repository = m_repository;
+            const std::optional<BleUnusableCause> cause = co_await repository->disabledCause();
+            add(BluetoothDisabledCause{cause});
             break;
+        }
         case BluetoothStatus::unavailable:
         case BluetoothStatus::unknown:
             emit(BluetoothStatusLoading{});
             break;
         }
+        co_return;
+    });
+    on<BluetoothDisabledCause>([this](BluetoothDisabledCause event) -> QCoro::Task<> {
+        // a cause that arrives after the adapter came back changes nothing
+        const auto* disabled = std::get_if<BluetoothStatusDisabled>(&state());
+        if (disabled != nullptr && disabled->cause != event.cause)
+            emit(BluetoothStatusDisabled{event.cause});
         co_return;
     });
     on<CheckBluetoothStatus>([this](CheckBluetoothStatus) -> QCoro::Task<> {

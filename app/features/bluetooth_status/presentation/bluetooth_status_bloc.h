@@ -15,7 +15,12 @@ struct BluetoothStatusChanged {
     BluetoothStatus status;
 };
 struct EnableBluetooth {};
-using BluetoothStatusEvent = std::variant<CheckBluetoothStatus, BluetoothStatusChanged, EnableBluetooth>;
+// why Bluetooth is disabled, as the system told (sent by the state machine itself)
+struct BluetoothDisabledCause {
+    std::optional<BleUnusableCause> cause;
+};
+using BluetoothStatusEvent
+    = std::variant<CheckBluetoothStatus, BluetoothStatusChanged, EnableBluetooth, BluetoothDisabledCause>;
 
 struct BluetoothStatusInitial {
     bool operator==(const BluetoothStatusInitial&) const = default;
@@ -26,7 +31,9 @@ struct BluetoothStatusLoading {
 struct BluetoothStatusEnabled {
     bool operator==(const BluetoothStatusEnabled&) const = default;
 };
+// off or missing; `cause` once the system told why (none until then, or where it cannot tell)
 struct BluetoothStatusDisabled {
+    std::optional<BleUnusableCause> cause;
     bool operator==(const BluetoothStatusDisabled&) const = default;
 };
 using BluetoothStatusState

@@ -17,6 +17,9 @@ class BluetoothStatusBlocAdapter : public BlocAdapter<BluetoothStatusBloc> {
     Q_PROPERTY(bool busy READ busy NOTIFY stateChanged)
     // nothing asked yet (BluetoothStatusInitial)
     Q_PROPERTY(bool unchecked READ unchecked NOTIFY stateChanged)
+    // why it is off or missing, once the system told: "noAdapter", "adapterOff",
+    // "serviceNotRunning", "noPermission"; empty when not known or not disabled
+    Q_PROPERTY(QString cause READ cause NOTIFY stateChanged)
 public:
     using BlocAdapter::BlocAdapter;
 
@@ -24,6 +27,23 @@ public:
     bool bluetoothOff() const { return std::holds_alternative<BluetoothStatusDisabled>(current()); }
     bool busy() const { return unchecked() || std::holds_alternative<BluetoothStatusLoading>(current()); }
     bool unchecked() const { return std::holds_alternative<BluetoothStatusInitial>(current()); }
+    QString cause() const
+    {
+        const auto* disabled = std::get_if<BluetoothStatusDisabled>(&current());
+        if (disabled == nullptr || !disabled->cause)
+            return {};
+        switch (*disabled->cause) {
+        case BleUnusableCause::NoAdapter:
+            return QStringLiteral("noAdapter");
+        case BleUnusableCause::AdapterOff:
+            return QStringLiteral("adapterOff");
+        case BleUnusableCause::ServiceNotRunning:
+            return QStringLiteral("serviceNotRunning");
+        case BleUnusableCause::NoPermission:
+            return QStringLiteral("noPermission");
+        }
+        return {};
+    }
 
     Q_INVOKABLE void checkBluetoothStatus() { bloc()->add(CheckBluetoothStatus{}); }
     Q_INVOKABLE void enableBluetooth() { bloc()->add(EnableBluetooth{}); }

@@ -234,8 +234,11 @@ std::optional<RawAdvertisementData> LocalBluetoothScanner::findRawAdvertisement(
 
 QCoro::Task<> LocalBluetoothScanner::pauseRadio()
 {
+    // Stopped whenever this scanner wants a scan, not only while the radio says it scans: a radio
+    // that waits to restart after a failed discovery does not count as scanning, and its restart
+    // would come in the middle of the connect.
     const auto central = m_central;
-    if (central->isScanning()) {
+    if (m_scanning || central->isScanning()) {
         co_await central->stopScan();
     }
 }
