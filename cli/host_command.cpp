@@ -102,8 +102,12 @@ namespace {
         const auto compact
             = [](const QJsonDocument& document) { return QString::fromUtf8(document.toJson(QJsonDocument::Compact)); };
         const QJsonObject json = state.toJson();
+        // the bus mode in the word --mode takes ("llc", "modbus")
+        QJsonObject settings = json.value(QStringLiteral("settings")).toObject();
+        settings.insert(QStringLiteral("mode"),
+            state.settings().mode == HostDeviceMode::modbus ? QStringLiteral("modbus") : QStringLiteral("llc"));
         return QStringLiteral("{\"settings\":%1,\"boundedDevices\":%2}")
-            .arg(compact(QJsonDocument(json.value(QStringLiteral("settings")).toObject())),
+            .arg(compact(QJsonDocument(settings)),
                 compact(QJsonDocument(json.value(QStringLiteral("boundedDevices")).toArray())));
     }
 

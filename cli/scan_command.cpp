@@ -32,21 +32,26 @@ namespace {
                                           "[--filter TEXT] [--kind sensors,gateways,beacons,other] [--json | --csv] "
                                           "[--record FILE.jsonl] [--dir FOLDER]");
 
-    QString jsonLine(const QList<Device>& devices)
+    // the kind as the window and the export name it: sensor, gateway, beacon, other
+    QString kindWord(const Device& device) { return fieldKindTag(fieldKindOf(device)); }
+
+    QString jsonLine(const QList<Device>& devices, const QHash<QString, QString>& localNames)
     {
         QStringList entries;
         entries.reserve(devices.size());
         for (const Device& device : devices) {
             const auto& name = device.metrics().deviceName;
-            entries << QStringLiteral("{\"key\":%1,\"kind\":\"%2\",\"name\":%3,\"sensorData\":%4}")
-                           .arg(jsonQuoted(device.key().str), device.kindTag(),
+            const QString localName = localNames.value(device.key().str);
+            entries << QStringLiteral("{\"key\":%1,\"kind\":\"%2\",\"name\":%3,\"localName\":%4,\"sensorData\":%5}")
+                           .arg(jsonQuoted(device.key().str), kindWord(device),
                                name ? jsonQuoted(*name) : QStringLiteral("null"),
+                               localName.isEmpty() ? QStringLiteral("null") : jsonQuoted(localName),
                                device.metrics().sensorData.toJsonText());
         }
         return QStringLiteral("{\"devices\":[") + entries.join(QLatin1Char(',')) + QStringLiteral("]}");
     }
 
-    // the readings besides address and signal, as "name=value" pairs
+    // the readings besides address and signal, as "name=value" pairs; the lifetime in days and hours
     QString readings(const SensorData& data)
     {
         QStringList parts;
@@ -54,26 +59,36 @@ namespace {
             if (name == u"mac" || name == u"rssi" || std::holds_alternative<std::monostate>(value)) {
                 continue;
             }
+            if (name == u"lifetime" && data.lifetime) {
+                parts << QStringLiteral("lifetime=") + daysAndHours(data.lifetime->count() / 1'000'000);
+                continue;
+            }
             parts << name + QLatin1Char('=') + fieldValueToJsonText(value);
         }
         return parts.join(QLatin1Char(' '));
     }
 
-    QString table(const QList<Device>& devices, qsizetype all, bool filtered)
+    QString table(const QList<Device>& devices, qsizetype all, bool filtered, const QHash<QString, QString>& localNames)
     {
         QString text = filtered ? QStringLiteral("%1 of %2 device(s)\n").arg(devices.size()).arg(all)
                                 : QStringLiteral("%1 device(s)\n").arg(devices.size());
-        text += QStringLiteral("%1 %2 %3 %4 %5\n")
+        text += QStringLiteral("%1 %2 %3 %4 %5 %6\n")
                     .arg(QStringLiteral("KEY"), -17)
                     .arg(QStringLiteral("KIND"), -7)
+                    .arg(QStringLiteral("LOCAL NAME"), -20)
                     .arg(QStringLiteral("NAME"), -28)
                     .arg(QStringLiteral("RSSI"), 5)
                     .arg(QStringLiteral("READINGS"));
         for (const Device& device : devices) {
             const auto& data = device.metrics().sensorData;
-            text += QStringLiteral("%1 %2 %3 %4 %5\n")
+            QString localName = localNames.value(device.key().str, QStringLiteral("-"));
+            if (localName.size() > 20) {
+                localName = localName.left(19) + QChar(0x2026);
+            }
+            text += QStringLiteral("%1 %2 %3 %4 %5 %6\n")
                         .arg(device.key().str, -17)
-                        .arg(device.kindTag(), -7)
+                        .arg(kindWord(device), -7)
+                        .arg(localName, -20)
                         .arg(device.metrics().deviceName.value_or(QStringLiteral("-")), -28)
                         .arg(data.rssi ? QString::number(*data.rssi) : QStringLiteral("-"), 5)
                         .arg(readings(data));
@@ -187,6 +202,12 @@ namespace {
             countdown.emplace(err());
         }
         QString countdownText;
+        // on a terminal the table is redrawn in place; elsewhere a list is printed when it changed
+        std::optional<RedrawnBlock> redrawn;
+        if (!json && !csv && isTerminal(stdout)) {
+            redrawn.emplace(out());
+        }
+        QString lastPrinted;
 
         // the radio's scan failures: each new one is told on the error output as it comes; the radio
         // tries again by itself, and a scan that works again clears `failure`
@@ -207,12 +228,22 @@ namespace {
                 if (csv) {
                     return; // the last list, at the end
                 }
+                const QString text = json
+                    ? jsonLine(shown, localNames) + QLatin1Char('\n')
+                    : table(shown, updated->devices.size(), filter.isActive(), localNames) + QLatin1Char('\n');
+                if (text == lastPrinted) {
+                    return;
+                }
+                lastPrinted = text;
                 if (countdown) {
                     countdown->clear();
                 }
-                out() << (json ? jsonLine(shown) + QLatin1Char('\n')
-                               : table(shown, updated->devices.size(), filter.isActive()) + QLatin1Char('\n'));
-                out().flush();
+                if (redrawn) {
+                    redrawn->show(text);
+                } else {
+                    out() << text;
+                    out().flush();
+                }
                 if (countdown) {
                     countdown->show(countdownText);
                 }
@@ -223,6 +254,9 @@ namespace {
                     }
                     err() << "scan: " << error->reason << "\n";
                     err().flush();
+                    if (redrawn) {
+                        redrawn->detach();
+                    }
                 }
                 failure = error->reason;
                 everFailed = true;

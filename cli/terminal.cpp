@@ -38,6 +38,24 @@ void StatusLine::clear()
     m_shown = false;
 }
 
+void RedrawnBlock::show(const QString& text)
+{
+    if (m_lines > 0) {
+        // up to the first line shown before, and everything below it erased
+        m_stream << "\x1b[" << m_lines << "F\x1b[J";
+    }
+    m_stream << text;
+    m_stream.flush();
+    m_lines = int(text.count(QLatin1Char('\n')));
+}
+
+QString daysAndHours(qint64 seconds)
+{
+    const qint64 days = seconds / 86400;
+    const qint64 hours = seconds / 3600 % 24;
+    return days > 0 ? QStringLiteral("%1d %2h").arg(days).arg(hours) : QStringLiteral("%1h").arg(hours);
+}
+
 QString byteCount(qint64 bytes)
 {
     if (bytes < 1024) {

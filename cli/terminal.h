@@ -30,6 +30,28 @@ private:
     bool m_shown = false;
 };
 
+// Lines of text redrawn in place on a terminal (a table that changes): each show() moves back over
+// the lines shown before, erases them and prints the new ones. Nothing else may be printed to the
+// same terminal between two calls but a StatusLine that is cleared first.
+class RedrawnBlock {
+public:
+    explicit RedrawnBlock(QTextStream& stream)
+        : m_stream(stream)
+    {
+    }
+    // `text` ends with a line break
+    void show(const QString& text);
+    // something else was printed below: the next show() starts afresh under it
+    void detach() { m_lines = 0; }
+
+private:
+    QTextStream& m_stream;
+    int m_lines = 0;
+};
+
+// "3d 4h", "5h", "0h": a lifetime in whole days and hours
+QString daysAndHours(qint64 seconds);
+
 // "1.5 KiB", "812 B", "2.0 MiB"
 QString byteCount(qint64 bytes);
 // "0:07", "12:03", "1:02:03"

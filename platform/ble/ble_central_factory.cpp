@@ -83,6 +83,15 @@ std::shared_ptr<BleCentral> createBleCentral(
         scenarioPath.isNull() ? SimulatedScenario{} : SimulatedScenario::fromFile(scenarioPath));
     if (!replay.path.isNull()) {
         const ScanRecording recording = readScanRecording(replay.path);
+        if (recording.results.isEmpty()) {
+            // nothing to play: a window or a scan that waits for ever would hide it
+            QString why = QStringLiteral("%1: no usable scan result in the recording").arg(replay.path);
+            if (!recording.problems.isEmpty()) {
+                const ScanRecordingProblem& first = recording.problems.first();
+                why += QStringLiteral(" (line %1: %2)").arg(first.line).arg(first.message);
+            }
+            throw std::runtime_error(why.toStdString());
+        }
         for (const ScanRecordingProblem& problem : recording.problems) {
             const QString text
                 = QStringLiteral("%1 line %2: %3").arg(replay.path).arg(problem.line).arg(problem.message);

@@ -59,6 +59,11 @@ protected:
         qunsetenv(appdirs::dataDirVariable);
     }
 
+    // starts with the radio of `option FILE` (the file holding `text`): the error screen shows the
+    // file's path and each of `shownParts`
+    void expectTheErrorScreenFor(
+        const QString& option, const QString& fileName, const QByteArray& text, const QStringList& shownParts);
+
     ApplicationStartUp* startWith(std::vector<InitStage> stages, StartUpTimings timings = {})
     {
         auto* startUp = new ApplicationStartUp(m_window.get(), std::move(stages), timings);
@@ -207,22 +212,39 @@ TEST_F(StartUpTest, TheErrorScreenStandsOutsideTheThemeWithItsOwnSizes)
         << capture.messages().join(u'\n').toStdString();
 }
 
-TEST_F(StartUpTest, AScenarioThatCannotBeUsedEndsOnTheErrorScreenNamingTheFileAndTheEntry)
+// A scenario or a recording that cannot be used ends start-up on the error screen naming the file and
+// what is wrong in it, instead of a home page that searches for ever.
+void StartUpTest::expectTheErrorScreenFor(
+    const QString& option, const QString& fileName, const QByteArray& text, const QStringList& shownParts)
 {
-    const QString path = m_dataDir.filePath(QStringLiteral("site.json"));
+    const QString path = m_dataDir.filePath(fileName);
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(R"({"devices": [{"id": "D4:3A:2C:10:00:01", "faults": {"conectFailures": 1}}]})");
+    file.write(text);
     file.close();
 
-    const PlatformServicesReport platform = registerPlatformServices({QStringLiteral("--scenario"), path});
+    const PlatformServicesReport platform = registerPlatformServices({option, path});
     ApplicationStartUp* startUp = startWith(registrationStages(platform.radioFailure));
     ASSERT_TRUE(spinUntil([&] { return startUp->phase() != ApplicationStartUp::Phase::SplashHeld; }));
     ASSERT_EQ(startUp->phase(), ApplicationStartUp::Phase::Failed);
     const QString shown = textOf(startUp->rootItem(), "errorText");
     EXPECT_TRUE(shown.contains(path)) << shown.toStdString();
-    EXPECT_TRUE(shown.contains(QStringLiteral("devices[0]"))) << shown.toStdString();
-    EXPECT_TRUE(shown.contains(QStringLiteral("conectFailures"))) << shown.toStdString();
+    for (const QString& part : shownParts)
+        EXPECT_TRUE(shown.contains(part)) << shown.toStdString();
+}
+
+TEST_F(StartUpTest, AScenarioThatCannotBeUsedEndsOnTheErrorScreenNamingTheFileAndTheEntry)
+{
+    expectTheErrorScreenFor(QStringLiteral("--scenario"), QStringLiteral("site.json"),
+        R"({"devices": [{"id": "D4:3A:2C:10:00:01", "faults": {"conectFailures": 1}}]})",
+        {QStringLiteral("devices[0]"), QStringLiteral("conectFailures")});
+}
+
+TEST_F(StartUpTest, ARecordingWithoutAUsableScanResultEndsOnTheErrorScreen)
+{
+    expectTheErrorScreenFor(QStringLiteral("--replay"), QStringLiteral("site.jsonl"),
+        "not a recording\n{\"offsetMs\": \"soon\"}\n",
+        {QStringLiteral("no usable scan result"), QStringLiteral("line 1")});
 }
 
 TEST_F(StartUpTest, RegistrationFailuresAreIndependent)

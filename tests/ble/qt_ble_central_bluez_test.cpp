@@ -1,5 +1,8 @@
 // The Qt Bluetooth back end against the fake BlueZ (tests/ble/fixtures/fake_bluez.py) on a
 // private system bus.
+#include "app/features/device/data/hw_definitions/local_hw_definitions_data_source.h"
+#include "app/features/device/data/repository/devices_repository.h"
+#include "app/features/device/data/scanner/local_bluetooth_scanner.h"
 #include "platform/ble/heard_device.h"
 #include "platform/ble/qt/qt_ble_central.h"
 #include "tests/support/run_task.h"
@@ -492,4 +495,59 @@ TEST_F(FakeBluez, ARefusedDiscoveryIsAScanErrorWithItsReason)
         runTask(radio.stopScan());
         central.reset();
     }
+}
+
+// A crowd: 300 sensors, each advertising about once a second with its own readings and every report
+// signalled as bluetoothd signals it. The radio path (Qt back end, scanner, device list) lists every
+// one with its own readings. (How fast, and at what cost, is measured by bench_ble_crowd.)
+TEST_F(FakeBluez, ACrowdOf300SensorsIsListedEachWithItsOwnReadings)
+{
+    constexpr int kCrowd = 300;
+    startBluez({QStringLiteral("--crowd"), QString::number(kCrowd)});
+    auto& radio = makeCentral();
+    // not owned: the scanner and the repository hold the radio by a shared pointer
+    const std::shared_ptr<BleCentral> shared(&radio, [](BleCentral*) {});
+    auto scanner = std::make_shared<LocalBluetoothScanner>(shared);
+    const auto definitions = runTask(LocalHWDefenitionsDataSource().load());
+    auto repository = std::make_shared<DevicesRepository>(scanner, std::make_shared<const DeviceMapper>(definitions));
+    const auto stream = runTask(repository->startScan());
+    QHash<QString, Device> listed;
+    QObject::connect(stream.get(), &DeviceListStream::devicesChanged, [&](const QList<Device>& devices) {
+        for (const Device& device : devices)
+            listed.insert(device.key().str, device);
+    });
+    // the crowd's sensor n: address C0:FF:EE and n in three bytes, (1000 + n) / 100 °C,
+    // (2000 + 10 (n mod 500)) / 100 % (fake_bluez.py --crowd)
+    const auto address = [](int n) {
+        return QStringLiteral("C0:FF:EE:%1:%2:%3")
+            .arg(n >> 16, 2, 16, QLatin1Char('0'))
+            .arg((n >> 8) & 0xFF, 2, 16, QLatin1Char('0'))
+            .arg(n & 0xFF, 2, 16, QLatin1Char('0'))
+            .toUpper();
+    };
+    const auto rightReadings = [&](int n) {
+        const auto found = listed.constFind(address(n));
+        if (found == listed.constEnd())
+            return false;
+        const SensorData& data = found->metrics().sensorData;
+        return data.temp && data.humidity && qAbs(*data.temp - (1000 + n) / 100.0) < 0.001
+            && qAbs(*data.humidity - (2000 + 10 * (n % 500)) / 100.0) < 0.001;
+    };
+    const bool all = spinUntil(
+        [&] {
+            for (int n = 1; n <= kCrowd; ++n) {
+                if (!rightReadings(n))
+                    return false;
+            }
+            return true;
+        },
+        60s);
+    QStringList wrong;
+    for (int n = 1; n <= kCrowd && wrong.size() < 5; ++n) {
+        if (!rightReadings(n))
+            wrong << address(n);
+    }
+    EXPECT_TRUE(all) << listed.size()
+                     << " listed; not (rightly) listed, among others: " << wrong.join(u' ').toStdString();
+    runTask(repository->stopScan());
 }

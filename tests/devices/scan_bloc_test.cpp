@@ -247,7 +247,8 @@ TEST_F(ScanBlocFixture, ARadioFailureStaysUntilTheRadioScansAgain)
 
     repository->streams.last()->fail(QStringLiteral("Bluetooth refused to scan: Resource Not Ready"));
     ASSERT_TRUE(test::spinUntil([&] { return bloc->is<ScanError>(); }));
-    EXPECT_EQ(std::get<ScanError>(bloc->state()).reason, QStringLiteral("Bluetooth refused to scan: Resource Not Ready"));
+    EXPECT_EQ(
+        std::get<ScanError>(bloc->state()).reason, QStringLiteral("Bluetooth refused to scan: Resource Not Ready"));
     publish({namedSensor("A", -51)});
     test::drainEvents();
     EXPECT_TRUE(bloc->is<ScanError>()) << "a list of devices heard before the failure";

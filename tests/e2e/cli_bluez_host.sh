@@ -18,18 +18,18 @@ run_cli host get "$gateway"
 
 run_cli host set "$gateway" --baud 9600 --mode llc --slave 3 --bind D4:3A:2C:30:00:03
 [[ "$status" == 0 ]] || fail "set: exit $status: $(cli_errors)"
-[[ "$out" == '{"settings":{"baudRate":9600,"mode":"lls","slaveId":3},"boundedDevices":["D4:3A:2C:30:00:03"]}' ]] \
+[[ "$out" == '{"settings":{"baudRate":9600,"mode":"llc","slaveId":3},"boundedDevices":["D4:3A:2C:30:00:03"]}' ]] \
     || fail "set printed: $out"
 holds '{"baudRate": 9600, "bound": ["D4:3A:2C:30:00:03"], "mode": 0, "slaveId": 3}'
 
 run_cli host clear "$gateway"
 [[ "$status" == 0 ]] || fail "clear: exit $status: $(cli_errors)"
-[[ "$out" == '{"settings":{"baudRate":9600,"mode":"lls","slaveId":3},"boundedDevices":[]}' ]] || fail "clear printed: $out"
+[[ "$out" == '{"settings":{"baudRate":9600,"mode":"llc","slaveId":3},"boundedDevices":[]}' ]] || fail "clear printed: $out"
 holds '{"baudRate": 9600, "bound": [], "mode": 0, "slaveId": 3}'
 # a reboot drops the link once answered; the gateway is back with what it held
 run_cli host reboot "$gateway"
 [[ "$status" == 0 && "$out" == "rebooting" ]] || fail "reboot: exit $status, printed '$out': $(cli_errors)"
 run_cli host get "$gateway"
 [[ "$status" == 0 ]] || fail "get after reboot: exit $status: $(cli_errors)"
-[[ "$out" == '{"settings":{"baudRate":9600,"mode":"lls","slaveId":3},"boundedDevices":[]}' ]] || fail "get after reboot printed: $out"
+[[ "$out" == '{"settings":{"baudRate":9600,"mode":"llc","slaveId":3},"boundedDevices":[]}' ]] || fail "get after reboot printed: $out"
 echo "host over BlueZ: ok"

@@ -19,7 +19,7 @@ last="$(grep '^{"devices"' <<<"$out" | tail -n 1)"
 for key in "$sensor" "$gateway" "$held"; do
     grep -q "\"key\":\"$key\"" <<<"$last" || fail "$key is not listed: $last"
 done
-grep -q "\"key\":\"$gateway\",\"kind\":\"host\"" <<<"$last" || fail "the gateway is not a host: $last"
+grep -q "\"key\":\"$gateway\",\"kind\":\"gateway\"" <<<"$last" || fail "the gateway is not a gateway: $last"
 grep -q "\"key\":\"$sensor\",\"kind\":\"sensor\"" <<<"$last" || fail "the sensor is not a sensor: $last"
 if grep -q "$unheard" <<<"$last"; then fail "a device never heard is listed: $last"; fi
 echo "scan over BlueZ: ok"

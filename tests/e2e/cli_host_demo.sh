@@ -13,7 +13,7 @@ out="$("$cli" host get "$gateway" --demo 2>/dev/null)" || fail "get failed: $out
 
 out="$("$cli" host set "$gateway" --baud 9600 --mode llc --slave 3 --bind D4:3A:2C:30:00:03 d4:3a:2c:40:00:04 --demo 2>/dev/null)" \
   || fail "set failed: $out"
-[ "$out" = '{"settings":{"baudRate":9600,"mode":"lls","slaveId":3},"boundedDevices":["D4:3A:2C:30:00:03","D4:3A:2C:40:00:04"]}' ] \
+[ "$out" = '{"settings":{"baudRate":9600,"mode":"llc","slaveId":3},"boundedDevices":["D4:3A:2C:30:00:03","D4:3A:2C:40:00:04"]}' ] \
   || fail "set printed: $out"
 
 # options left out keep the gateway's values

@@ -71,6 +71,14 @@ assert all(len(row) == len(rows[0]) for row in rows), "ragged rows"
 print(f"ok: {len(body)} devices exported")
 PY
 
+# a recording with no usable scan result: exit 2 and one line saying so, not a silent empty scan
+{ head -n 1 "$work/site.jsonl"; echo '{"offsetMs": "soon"}'; } >"$work/unusable.jsonl"
+status=0
+"$cli" scan --replay "$work/unusable.jsonl" --seconds 2 >"$work/unusable.out" 2>"$work/unusable.err" || status=$?
+[[ "$status" == 2 ]] || fail "unusable recording: exit $status: $(cat "$work/unusable.err")"
+grep -q "no usable scan result" "$work/unusable.err" || fail "unusable recording: $(cat "$work/unusable.err")"
+[[ ! -s "$work/unusable.out" ]] || fail "unusable recording printed: $(cat "$work/unusable.out")"
+
 # the replay is the radio of every command: a recorded device cannot be connected
 status=0
 "$cli" interval get D4:3A:2C:10:00:01 --replay "$work/site.jsonl" >/dev/null 2>"$work/interval.err" || status=$?
