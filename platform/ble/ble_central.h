@@ -184,6 +184,12 @@ public:
     // heard; scanUntilHeard() (heard_device.h) waits for one.
     virtual bool hasHeard(const QString& remoteId) const = 0;
 
+    // Whether a device that keeps sending the same advertisement (the same data, the same signal
+    // strength) is reported again while the scan runs. False for a stack that reports a device
+    // only when something about it changed until discovery is started anew (Qt on Windows): the
+    // scanner then starts the scan anew now and then, after which every device is reported again.
+    virtual bool reportsUnchangedAdvertisements() const { return true; }
+
     // The local adapter. adapterStateChanged() reports every change while running.
     virtual BleAdapterState adapterState() const = 0;
     // Asks the system to switch the adapter on. False where the platform does not let a program

@@ -5,11 +5,13 @@
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QSaveFile>
 
 namespace korvane {
 
-JsonLinesCrashReporter::JsonLinesCrashReporter(QString filePath)
+JsonLinesCrashReporter::JsonLinesCrashReporter(QString filePath, qint64 limitBytes)
     : m_filePath(std::move(filePath))
+    , m_limitBytes(limitBytes)
 {
 }
 
@@ -24,12 +26,41 @@ QCoro::Task<> JsonLinesCrashReporter::recordError(
         {QStringLiteral("fatal"), false},
     };
     QDir().mkpath(QFileInfo(m_filePath).absolutePath());
+    const QByteArray line = QJsonDocument(report).toJson(QJsonDocument::Compact) + '\n';
+    if (QFileInfo(m_filePath).size() + line.size() > m_limitBytes) {
+        replaceKeepingTheNewest(line);
+        co_return;
+    }
     QFile file(m_filePath);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Text)) {
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Append)) {
         throw std::runtime_error("crash report file cannot be opened: " + m_filePath.toStdString());
     }
-    file.write(QJsonDocument(report).toJson(QJsonDocument::Compact) + '\n');
+    file.write(line);
     co_return;
+}
+
+void JsonLinesCrashReporter::replaceKeepingTheNewest(const QByteArray& line)
+{
+    QByteArray kept;
+    QFile old(m_filePath);
+    if (old.open(QIODevice::ReadOnly)) {
+        const QByteArray all = old.readAll();
+        // whole lines from the end, as many as fit beside the new one
+        qint64 room = m_limitBytes - line.size();
+        qsizetype start = all.size();
+        while (room > 0 && start > 0) {
+            const qsizetype lineStart = all.lastIndexOf('\n', start - 2) + 1;
+            if (start - lineStart > room)
+                break;
+            room -= start - lineStart;
+            start = lineStart;
+        }
+        kept = all.mid(start);
+    }
+    QSaveFile file(m_filePath);
+    if (!file.open(QIODevice::WriteOnly) || file.write(kept + line) != kept.size() + line.size() || !file.commit()) {
+        throw std::runtime_error("crash report file cannot be written: " + m_filePath.toStdString());
+    }
 }
 
 } // namespace korvane

@@ -1,9 +1,12 @@
 #include "app/constants/white_list_rules.h"
 #include "app/features/device/data/scanner/local_bluetooth_scanner.h"
+#include "platform/ble/simulated/simulated_ble_central.h"
 #include "tests/ble/fake_ble_central.h"
 #include "tests/support/run_task.h"
 
 #include <gtest/gtest.h>
+
+#include <QElapsedTimer>
 
 using namespace korvane;
 using namespace korvane::test;
@@ -293,4 +296,60 @@ TEST_F(ScannerFixture, KeepsTheLastPacketOfEachKindAsReceived)
     EXPECT_EQ(scanner.findRawAdvertisement(kSensor)->unspecified, (QMap<std::uint16_t, QByteArray>{{0xFFFF, kFrameB}}));
     scanner.clearCache();
     EXPECT_FALSE(scanner.findRawAdvertisement(kSensor).has_value());
+}
+
+// A stack that reports a device again only when its data or its signal strength changed, until the
+// scan is started anew (Qt on Windows), as the demo radio models it. The scanner starts the scan
+// anew now and then: a device that keeps sending the same advertisement stays listed, one that left
+// still leaves. Without the new starts (a period longer than the test) the steady device would
+// leave too: the model is silent indeed.
+TEST(ScannerOnASilentStack, KeepsASteadyDeviceAndLetsALeftOneGo)
+{
+    const QString steady = QStringLiteral("D4:3A:2C:10:00:01");
+    const QString leaving = QStringLiteral("D4:3A:2C:10:00:02");
+    // the same frame every time (no growing lifetime, no drift); one scenario second is 10 ms
+    const QByteArray scenario = QStringLiteral(R"({"timeScale": 0.01, "silentOnUnchangedAdvertisements": true,
+        "devices": [
+          {"id": "%1", "rssi": -60, "packets": [{"type": "advertisement", "manufacturerData": [
+             {"company": 65535, "hex": "0000000109000151801e0c8a6ce407012c11c60866000190"}]}]},
+          {"id": "%2", "rssi": -70, "vanishAtMs": 50000, "packets": [{"type": "advertisement", "manufacturerData": [
+             {"company": 65535, "hex": "0000000109000151801e0c8a6ce407012c11c60866000191"}]}]}]})")
+                                    .arg(steady, leaving)
+                                    .toUtf8();
+    struct Case {
+        std::chrono::milliseconds rescanPeriod;
+        bool steadyStays;
+    };
+    for (const Case& c : {Case{100ms, true}, Case{60s, false}}) {
+        SCOPED_TRACE(c.rescanPeriod.count());
+        auto radio = std::make_shared<SimulatedBleCentral>(SimulatedScenario::fromJson(scenario));
+        ASSERT_FALSE(radio->reportsUnchangedAdvertisements());
+        // ages on the wall clock: a device unheard for 2 s leaves
+        LocalBluetoothScanner scanner(
+            radio, systemClock(), LocalBluetoothScannerTiming{20ms, 2'000'000us, c.rescanPeriod});
+        QList<QStringList> lists;
+        const auto stream = scanner.startScan();
+        QObject::connect(
+            stream.get(), &ScanSnapshotStream::snapshot, stream.get(), [&](const QList<BleScanResult>& list) {
+                QStringList shown;
+                for (const auto& entry : list)
+                    shown << entry.peripheral.remoteId;
+                lists << shown;
+            });
+        ASSERT_TRUE(spinUntil(
+            [&] { return !lists.isEmpty() && lists.last().contains(steady) && lists.last().contains(leaving); }, 10s));
+        const auto firstBoth = lists.size() - 1;
+        // the leaving device goes (it vanished at scenario second 50, then ages out)
+        ASSERT_TRUE(spinUntil([&] { return !lists.last().contains(leaving); }, 30s));
+        // and, for the steady one, twice as long as a device may stay unheard (the scanner's age
+        // limit runs on the wall clock here, so this wait is the behaviour under test)
+        QElapsedTimer since;
+        since.start();
+        spinUntil([&] { return since.elapsed() > 4000 || (!c.steadyStays && !lists.last().contains(steady)); }, 10s);
+        bool alwaysListed = true;
+        for (auto i = firstBoth; i < lists.size(); ++i)
+            alwaysListed = alwaysListed && lists[i].contains(steady);
+        EXPECT_EQ(alwaysListed, c.steadyStays);
+        runTask(scanner.stopScanning());
+    }
 }

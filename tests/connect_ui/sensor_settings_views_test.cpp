@@ -256,7 +256,6 @@ namespace {
                     << entry.text.toStdString();
                 continue;
             }
-            EXPECT_EQ(snackBarText(), "Update interval set to " + entry.text + " seconds");
             ASSERT_TRUE(ui->waitFor(
                 [&] {
                     return ui->find(QStringLiteral("sensorSettingsLoading")) == nullptr
@@ -264,6 +263,11 @@ namespace {
                 },
                 10s))
                 << entry.text.toStdString() << " shows " << textOf(QStringLiteral("intervalField")).toStdString();
+            // confirmed once the device has, with the value it holds (not what was typed)
+            EXPECT_TRUE(ui->waitFor([&] {
+                return snackBarText() == "Update interval set to " + entry.deviceHolds + " seconds";
+            })) << entry.text.toStdString()
+                << ": " << snackBarText().toStdString();
             EXPECT_EQ(ui->find(QStringLiteral("intervalValidationMessage")), nullptr);
         }
 
@@ -319,6 +323,21 @@ namespace {
         chooseLanguage(QStringLiteral("ru"));
         ui->click(QStringLiteral("saveNameButton"));
         EXPECT_EQ(snackBarText(), "Имя устройства удалено");
+    }
+
+    // A sensor that refuses the write: the page shows why and confirms nothing.
+    TEST_F(SensorSettingsViews, ARefusedIntervalWriteShowsItsReasonAndConfirmsNothing)
+    {
+        scanUntilTheSensorIsListed();
+        openSettings();
+        ASSERT_TRUE(waitForSettings());
+        central->peripheral(kSensor)->faults().writeErrors = 1;
+        ASSERT_TRUE(setText(QStringLiteral("intervalField"), QStringLiteral("30")));
+        ASSERT_TRUE(ui->click(QStringLiteral("applyIntervalButton")));
+        ASSERT_TRUE(ui->waitFor([&] { return ui->find(QStringLiteral("sensorSettingsError")) != nullptr; }, 10s));
+        ui->settle();
+        EXPECT_FALSE(snackBarText().startsWith(QStringLiteral("Update interval set"))) << snackBarText().toStdString();
+        ui->screenshot(kSuite, QStringLiteral("interval_write_refused"));
     }
 
     TEST_F(SensorSettingsViews, ScriptedConnectFailureShowsTheReasonLines)

@@ -6,6 +6,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QRegularExpression>
@@ -179,6 +180,36 @@ namespace {
         EXPECT_EQ(first.value("message").toString(), "");
         EXPECT_FALSE(first.value("stackTrace").toString().isEmpty());
         EXPECT_FALSE(first.value("timestamp").toString().isEmpty());
+    }
+
+    // A long day of failures: the file stays within its limit, the oldest reports go first, and
+    // every line left is a whole report.
+    TEST(CrashReporter, KeepsTheFileWithinItsLimitDroppingTheOldestReports)
+    {
+        const QString path = QDir::temp().filePath(QStringLiteral("korvane-crash-test/bounded.jsonl"));
+        QFile::remove(path);
+        constexpr qint64 kLimit = 4096;
+        JsonLinesCrashReporter reporter(path, kLimit);
+        for (int i = 0; i < 200; ++i) {
+            test::runTask(reporter.recordError(QStringLiteral("ConnectFailed"), QStringLiteral("report %1").arg(i),
+                wallClockNow(), StackTrace::current()));
+            ASSERT_LE(QFileInfo(path).size(), kLimit) << "after report " << i;
+        }
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        QList<QByteArray> lines = file.readAll().split('\n');
+        ASSERT_TRUE(lines.last().isEmpty());
+        lines.removeLast();
+        ASSERT_GE(lines.size(), 2);
+        int previous = -1;
+        for (const QByteArray& line : lines) {
+            const QJsonObject report = QJsonDocument::fromJson(line).object();
+            ASSERT_FALSE(report.isEmpty()) << line.toStdString();
+            const int number = report.value("message").toString().mid(7).toInt();
+            EXPECT_EQ(previous < 0 ? number : previous + 1, number) << "in order, none missing in between";
+            previous = number;
+        }
+        EXPECT_EQ(previous, 199) << "the newest report is kept";
     }
 
 } // namespace

@@ -228,6 +228,8 @@ namespace {
         ASSERT_NE(loadHome(), nullptr) << harness->errors().toStdString();
         ASSERT_TRUE(harness->waitFor([&] { return harness->find(QStringLiteral("scanErrorWidget")) != nullptr; }));
         EXPECT_NE(harness->findText(QStringLiteral("Failed to scan devices")), nullptr);
+        EXPECT_NE(harness->findText(QStringLiteral("the radio refused to scan")), nullptr) << "the reason";
+        EXPECT_NE(harness->find(QStringLiteral("scanRetryButton")), nullptr);
         EXPECT_EQ(harness->findText(QStringLiteral("Searching for BLE devices")), nullptr);
         EXPECT_EQ(harness->find(QStringLiteral("progressIndicator")), nullptr);
         harness->screenshot(QStringLiteral("home"), QStringLiteral("home_scan_error"));
@@ -238,6 +240,40 @@ namespace {
         ASSERT_TRUE(waitForCards(1));
         EXPECT_EQ(harness->find(QStringLiteral("scanErrorWidget")), nullptr);
         EXPECT_TRUE(harness->waitFor([&] { return !scan()->refreshing(); }));
+    }
+
+    // The radio stops scanning while devices are listed (BlueZ refuses, the service goes): the page
+    // shows the error with the radio's reason instead of a list that is no longer live, "Try again"
+    // scans afresh, and the list is back once the radio scans again.
+    TEST_F(HomePageTest, ARadioFailureDuringTheScanShowsItsReasonUntilTheRadioScansAgain)
+    {
+        auto scripted = scriptScan(ScriptedScanRepository::Mode::Silent);
+        ASSERT_NE(loadHome(), nullptr) << harness->errors().toStdString();
+        ASSERT_TRUE(harness->waitFor([&] { return scripted->stream != nullptr; }));
+        scripted->stream->publish({sensor(QStringLiteral("D4:3A:2C:00:00:01"), -50)});
+        ASSERT_TRUE(waitForCards(1));
+
+        const QString reason
+            = QStringLiteral("Bluetooth refused to scan: Resource Not Ready (org.bluez.Error.NotReady)");
+        scripted->stream->fail(reason);
+        ASSERT_TRUE(harness->waitFor([&] { return harness->find(QStringLiteral("scanErrorWidget")) != nullptr; }));
+        EXPECT_NE(harness->findText(reason), nullptr);
+        scripted->stream->publish({sensor(QStringLiteral("D4:3A:2C:00:00:01"), -51)});
+        harness->settle();
+        EXPECT_NE(harness->find(QStringLiteral("scanErrorWidget")), nullptr) << "a list heard before is not live";
+        harness->screenshot(QStringLiteral("home"), QStringLiteral("home_scan_refused"));
+
+        scripted->stream->resume();
+        scripted->stream->publish({sensor(QStringLiteral("D4:3A:2C:00:00:01"), -52)});
+        ASSERT_TRUE(waitForCards(1));
+        EXPECT_EQ(harness->find(QStringLiteral("scanErrorWidget")), nullptr);
+
+        // "Try again" scans afresh
+        scripted->stream->fail(reason);
+        ASSERT_TRUE(harness->waitFor([&] { return harness->find(QStringLiteral("scanRetryButton")) != nullptr; }));
+        const int starts = scripted->starts;
+        ASSERT_TRUE(harness->click(QStringLiteral("scanRetryButton")));
+        EXPECT_TRUE(harness->waitFor([&] { return scripted->starts > starts; }));
     }
 
     // While the list is pulled down the indicator comes down and fills with the pull; let go

@@ -52,7 +52,8 @@ namespace {
             states = std::make_shared<QStringList>();
             subscription = bloc->listen([list = states](const IntervalDataBusState& state) {
                 if (const auto* loaded = std::get_if<IntervalDataBusLoaded>(&state)) {
-                    list->append(QStringLiteral("Loaded(%1)").arg(loaded->interval));
+                    list->append((loaded->written ? QStringLiteral("Written(%1)") : QStringLiteral("Loaded(%1)"))
+                                     .arg(loaded->interval));
                 } else if (const auto* error = std::get_if<IntervalDataBusError>(&state)) {
                     list->append(QStringLiteral("Error(%1)").arg(error->message));
                 } else {
@@ -81,9 +82,10 @@ namespace {
         handle(ReadIntervalEvent{});
         handle(WriteIntervalEvent{255});
         handle(WriteIntervalEvent{256 + 7}); // the device keeps the low eight bits
+        // a write ends with what the device holds, read back: only that confirms the write
         EXPECT_EQ(*states,
-            (QStringList{"IntervalDataBusFetching", "Loaded(42)", "IntervalDataBusFetching", "Loaded(255)",
-                "IntervalDataBusFetching", "Loaded(7)"}));
+            (QStringList{"IntervalDataBusFetching", "Loaded(42)", "IntervalDataBusFetching", "Written(255)",
+                "IntervalDataBusFetching", "Written(7)"}));
     }
 
     TEST_F(IntervalBlocTest, FailuresAreReportedAndShown)

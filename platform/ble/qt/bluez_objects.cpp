@@ -54,16 +54,55 @@ namespace {
 
 } // namespace
 
+namespace {
+
+    QDBusMessage managedObjectsQuestion()
+    {
+        return QDBusMessage::createMethodCall(kService, QStringLiteral("/"),
+            QStringLiteral("org.freedesktop.DBus.ObjectManager"), QStringLiteral("GetManagedObjects"));
+    }
+
+    Answer answerOf(const QDBusMessage& reply)
+    {
+        if (reply.type() == QDBusMessage::ErrorMessage)
+            return Answer{std::nullopt, reply.errorName(), reply.errorMessage()};
+        const QVariant first = reply.arguments().value(0);
+        if (reply.signature() != QLatin1String("a{oa{sa{sv}}}") || !first.canConvert<QDBusArgument>()) {
+            return Answer{std::nullopt, QStringLiteral("org.freedesktop.DBus.Error.InvalidSignature"),
+                QStringLiteral("unexpected answer of signature \"%1\"").arg(reply.signature())};
+        }
+        return Answer{readObjects(first.value<QDBusArgument>()), {}, {}};
+    }
+
+    Answer disconnected(const QDBusConnection& bus)
+    {
+        return Answer{
+            std::nullopt, QStringLiteral("org.freedesktop.DBus.Error.Disconnected"), bus.lastError().message()};
+    }
+
+    // `done` with the reply (a NoReply error past the limit) once the call has ended, unless
+    // `context` is gone by then
+    void callWithin(QObject* context, const QDBusMessage& call, std::chrono::milliseconds limit,
+        std::function<void(const QDBusMessage& reply)> done)
+    {
+        QDBusConnection bus = QDBusConnection::systemBus();
+        auto* watcher = new QDBusPendingCallWatcher(bus.asyncCall(call, int(limit.count())), context);
+        QObject::connect(watcher, &QDBusPendingCallWatcher::finished, context,
+            [watcher, done = std::move(done)](QDBusPendingCallWatcher*) {
+                watcher->deleteLater();
+                done(watcher->reply());
+            });
+    }
+
+} // namespace
+
 QCoro::Task<Answer> managedObjects(std::chrono::milliseconds limit)
 {
     QDBusConnection bus = QDBusConnection::systemBus();
     if (!bus.isConnected()) {
-        co_return Answer{
-            std::nullopt, QStringLiteral("org.freedesktop.DBus.Error.Disconnected"), bus.lastError().message()};
+        co_return disconnected(bus);
     }
-    const QDBusMessage question = QDBusMessage::createMethodCall(kService, QStringLiteral("/"),
-        QStringLiteral("org.freedesktop.DBus.ObjectManager"), QStringLiteral("GetManagedObjects"));
-    auto* watcher = new QDBusPendingCallWatcher(bus.asyncCall(question, int(limit.count())));
+    auto* watcher = new QDBusPendingCallWatcher(bus.asyncCall(managedObjectsQuestion(), int(limit.count())));
     const std::unique_ptr<QDBusPendingCallWatcher, void (*)(QDBusPendingCallWatcher*)> owner(
         watcher, [](QDBusPendingCallWatcher* w) { w->deleteLater(); });
     if (!watcher->isFinished()) {
@@ -72,15 +111,30 @@ QCoro::Task<Answer> managedObjects(std::chrono::milliseconds limit)
     }
     if (!watcher->isFinished())
         co_return Answer{std::nullopt, QStringLiteral("org.freedesktop.DBus.Error.NoReply"), {}};
-    const QDBusMessage reply = watcher->reply();
-    if (reply.type() == QDBusMessage::ErrorMessage)
-        co_return Answer{std::nullopt, reply.errorName(), reply.errorMessage()};
-    const QVariant first = reply.arguments().value(0);
-    if (reply.signature() != QLatin1String("a{oa{sa{sv}}}") || !first.canConvert<QDBusArgument>()) {
-        co_return Answer{std::nullopt, QStringLiteral("org.freedesktop.DBus.Error.InvalidSignature"),
-            QStringLiteral("unexpected answer of signature \"%1\"").arg(reply.signature())};
+    co_return answerOf(watcher->reply());
+}
+
+void askManagedObjects(QObject* context, std::chrono::milliseconds limit, std::function<void(const Answer&)> done)
+{
+    QDBusConnection bus = QDBusConnection::systemBus();
+    if (!bus.isConnected()) {
+        done(disconnected(bus));
+        return;
     }
-    co_return Answer{readObjects(first.value<QDBusArgument>()), {}, {}};
+    callWithin(context, managedObjectsQuestion(), limit,
+        [done = std::move(done)](const QDBusMessage& reply) { done(answerOf(reply)); });
+}
+
+void callAdapter(QObject* context, const QString& adapterPath, const QString& method, std::chrono::milliseconds limit,
+    std::function<void(const QString& errorName, const QString& errorMessage)> done)
+{
+    const QDBusMessage call = QDBusMessage::createMethodCall(kService, adapterPath, kAdapterInterface, method);
+    callWithin(context, call, limit, [done = std::move(done)](const QDBusMessage& reply) {
+        if (reply.type() == QDBusMessage::ErrorMessage)
+            done(reply.errorName(), reply.errorMessage());
+        else
+            done({}, {});
+    });
 }
 
 std::optional<BleUnusable> usability(const Answer& answer)

@@ -10,6 +10,7 @@
 #include <qcoro/qcorotask.h>
 
 #include <chrono>
+#include <functional>
 #include <optional>
 
 class QDBusArgument;
@@ -38,6 +39,16 @@ struct Answer {
 
 // Asks BlueZ on the system bus for every object it holds.
 QCoro::Task<Answer> managedObjects(std::chrono::milliseconds limit);
+
+// The same question for an owner that must not leave a waiting coroutine behind when it goes (a
+// part of the radio that may be destroyed while BlueZ has not answered): `done` is called with the
+// answer unless `context` is gone by then; the pending call is dropped with `context`.
+void askManagedObjects(QObject* context, std::chrono::milliseconds limit, std::function<void(const Answer&)> done);
+
+// Calls `method` of org.bluez.Adapter1 at `adapterPath` without arguments; `done` gets the D-Bus error
+// name and message (empty for a plain reply) unless `context` is gone by then.
+void callAdapter(QObject* context, const QString& adapterPath, const QString& method, std::chrono::milliseconds limit,
+    std::function<void(const QString& errorName, const QString& errorMessage)> done);
 
 // Whether the radio can be used by what BlueZ answered: none when a powered adapter is there, else
 // the cause (no system bus, nobody owning org.bluez or no answer: the service is not running; a

@@ -85,6 +85,15 @@ QString QtBleCentral::platformName(const QString& remoteId) const { return m_dis
 
 bool QtBleCentral::hasHeard(const QString& remoteId) const { return m_discovery->hasHeard(remoteId); }
 
+bool QtBleCentral::reportsUnchangedAdvertisements() const
+{
+#ifdef Q_OS_WIN
+    return false;
+#else
+    return true;
+#endif
+}
+
 QCoro::Task<> QtBleCentral::connect(const QString& remoteId, Millis timeout)
 {
     co_await m_links->connect(remoteId, timeout);

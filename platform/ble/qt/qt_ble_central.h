@@ -61,6 +61,10 @@ public:
     QCoro::Task<> setSubscription(
         const QString& remoteId, const BleUuid& service, const BleUuid& characteristic, BleSubscription mode) override;
     bool hasHeard(const QString& remoteId) const override;
+    // Windows: Qt reports a device again only when its signal strength or manufacturer data
+    // changed, until discovery is started anew. Linux: BlueZ is silent too, but the back end
+    // reports the devices BlueZ still holds again by itself.
+    bool reportsUnchangedAdvertisements() const override;
     BleAdapterState adapterState() const override;
     QCoro::Task<bool> requestAdapterPowerOn() override;
 #ifdef Q_OS_LINUX

@@ -8,14 +8,6 @@
 #include <QPointer>
 #include <QTimer>
 
-#ifdef Q_OS_LINUX
-#include "base/async/signal_wait.h"
-
-#include <QDBusConnection>
-#include <QDBusMessage>
-#include <QDBusPendingCallWatcher>
-#endif
-
 #include <algorithm>
 #include <memory>
 
@@ -227,53 +219,47 @@ void QtDiscovery::report(const QString& id, const QBluetoothDeviceInfo& info)
     Q_EMIT scanResult(result);
 }
 
-QCoro::Task<> QtDiscovery::confirmDiscovery()
+void QtDiscovery::confirmDiscovery()
 {
 #ifdef Q_OS_LINUX
     // Qt's BlueZ agent does not look at the answer to its StartDiscovery: a refusal (the adapter
     // not ready, a bus policy that keeps this user away) leaves it active with nothing to hear.
-    // Asking once more on the same connection tells: "InProgress" (this client's discovery runs)
-    // or a new discovery session are fine, any other answer is the refusal, reported as the scan's
-    // failure.
-    QPointer<QtDiscovery> self(this);
+    // Asking once more on the same connection tells: "InProgress" while the adapter discovers
+    // (this client's discovery runs) or a new discovery session are fine, any other answer is the
+    // refusal, reported as the scan's failure. Callbacks rather than a coroutine: each step ends
+    // with this object, whenever it goes.
     QPointer<QBluetoothDeviceDiscoveryAgent> agent = m_agent;
-    const bluez::Answer answer = co_await bluez::managedObjects(m_timing.heldDeviceQueryLimit);
-    if (!self || !agent || agent != self->m_agent || !agent->isActive() || !answer.objects)
-        co_return;
-    const QString adapter = bluez::defaultAdapterPath(*answer.objects);
-    if (adapter.isEmpty())
-        co_return;
-    QDBusConnection bus = QDBusConnection::systemBus();
-    const QDBusMessage call = QDBusMessage::createMethodCall(
-        bluez::kService, adapter, bluez::kAdapterInterface, QStringLiteral("StartDiscovery"));
-    auto* watcher = new QDBusPendingCallWatcher(bus.asyncCall(call, int(m_timing.heldDeviceQueryLimit.count())));
-    const std::unique_ptr<QDBusPendingCallWatcher, void (*)(QDBusPendingCallWatcher*)> owner(
-        watcher, [](QDBusPendingCallWatcher* w) { w->deleteLater(); });
-    if (!watcher->isFinished()) {
-        SignalWait finished(watcher, &QDBusPendingCallWatcher::finished,
-            m_timing.heldDeviceQueryLimit + std::chrono::milliseconds(100));
-        co_await finished;
-    }
-    if (!self || !agent || agent != self->m_agent || !agent->isActive() || !watcher->isFinished())
-        co_return;
-    const QDBusMessage reply = watcher->reply();
-    if (reply.type() != QDBusMessage::ErrorMessage)
-        co_return;
-    if (reply.errorName().endsWith(QStringLiteral(".InProgress"))) {
-        // this client's discovery runs, unless the adapter says it discovers nothing
-        const bluez::Answer now = co_await bluez::managedObjects(self->m_timing.heldDeviceQueryLimit);
-        if (!self || !agent || agent != self->m_agent || !agent->isActive() || !now.objects)
-            co_return;
-        if (now.objects->value(adapter).value(bluez::kAdapterInterface).value(QStringLiteral("Discovering")).toBool())
-            co_return;
-    }
-    self->interrupt(bluez::refusalText(reply.errorName(), reply.errorMessage()));
-#else
-    co_return;
+    const auto stillThisDiscovery = [this, agent] { return agent && agent == m_agent && agent->isActive(); };
+    const auto limit = m_timing.heldDeviceQueryLimit;
+    bluez::askManagedObjects(this, limit, [this, stillThisDiscovery, limit](const bluez::Answer& answer) {
+        if (!stillThisDiscovery() || !answer.objects)
+            return;
+        const QString adapter = bluez::defaultAdapterPath(*answer.objects);
+        if (adapter.isEmpty())
+            return;
+        bluez::callAdapter(this, adapter, QStringLiteral("StartDiscovery"), limit,
+            [this, stillThisDiscovery, limit, adapter](const QString& errorName, const QString& errorMessage) {
+                if (!stillThisDiscovery() || errorName.isEmpty())
+                    return;
+                if (!errorName.endsWith(QStringLiteral(".InProgress"))) {
+                    interrupt(bluez::refusalText(errorName, errorMessage));
+                    return;
+                }
+                // this client's discovery runs, unless the adapter says it discovers nothing
+                bluez::askManagedObjects(this, limit,
+                    [this, stillThisDiscovery, adapter, errorName, errorMessage](const bluez::Answer& now) {
+                        if (!stillThisDiscovery() || !now.objects)
+                            return;
+                        const QVariantMap properties = now.objects->value(adapter).value(bluez::kAdapterInterface);
+                        if (!properties.value(QStringLiteral("Discovering")).toBool())
+                            interrupt(bluez::refusalText(errorName, errorMessage));
+                    });
+            });
+    });
 #endif
 }
 
-QCoro::Task<> QtDiscovery::reportHeldDevices()
+void QtDiscovery::reportHeldDevices()
 {
 #ifdef Q_OS_LINUX
     // BlueZ keeps a device object while it considers the device present and removes it when the
@@ -281,35 +267,31 @@ QCoro::Task<> QtDiscovery::reportHeldDevices()
     // whose object is still there are reported again with the data last heard; a removed one is
     // not, so it ages out of the device list in the usual time.
     if (m_heldQueryRunning || !m_scanning)
-        co_return;
+        return;
     const std::int64_t now = m_clock->nowMicros();
     const auto period = std::chrono::duration_cast<std::chrono::microseconds>(m_timing.heldDeviceReport).count();
     bool due = false;
     for (auto it = m_lastReport.cbegin(); it != m_lastReport.cend() && !due; ++it)
         due = now - it.value() >= period;
     if (!due)
-        co_return;
-    QPointer<QtDiscovery> self(this);
+        return;
     m_heldQueryRunning = true;
-    const bluez::Answer answer = co_await bluez::managedObjects(m_timing.heldDeviceQueryLimit);
-    if (!self)
-        co_return;
-    self->m_heldQueryRunning = false;
-    if (!answer.objects || !self->m_scanning)
-        co_return;
-    const std::int64_t at = self->m_clock->nowMicros();
-    for (const QString& id : bluez::deviceAddresses(*answer.objects)) {
-        const auto last = self->m_lastReport.constFind(id);
-        if (last == self->m_lastReport.constEnd() || at - last.value() < period)
-            continue;
-        const auto info = self->m_devices.constFind(id);
-        if (info != self->m_devices.constEnd())
-            self->report(id, info.value());
-    }
-#else
-    // other platforms report every advertisement
-    co_return;
+    bluez::askManagedObjects(this, m_timing.heldDeviceQueryLimit, [this, period](const bluez::Answer& answer) {
+        m_heldQueryRunning = false;
+        if (!answer.objects || !m_scanning)
+            return;
+        const std::int64_t at = m_clock->nowMicros();
+        for (const QString& id : bluez::deviceAddresses(*answer.objects)) {
+            const auto last = m_lastReport.constFind(id);
+            if (last == m_lastReport.constEnd() || at - last.value() < period)
+                continue;
+            const auto info = m_devices.constFind(id);
+            if (info != m_devices.constEnd())
+                report(id, info.value());
+        }
+    });
 #endif
+    // other platforms report every advertisement
 }
 
 } // namespace korvane

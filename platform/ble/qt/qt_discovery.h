@@ -71,9 +71,9 @@ private:
     void startAgent();
     void onDeviceSeen(const QBluetoothDeviceInfo& info);
     void report(const QString& remoteId, const QBluetoothDeviceInfo& info);
-    QCoro::Task<> reportHeldDevices();
+    void reportHeldDevices();
     // Linux: whether BlueZ really discovers for this program (a refusal becomes a scan error)
-    QCoro::Task<> confirmDiscovery();
+    void confirmDiscovery();
     void onAgentStopped(const QString& error);
     void scheduleRestart();
     void restart();

@@ -66,6 +66,7 @@ SimulatedBleCentral::SimulatedBleCentral(SimulatedScenario scenario, std::shared
     , m_seed(scenario.seed)
     , m_clock(std::move(clock))
     , m_profiles(std::move(profiles))
+    , m_silentOnUnchanged(scenario.silentOnUnchangedAdvertisements)
     , m_adapterPoweredOn(scenario.adapterPoweredOn)
 {
     m_startedMicros = m_clock->nowMicros();
@@ -164,6 +165,8 @@ QCoro::Task<> SimulatedBleCentral::startScan()
     stopAdvertising();
     const bool wasScanning = m_scanning;
     m_scanning = true;
+    // a stack silent about unchanged advertisements reports every device again after a new start
+    m_reportedInThisScan.clear();
     for (SimulatedPeripheral* device : peripherals())
         startAdvertising(device);
     if (m_debug)
@@ -241,6 +244,13 @@ void SimulatedBleCentral::receive(BleScanResult result)
     }
     result.peripheral.platformName = m_names.value(result.peripheral.remoteId);
     m_heard.insert(result.peripheral.remoteId);
+    if (m_silentOnUnchanged) {
+        const QPair<QMap<std::uint16_t, QByteArray>, int> heard{result.advertisement.manufacturerData, result.rssi};
+        auto last = m_reportedInThisScan.find(result.peripheral.remoteId);
+        if (last != m_reportedInThisScan.end() && *last == heard)
+            return;
+        m_reportedInThisScan.insert(result.peripheral.remoteId, heard);
+    }
     m_lastScanResult = result;
     Q_EMIT scanResult(result);
 }

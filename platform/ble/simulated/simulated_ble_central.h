@@ -71,6 +71,7 @@ public:
     QCoro::Task<> setSubscription(
         const QString& remoteId, const BleUuid& service, const BleUuid& characteristic, BleSubscription mode) override;
     bool hasHeard(const QString& remoteId) const override { return m_heard.contains(remoteId); }
+    bool reportsUnchangedAdvertisements() const override { return !m_silentOnUnchanged; }
     BleAdapterState adapterState() const override
     {
         return m_adapterPoweredOn ? BleAdapterState::On : BleAdapterState::Off;
@@ -112,6 +113,9 @@ private:
     // devices the stack holds: advertised while scanning since the radio was made, or linked
     // when added; connect() refuses every other address
     QSet<QString> m_heard;
+    // silent on unchanged advertisements: what was last reported of each device since the scan began
+    bool m_silentOnUnchanged = false;
+    QHash<QString, QPair<QMap<std::uint16_t, QByteArray>, int>> m_reportedInThisScan;
     QHash<QString, BleConnectionState> m_states;
     QHash<QString, QList<BleService>> m_discovered;
     std::optional<BleScanResult> m_lastScanResult;

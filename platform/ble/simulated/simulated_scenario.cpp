@@ -391,7 +391,8 @@ SimulatedScenario SimulatedScenario::fromJson(const QByteArray& json, const QStr
     const QJsonObject root = document.object();
     reader.allowOnly(root, QStringLiteral("top level"),
         {QStringLiteral("timeScale"), QStringLiteral("seed"), QStringLiteral("adapterPoweredOn"),
-            QStringLiteral("adapterScript"), QStringLiteral("comment"), QStringLiteral("devices")});
+            QStringLiteral("silentOnUnchangedAdvertisements"), QStringLiteral("adapterScript"),
+            QStringLiteral("comment"), QStringLiteral("devices")});
     SimulatedScenario scenario;
     scenario.timeScale = reader.number(root, QStringLiteral("timeScale"), QStringLiteral("top level"), 1.0);
     if (scenario.timeScale <= 0.0)
@@ -400,6 +401,8 @@ SimulatedScenario SimulatedScenario::fromJson(const QByteArray& json, const QStr
         = std::uint32_t(reader.integer(root, QStringLiteral("seed"), QStringLiteral("top level"), 1, 0, INT32_MAX));
     scenario.adapterPoweredOn
         = reader.boolean(root, QStringLiteral("adapterPoweredOn"), QStringLiteral("top level"), true);
+    scenario.silentOnUnchangedAdvertisements
+        = reader.boolean(root, QStringLiteral("silentOnUnchangedAdvertisements"), QStringLiteral("top level"), false);
     const QJsonArray script = reader.array(root, QStringLiteral("adapterScript"), QStringLiteral("top level"));
     for (int i = 0; i < script.size(); ++i) {
         const QString where = QStringLiteral("adapterScript[%1]").arg(i);

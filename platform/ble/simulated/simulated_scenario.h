@@ -121,6 +121,9 @@ struct SimulatedScenario {
     double timeScale = 1.0;
     std::uint32_t seed = 1;
     bool adapterPoweredOn = true;
+    // The stack reports a device again only when its data or its signal strength changed, until the
+    // scan is started anew (as Qt on Windows does); by default every packet is reported.
+    bool silentOnUnchangedAdvertisements = false;
     // switches of the adapter while running, in the order of the file
     QList<SimulatedAdapterSwitch> adapterScript;
     QList<SimulatedDeviceConfig> devices;

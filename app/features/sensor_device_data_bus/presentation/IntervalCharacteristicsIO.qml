@@ -4,8 +4,8 @@ import QtQuick.Layouts
 import Korvane.Common
 
 // The reporting interval field: starts with the device's interval, checks the entry when
-// "Apply" is pressed and hands a valid value to `applied` (confirmed at once, without waiting
-// for the write).
+// "Apply" is pressed and hands a valid value to `applied`. Nothing is confirmed here: the page
+// confirms what the device holds once it has answered the write.
 ColumnLayout {
     id: io
 
@@ -38,9 +38,7 @@ ColumnLayout {
         validationMessage = validate(field.text)
         if (validationMessage !== "")
             return
-        const value = Number(field.text.trim())
-        io.applied(value)
-        SnackBarMessenger.show(L10n.current.text("Update interval set to " + value + " seconds", "Интервал обновления: " + value + " сек"))
+        io.applied(Number(field.text.trim()))
     }
 
     AppText {

@@ -26,6 +26,9 @@ Page {
     IntervalDataBusBlocAdapter {
         id: intervalBloc
         deviceKey: info.deviceKey
+        // confirmed once the device has: the value it holds, read back after the write
+        onWriteConfirmed: interval => SnackBarMessenger.show(
+            L10n.current.text("Update interval set to " + interval + " seconds", "Интервал обновления: " + interval + " сек"))
     }
 
     header: AppBar {

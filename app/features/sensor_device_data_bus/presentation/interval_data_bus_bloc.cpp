@@ -32,21 +32,21 @@ IntervalDataBusBloc::IntervalDataBusBloc(
 QCoro::Task<> IntervalDataBusBloc::onRead()
 {
     emit(IntervalDataBusFetching{});
-    co_await run(m_repository->readInterval());
+    co_await run(m_repository->readInterval(), false);
 }
 
 QCoro::Task<> IntervalDataBusBloc::onWrite(int interval)
 {
     emit(IntervalDataBusFetching{});
-    co_await run(m_repository->writeInterval(IntervalDataBusRequest{interval}));
+    co_await run(m_repository->writeInterval(IntervalDataBusRequest{interval}), true);
 }
 
-QCoro::Task<> IntervalDataBusBloc::run(QCoro::Task<IntervalDataBusResponse> operation)
+QCoro::Task<> IntervalDataBusBloc::run(QCoro::Task<IntervalDataBusResponse> operation, bool written)
 {
     try {
         const IntervalDataBusResponse response = co_await withTimeout(std::move(operation), m_timing.operationLimit,
             [] { throw IntervalDataBusTimeoutFailure(timeoutText(), StackTrace::current()); });
-        emit(IntervalDataBusLoaded{response.interval});
+        emit(IntervalDataBusLoaded{response.interval, written});
     } catch (const Failure& failure) {
         FailureHandler::instance().handleFailure(failure);
         emit(IntervalDataBusError{failure.message()});

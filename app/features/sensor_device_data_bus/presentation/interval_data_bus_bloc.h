@@ -20,9 +20,11 @@ using IntervalDataBusEvent = std::variant<ReadIntervalEvent, WriteIntervalEvent>
 struct IntervalDataBusInitialState {};
 // a read or write is running
 struct IntervalDataBusFetching {};
-// the last value the device reported, in seconds
+// the last value the device reported, in seconds; `written` when it is the value read back after
+// a write (the device confirmed the write)
 struct IntervalDataBusLoaded {
     int interval = 0;
+    bool written = false;
     bool operator==(const IntervalDataBusLoaded&) const = default;
 };
 // the last read or write failed
@@ -55,7 +57,7 @@ private:
     QCoro::Task<> onRead();
     QCoro::Task<> onWrite(int interval);
     // Fetching, then the interval the device reports or the error
-    QCoro::Task<> run(QCoro::Task<IntervalDataBusResponse> operation);
+    QCoro::Task<> run(QCoro::Task<IntervalDataBusResponse> operation, bool written);
 
     std::shared_ptr<IIntervalDataBusRepository> m_repository;
     IntervalDataBusBlocTiming m_timing;

@@ -46,8 +46,17 @@ public:
 
 Q_SIGNALS:
     void deviceKeyChanged();
+    // the device confirmed a write: `interval` is what it holds now (read back), which is what the
+    // page confirms to the user, not what was typed
+    void writeConfirmed(int interval);
 
 private:
+    void afterState(const IntervalDataBusState& state) override
+    {
+        const auto* loaded = std::get_if<IntervalDataBusLoaded>(&state);
+        if (loaded != nullptr && loaded->written)
+            Q_EMIT writeConfirmed(loaded->interval);
+    }
     std::shared_ptr<IntervalDataBusBloc> makeBloc() override;
     IntervalDataBusState unavailable(const QString& why) override { return IntervalDataBusError{why}; }
 

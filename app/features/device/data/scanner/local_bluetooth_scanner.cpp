@@ -48,6 +48,15 @@ std::shared_ptr<ScanSnapshotStream> LocalBluetoothScanner::startScan()
     m_snapshotTimer->setInterval(m_timing.snapshotInterval);
     QObject::connect(m_snapshotTimer, &QTimer::timeout, this, &LocalBluetoothScanner::emitCachedSnapshot);
     m_snapshotTimer->start();
+    delete m_rescanTimer;
+    m_rescanTimer = nullptr;
+    if (!m_central->reportsUnchangedAdvertisements()) {
+        m_rescanTimer = new QTimer(this);
+        m_rescanTimer->setInterval(m_timing.rescanPeriod);
+        QObject::connect(m_rescanTimer, &QTimer::timeout, this, [this] { rescan(); });
+        m_rescanTimer->start();
+    }
+    m_radioPaused = false;
     // cached devices reappear at once instead of after the first interval
     QTimer::singleShot(0, this, &LocalBluetoothScanner::emitCachedSnapshot);
     return m_output;
@@ -189,6 +198,8 @@ QCoro::Task<> LocalBluetoothScanner::stopScanning()
     m_scanning = false;
     delete m_snapshotTimer;
     m_snapshotTimer = nullptr;
+    delete m_rescanTimer;
+    m_rescanTimer = nullptr;
     m_resultsSubscription.cancel();
     const auto central = m_central;
     std::exception_ptr failure;
@@ -238,8 +249,25 @@ QCoro::Task<> LocalBluetoothScanner::pauseRadio()
     // that waits to restart after a failed discovery does not count as scanning, and its restart
     // would come in the middle of the connect.
     const auto central = m_central;
+    m_radioPaused = m_scanning;
     if (m_scanning || central->isScanning()) {
         co_await central->stopScan();
+    }
+}
+
+QCoro::Task<> LocalBluetoothScanner::rescan()
+{
+    // not while the connection manager holds the radio, nor while the radio is down (it restarts
+    // by itself)
+    const auto central = m_central;
+    if (!m_scanning || m_radioPaused || !central->isScanning()) {
+        co_return;
+    }
+    try {
+        co_await central->stopScan();
+        co_await central->startScan();
+    } catch (const std::exception& error) {
+        qWarning().noquote() << QStringLiteral("rescan failed: ") + describe(error);
     }
 }
 
@@ -248,6 +276,7 @@ QCoro::Task<> LocalBluetoothScanner::resumeScanning()
     if (!m_scanning || !m_output || m_output->isClosed()) {
         co_return;
     }
+    m_radioPaused = false;
     if (!m_resultsSubscription.isActive()) {
         listenToScanResults();
     }

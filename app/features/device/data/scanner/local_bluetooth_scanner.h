@@ -21,6 +21,9 @@ struct LocalBluetoothScannerTiming {
     std::chrono::milliseconds snapshotInterval{500};
     // a device not heard for longer than this leaves the cache
     std::chrono::microseconds maxAge{90'000'000};
+    // On a radio that does not report unchanged advertisements again, the scan is started anew this
+    // often, so a device that stays is reported again well within maxAge.
+    std::chrono::milliseconds rescanPeriod{30'000};
 };
 
 // Turns the radio's stream of advertisements into a steady picture of the maker's devices: merges
@@ -59,6 +62,7 @@ private:
     void listenToScanResults();
     void onScanResult(const BleScanResult& result);
     void updateManufacturerData(BleScanResult& result);
+    QCoro::Task<> rescan();
 
     std::shared_ptr<BleCentral> m_central;
     std::shared_ptr<Clock> m_clock;
@@ -69,6 +73,10 @@ private:
     QHash<QString, std::size_t> m_deviceIndex;
     Subscription m_resultsSubscription;
     QTimer* m_snapshotTimer = nullptr;
+    // starts the radio's scan anew now and then (a radio silent about unchanged advertisements)
+    QTimer* m_rescanTimer = nullptr;
+    // the connection manager paused the radio
+    bool m_radioPaused = false;
     std::shared_ptr<ScanSnapshotStream> m_output;
     bool m_scanning = false;
 };
