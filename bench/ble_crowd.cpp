@@ -42,6 +42,20 @@ void runFor(int ms)
     loop.exec();
 }
 
+void await(QCoro::Task<> task)
+{
+    bool done = false;
+    QEventLoop loop;
+    auto runner = [&]() -> QCoro::Task<> {
+        co_await std::move(task);
+        done = true;
+        loop.quit();
+    };
+    auto running = runner();
+    if (!done)
+        loop.exec();
+}
+
 template <typename T> T await(QCoro::Task<T> task)
 {
     std::optional<T> result;
