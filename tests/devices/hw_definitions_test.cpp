@@ -154,6 +154,31 @@ TEST(HwDefinitionMatching, InvalidPatternThrowsForEveryDeviceThatReachesIt)
     }
 }
 
+// A repetition count too long for the standard library's parser (it overflows a signed integer on
+// twenty digits) is refused as a bad pattern before it is compiled; ordinary counts stay valid.
+TEST(HwDefinitionMatching, AnOverlongRepetitionCountIsAnInvalidPatternNotACompile)
+{
+    const struct {
+        const char* pattern;
+        bool valid;
+    } cases[] = {
+        {"^(?:[0-9A-F]{2}:){5}[0-9A-F]{2}$", true},
+        {"^[0-9A-F]{1,3}:", true},
+        {"[0-9A-F]{33333333333333333333}", false},
+        {"[0-9A-F]{2,33333333333333333333}", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.pattern);
+        const MacPattern pattern(QString::fromLatin1(c.pattern));
+        EXPECT_EQ(pattern.isValid(), c.valid);
+        if (c.valid) {
+            EXPECT_TRUE(pattern.search(QStringLiteral("D4:3A:2C:10:00:01")));
+        } else {
+            EXPECT_THROW(pattern.search(QStringLiteral("D4:3A:2C:10:00:01")), std::regex_error);
+        }
+    }
+}
+
 TEST(HwDefinitionClearing, KeepsOnlyGroupsListedAsVisible)
 {
     const SensorData all = allReadings();

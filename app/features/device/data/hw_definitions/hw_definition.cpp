@@ -161,9 +161,44 @@ QString ConfigurableSensors::toString() const
     return QStringLiteral("ConfigurableSensors(") + parts.join(QStringLiteral(", ")) + QLatin1Char(')');
 }
 
+namespace {
+
+    // A repetition count ("{n}", "{n,m}") longer than this many digits is refused before the
+    // standard library compiles the pattern: its parser multiplies the count up without a check
+    // (a signed overflow for twenty digits), and no count of that size means anything for a
+    // 17-character address.
+    constexpr int kMostCountDigits = 6;
+
+    bool hasOverlongCount(const QString& pattern)
+    {
+        bool inBraces = false;
+        int digits = 0;
+        for (const QChar c : pattern) {
+            if (c == u'{') {
+                inBraces = true;
+                digits = 0;
+            } else if (!inBraces) {
+                continue;
+            } else if (c.isDigit()) {
+                if (++digits > kMostCountDigits)
+                    return true;
+            } else {
+                digits = 0;
+                inBraces = c == u',';
+            }
+        }
+        return false;
+    }
+
+} // namespace
+
 MacPattern::MacPattern(QString pattern)
     : m_pattern(std::move(pattern))
 {
+    if (hasOverlongCount(m_pattern)) {
+        m_error = std::make_exception_ptr(std::regex_error(std::regex_constants::error_badbrace));
+        return;
+    }
     try {
         m_regex = std::make_shared<const std::regex>(m_pattern.toStdString(), std::regex::ECMAScript);
     } catch (const std::regex_error&) {
