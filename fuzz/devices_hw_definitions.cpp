@@ -5,16 +5,11 @@
 // fuzz-links: korvane_device
 #include "app/features/device/data/hw_definitions/hw_definitions.h"
 
-#include <QRegularExpression>
 #include <QtGlobal>
-
-#include <algorithm>
-#include <iterator>
 
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
-#include <regex>
 
 using namespace korvane;
 
@@ -30,15 +25,6 @@ SensorData fullReadings()
     data.hw = 1;
     data.sw = 9;
     return data;
-}
-
-// The standard library's regular expressions backtrack without bound on a quantified group
-// ("(.*)*(.*)*X" takes longer than any run limit against an address): such patterns are parsed
-// and compiled, but left out of the search so that a run ends. The shipped patterns have none.
-bool searchEndsInBoundedTime(const HWDefinition& definition)
-{
-    static const QRegularExpression quantifiedGroup(QStringLiteral(R"(\)[*+?{])"));
-    return !definition.macPattern || !quantifiedGroup.match(definition.macPattern->pattern()).hasMatch();
 }
 
 } // namespace
@@ -65,15 +51,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         (void)definition.toString();
         (void)qHash(definition);
     }
-    QList<HWDefinition> searched;
-    std::copy_if(definitions.cbegin(), definitions.cend(), std::back_inserter(searched), searchEndsInBoundedTime);
     try {
         const auto match = findMatchingHwDefinition(
-            searched, QStringLiteral("C8:FD:19:00:00:07"), QStringLiteral("KORVANE HOST"), std::int64_t(1));
+            definitions, QStringLiteral("C8:FD:19:00:00:07"), QStringLiteral("KORVANE HOST"), std::int64_t(1));
         if (match) {
             (void)nullifyHiddenSensorDataFields(nullifySensorDataFields(fullReadings(), *match), *match);
         }
-    } catch (const std::regex_error&) {
+    } catch (const MacPatternError&) {
         // a pattern that does not compile fails the walk with its error, as documented
     }
     return 0;

@@ -91,7 +91,7 @@ TEST(DeviceMapper, ClearsWhatTheDefinitionHidesAndMergesBothFrames)
 TEST(DeviceMapper, InvalidPatternMakesMappingThrow)
 {
     const DeviceMapper mapper = mapperFor(R"([{"type": "sensor", "deviceName": "X", "macPattern": "(("}])");
-    EXPECT_THROW(mapper.toEntity(scanResult("AA", -1)), std::regex_error);
+    EXPECT_THROW(mapper.toEntity(scanResult("AA", -1)), MacPatternError);
 }
 
 TEST(DeviceEquality, KindAndKeyDecideMetricsDoNot)

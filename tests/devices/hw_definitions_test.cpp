@@ -150,31 +150,37 @@ TEST(HwDefinitionMatching, InvalidPatternThrowsForEveryDeviceThatReachesIt)
     EXPECT_EQ(findMatchingHwDefinition(definitions, "AA", "", 1)->deviceName, "first");
     for (const std::optional<std::int64_t> hw :
         {std::optional<std::int64_t>(2), std::optional<std::int64_t>(3), std::optional<std::int64_t>()}) {
-        EXPECT_THROW(findMatchingHwDefinition(definitions, "AA", "", hw), std::regex_error);
+        EXPECT_THROW(findMatchingHwDefinition(definitions, "AA", "", hw), MacPatternError);
     }
 }
 
-// A repetition count too long for the standard library's parser (it overflows a signed integer on
-// twenty digits) is refused as a bad pattern before it is compiled; ordinary counts stay valid.
-TEST(HwDefinitionMatching, AnOverlongRepetitionCountIsAnInvalidPatternNotACompile)
+// Patterns that cost without bound are refused when compiled (an overlong repetition count, an
+// overlong back-reference number, groups nested deeper than the engine allows) or end a search
+// without a match (catastrophic backtracking); ordinary patterns stay valid and match.
+TEST(HwDefinitionMatching, CostlyPatternsAreRefusedOrBoundedNotRunAway)
 {
+    const QString address = QStringLiteral("D4:3A:2C:10:00:01");
     const struct {
-        const char* pattern;
+        QString pattern;
         bool valid;
+        bool matches;
     } cases[] = {
-        {"^(?:[0-9A-F]{2}:){5}[0-9A-F]{2}$", true},
-        {"^[0-9A-F]{1,3}:", true},
-        {"[0-9A-F]{33333333333333333333}", false},
-        {"[0-9A-F]{2,33333333333333333333}", false},
+        {QStringLiteral("^(?:[0-9A-F]{2}:){5}[0-9A-F]{2}$"), true, true},
+        {QStringLiteral("^[0-9A-F]{1,3}:"), true, true},
+        {QStringLiteral("[0-9A-F]{33333333333333333333}"), false, false},
+        {QStringLiteral("[0-9A-F]{2,33333333333333333333}"), false, false},
+        {QStringLiteral("(D4)\\g{99999999999999999999}"), false, false},
+        {QStringLiteral("(").repeated(20000) + QStringLiteral("D4") + QStringLiteral(")").repeated(20000), false, false},
+        {QStringLiteral("(.*)*(.*)*(.*)*(.*)*(.*)*(.*)*(.*)*X"), true, false},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.pattern);
-        const MacPattern pattern(QString::fromLatin1(c.pattern));
+        SCOPED_TRACE(c.pattern.left(40).toStdString());
+        const MacPattern pattern(c.pattern);
         EXPECT_EQ(pattern.isValid(), c.valid);
         if (c.valid) {
-            EXPECT_TRUE(pattern.search(QStringLiteral("D4:3A:2C:10:00:01")));
+            EXPECT_EQ(pattern.search(address), c.matches);
         } else {
-            EXPECT_THROW(pattern.search(QStringLiteral("D4:3A:2C:10:00:01")), std::regex_error);
+            EXPECT_THROW(pattern.search(address), MacPatternError);
         }
     }
 }

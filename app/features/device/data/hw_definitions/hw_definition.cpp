@@ -161,58 +161,25 @@ QString ConfigurableSensors::toString() const
     return QStringLiteral("ConfigurableSensors(") + parts.join(QStringLiteral(", ")) + QLatin1Char(')');
 }
 
-namespace {
-
-    // A repetition count ("{n}", "{n,m}") longer than this many digits is refused before the
-    // standard library compiles the pattern: its parser multiplies the count up without a check
-    // (a signed overflow for twenty digits), and no count of that size means anything for a
-    // 17-character address.
-    constexpr int kMostCountDigits = 6;
-
-    bool hasOverlongCount(const QString& pattern)
-    {
-        bool inBraces = false;
-        int digits = 0;
-        for (const QChar c : pattern) {
-            if (c == u'{') {
-                inBraces = true;
-                digits = 0;
-            } else if (!inBraces) {
-                continue;
-            } else if (c.isDigit()) {
-                if (++digits > kMostCountDigits)
-                    return true;
-            } else {
-                digits = 0;
-                inBraces = c == u',';
-            }
-        }
-        return false;
-    }
-
-} // namespace
-
 MacPattern::MacPattern(QString pattern)
     : m_pattern(std::move(pattern))
+    , m_regex(m_pattern)
 {
-    if (hasOverlongCount(m_pattern)) {
-        m_error = std::make_exception_ptr(std::regex_error(std::regex_constants::error_badbrace));
+    if (!m_regex.isValid()) {
+        m_error = QStringLiteral("Invalid MAC pattern \"%1\": %2 at offset %3")
+                      .arg(m_pattern, m_regex.errorString())
+                      .arg(m_regex.patternErrorOffset());
         return;
     }
-    try {
-        m_regex = std::make_shared<const std::regex>(m_pattern.toStdString(), std::regex::ECMAScript);
-    } catch (const std::regex_error&) {
-        m_error = std::current_exception();
-    }
+    m_regex.optimize();
 }
 
 bool MacPattern::search(const QString& remoteId) const
 {
-    if (m_error) {
-        std::rethrow_exception(m_error);
+    if (!m_error.isEmpty()) {
+        throw MacPatternError(m_error.toStdString());
     }
-    const std::string subject = remoteId.toStdString();
-    return std::regex_search(subject, *m_regex);
+    return m_regex.match(remoteId).hasMatch();
 }
 
 HWDefinition HWDefinition::fromJson(const QJsonObject& json)

@@ -2,13 +2,11 @@
 
 #include <QJsonObject>
 #include <QList>
+#include <QRegularExpression>
 #include <QString>
 
-#include <exception>
-#include <memory>
 #include <optional>
-#include <regex>
-#include <string>
+#include <stdexcept>
 
 namespace korvane {
 
@@ -45,16 +43,24 @@ struct ConfigurableSensors {
     QString toString() const;
 };
 
-// A hardware definition's remote-identifier pattern (ECMAScript, case-sensitive), compiled once
-// when it is made. A pattern that does not compile keeps its compile error, and every search
-// throws that error, as compiling the pattern at each search would.
+// Thrown by a search with a MAC pattern that is not a valid regular expression.
+class MacPatternError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// A hardware definition's remote-identifier pattern (a Perl-compatible regular expression,
+// case-sensitive), compiled once when it is made. A pattern that does not compile keeps its
+// compile error, and every search throws it, as compiling the pattern at each search would.
+// The engine bounds what a pattern can cost: nesting and repetition counts are limited when it is
+// compiled, backtracking when it is searched (a search that exceeds the limit matches nothing).
 class MacPattern {
 public:
     explicit MacPattern(QString pattern);
 
     const QString& pattern() const { return m_pattern; }
-    bool isValid() const { return !m_error; }
-    // True when the pattern matches anywhere in `remoteId`. Throws std::regex_error when the
+    bool isValid() const { return m_error.isEmpty(); }
+    // True when the pattern matches anywhere in `remoteId`. Throws MacPatternError when the
     // pattern is not a valid regular expression.
     bool search(const QString& remoteId) const;
 
@@ -62,8 +68,8 @@ public:
 
 private:
     QString m_pattern;
-    std::shared_ptr<const std::regex> m_regex;
-    std::exception_ptr m_error;
+    QRegularExpression m_regex;
+    QString m_error; // empty when the pattern compiled
 };
 
 // One known kind of hardware, as listed in the devices configuration asset. Every key is optional.

@@ -24,7 +24,7 @@ QList<HWDefinition> hwDefenitionsFromString(const QString& text);
 
 // The first definition, in list order, whose MAC pattern matches the remote identifier, whose
 // hardware list holds `hw`, or whose Bluetooth name equals the platform name. Throws
-// std::regex_error when a definition reached in the walk has an invalid MAC pattern.
+// MacPatternError when a definition reached in the walk has an invalid MAC pattern.
 std::optional<HWDefinition> findMatchingHwDefinition(const QList<HWDefinition>& definitions, const QString& remoteId,
     const QString& platformName, std::optional<std::int64_t> hw);
 

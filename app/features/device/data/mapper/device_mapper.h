@@ -21,7 +21,7 @@ public:
     {
     }
 
-    // Throws JsonTypeError for a reading of the wrong type and std::regex_error for a
+    // Throws JsonTypeError for a reading of the wrong type and MacPatternError for a
     // definition whose MAC pattern is not a valid regular expression.
     Device toEntity(const BleScanResult& scanResult) const;
 
