@@ -96,19 +96,67 @@ namespace {
         return change;
     }
 
+    // the bus mode in the word --mode takes ("llc", "modbus")
+    QString modeWord(HostDeviceMode mode)
+    {
+        return mode == HostDeviceMode::modbus ? QStringLiteral("modbus") : QStringLiteral("llc");
+    }
+
     // {"settings":{…},"boundedDevices":[…]}: settings first, as the gateway reports them
     QString stateJson(const HostDeviceState& state)
     {
         const auto compact
             = [](const QJsonDocument& document) { return QString::fromUtf8(document.toJson(QJsonDocument::Compact)); };
         const QJsonObject json = state.toJson();
-        // the bus mode in the word --mode takes ("llc", "modbus")
         QJsonObject settings = json.value(QStringLiteral("settings")).toObject();
-        settings.insert(QStringLiteral("mode"),
-            state.settings().mode == HostDeviceMode::modbus ? QStringLiteral("modbus") : QStringLiteral("llc"));
+        settings.insert(QStringLiteral("mode"), modeWord(state.settings().mode));
         return QStringLiteral("{\"settings\":%1,\"boundedDevices\":%2}")
             .arg(compact(QJsonDocument(settings)),
                 compact(QJsonDocument(json.value(QStringLiteral("boundedDevices")).toArray())));
+    }
+
+    QString macList(const QList<Bda>& devices)
+    {
+        QStringList macs;
+        for (const Bda& bda : devices) {
+            macs << bda.toMac();
+        }
+        return macs.join(QStringLiteral(", "));
+    }
+
+    // How the state read back differs from the one asked: "mode: asked modbus, holds llc; …"
+    // (a change stopped by a failure says nothing of the gateway's slots)
+    QString differenceText(const HostDeviceState& asked, const HostDeviceState& held, bool stopped)
+    {
+        const HostDeviceStateDifference difference = differenceBetween(asked, held);
+        QStringList parts;
+        if (difference.mode) {
+            parts << QStringLiteral("mode: asked %1, holds %2")
+                         .arg(modeWord(asked.settings().mode), modeWord(held.settings().mode));
+        }
+        if (difference.baudRate) {
+            parts << QStringLiteral("baud rate: asked %1, holds %2")
+                         .arg(asked.settings().baudRate)
+                         .arg(held.settings().baudRate);
+        }
+        if (difference.slaveId) {
+            parts << QStringLiteral("slave id: asked %1, holds %2").arg(asked.settings().slaveId).arg(held.settings().slaveId);
+        }
+        if (!difference.notBound.isEmpty()) {
+            QString part = QStringLiteral("not bound: ") + macList(difference.notBound);
+            if (difference.slotsFull && !stopped) {
+                part += QStringLiteral(" (the gateway kept %1 sensors: no free slot for more)")
+                            .arg(held.boundedDevices().size());
+            }
+            parts << part;
+        }
+        if (!difference.notAsked.isEmpty()) {
+            parts << QStringLiteral("still bound, not asked for: ") + macList(difference.notAsked);
+        }
+        if (difference.order) {
+            parts << QStringLiteral("bound in another order: ") + macList(held.boundedDevices());
+        }
+        return parts.join(QStringLiteral("; "));
     }
 
     QCoro::Task<int> runHost(QStringList arguments)
@@ -131,6 +179,9 @@ namespace {
 
         std::shared_ptr<DeviceSession> session;
         int exitCode = 0;
+        // the requests of a change have started and not ended: a failure now leaves what the
+        // gateway holds unknown
+        bool setting = false;
         try {
             session = co_await DeviceSession::open(radio, mac);
             auto dataSource = std::make_shared<HostDeviceDataSource>(DeviceKey{mac}, session->central());
@@ -143,11 +194,18 @@ namespace {
                 if (change.needsCurrentState()) {
                     wanted = change.appliedTo(co_await fetchHostDeviceState(repository));
                 }
+                setting = true;
                 const HostDeviceChange change = co_await changeHostDeviceState(repository, wanted);
+                setting = false;
                 out() << stateJson(change.readBack) << "\n";
                 if (!change.saved) {
-                    // answered, but not carried out: the state read back is not the one asked for
-                    err() << "Settings were not saved: asked for " << stateJson(wanted) << "\n";
+                    // stopped by a failed request, or answered but not carried out: the state read
+                    // back (printed above) is what the gateway holds
+                    err() << "Settings were not saved: ";
+                    if (change.failure) {
+                        err() << errorMessageOf(change.failure) << "; ";
+                    }
+                    err() << differenceText(wanted, change.readBack, bool(change.failure)) << "; asked for " << stateJson(wanted) << "\n";
                     exitCode = 1;
                 }
             } else if (action == u"clear") {
@@ -167,6 +225,11 @@ namespace {
             // an answer that cannot be read, or a radio error
             err() << errorTextOf(error) << "\n";
             exitCode = 1;
+        }
+        if (setting) {
+            err() << "Settings were not saved, and the gateway did not answer when read again: it may hold part of "
+                     "them. Read it with: korvane-cli host get "
+                  << mac << "\n";
         }
         if (session) {
             co_await session->close();

@@ -22,18 +22,21 @@ out="$("$cli" host set "$gateway" --slave 7 --demo 2>/dev/null)" || fail "partia
   || fail "partial set printed: $out"
 
 # a change the gateway answers but does not carry out (a baud rate it does not support, more
-# sensors than its eight slots) fails: the state read back is printed and is not the one asked for
+# sensors than its eight slots) fails: the state read back is printed and is not the one asked for,
+# and the failure line says how it differs
 errors="$(mktemp)"
 trap 'rm -f "$errors"' EXIT
 if out="$("$cli" host set "$gateway" --baud 250000 --demo 2>"$errors")"; then fail "an unsupported baud rate reported as saved"; fi
 [ "$out" = '{"settings":{"baudRate":115200,"mode":"modbus","slaveId":1},"boundedDevices":["D4:3A:2C:10:00:01","D4:3A:2C:10:00:02"]}' ] \
   || fail "refused set printed: $out"
-grep -q "Settings were not saved" "$errors" || fail "refused set said: $(cat "$errors")"
+grep -q "Settings were not saved: baud rate: asked 250000, holds 115200; asked for" "$errors" \
+  || fail "refused set said: $(cat "$errors")"
 nine=(D4:3A:2C:50:00:01 D4:3A:2C:50:00:02 D4:3A:2C:50:00:03 D4:3A:2C:50:00:04 D4:3A:2C:50:00:05 D4:3A:2C:50:00:06
       D4:3A:2C:50:00:07 D4:3A:2C:50:00:08 D4:3A:2C:50:00:09)
 if out="$("$cli" host set "$gateway" --bind "${nine[@]}" --demo 2>"$errors")"; then fail "nine sensors reported as bound"; fi
 [[ "$out" == *'"D4:3A:2C:50:00:08"]}' ]] || fail "the eight slots read back: $out"
-grep -q "Settings were not saved" "$errors" || fail "over-full set said: $(cat "$errors")"
+grep -q "Settings were not saved: not bound: D4:3A:2C:50:00:09 (the gateway kept 8 sensors: no free slot for more)" "$errors" \
+  || fail "over-full set said: $(cat "$errors")"
 
 out="$("$cli" host clear "$gateway" --demo 2>/dev/null)" || fail "clear failed: $out"
 [ "$out" = '{"settings":{"baudRate":115200,"mode":"modbus","slaveId":1},"boundedDevices":[]}' ] || fail "clear printed: $out"

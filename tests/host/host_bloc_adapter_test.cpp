@@ -18,7 +18,7 @@ namespace {
         struct Case {
             HostDeviceDataBusState state;
             View view;
-            QString unexpectedText;
+            QString errorStateName;
             QString message;
             int baudRate;
             QString mode;
@@ -30,15 +30,19 @@ namespace {
             {FetchingHostDeviceState{}, View::Progress, {}, {}, 0, QStringLiteral("lls"), {}, false},
             {HostDeviceStateFetched{read, std::nullopt}, View::Settings, {}, {}, 19200, QStringLiteral("modbus"),
                 {QStringLiteral("D4:3A:2C:10:00:01")}, true},
-            {HostDeviceWriteErrorState{}, View::Unexpected,
-                QStringLiteral("Unexpected state: HostDeviceWriteErrorState"), {}, 0, QStringLiteral("lls"), {}, false},
-            {HostDeviceImcorrectResponseState{}, View::Unexpected,
-                QStringLiteral("Unexpected state: HostDeviceImcorrectResponseState"), {}, 0, QStringLiteral("lls"), {},
-                false},
-            {IncorrectHostDeviceState{}, View::Unexpected, QStringLiteral("Unexpected state: IncorrectHostDeviceState"),
-                {}, 0, QStringLiteral("lls"), {}, false},
-            {HostDeviceDataBusErrorState{QStringLiteral("no answer")}, View::Error, {}, QStringLiteral("no answer"), 0,
+            // every failure has the error view, with its message and the state's name
+            {HostDeviceWriteErrorState{QStringLiteral("Failed to write request: r")}, View::Error,
+                QStringLiteral("HostDeviceWriteErrorState"), QStringLiteral("Failed to write request: r"), 0,
                 QStringLiteral("lls"), {}, false},
+            {HostDeviceImcorrectResponseState{QStringLiteral("Incorrect response to request: r")}, View::Error,
+                QStringLiteral("HostDeviceImcorrectResponseState"), QStringLiteral("Incorrect response to request: r"),
+                0, QStringLiteral("lls"), {}, false},
+            {IncorrectHostDeviceState{QStringLiteral("Host device incorrect or not found")}, View::Error,
+                QStringLiteral("IncorrectHostDeviceState"), QStringLiteral("Host device incorrect or not found"), 0,
+                QStringLiteral("lls"), {}, false},
+            {HostDeviceDataBusErrorState{QStringLiteral("no answer")}, View::Error,
+                QStringLiteral("HostDeviceDataBusErrorState"), QStringLiteral("no answer"), 0, QStringLiteral("lls"),
+                {}, false},
         };
         test::Published<HostDeviceDataBusBlocAdapter> adapter;
         int reads = 0;
@@ -48,7 +52,7 @@ namespace {
             adapter.publish(c.state);
             SCOPED_TRACE(adapter.state().toStdString());
             EXPECT_EQ(adapter.view(), c.view);
-            EXPECT_EQ(adapter.unexpectedText(), c.unexpectedText);
+            EXPECT_EQ(adapter.errorStateName(), c.errorStateName);
             EXPECT_EQ(adapter.message(), c.message);
             EXPECT_EQ(adapter.baudRate(), c.baudRate);
             EXPECT_EQ(adapter.mode(), c.mode);

@@ -369,6 +369,27 @@ namespace {
 
     // The gateway refuses part of a change: the change is answered throughout and only the state read
     // back shows what it kept.
+    // "baudRate mode slaveId notBound:N notAsked:N order slotsFull", the parts that are set
+    QString differenceText(const HostDeviceStateDifference& d)
+    {
+        QStringList parts;
+        if (d.baudRate)
+            parts << QStringLiteral("baudRate");
+        if (d.mode)
+            parts << QStringLiteral("mode");
+        if (d.slaveId)
+            parts << QStringLiteral("slaveId");
+        if (!d.notBound.isEmpty())
+            parts << QStringLiteral("notBound:%1").arg(d.notBound.size());
+        if (!d.notAsked.isEmpty())
+            parts << QStringLiteral("notAsked:%1").arg(d.notAsked.size());
+        if (d.order)
+            parts << QStringLiteral("order");
+        if (d.slotsFull)
+            parts << QStringLiteral("slotsFull");
+        return parts.join(u' ');
+    }
+
     TEST_F(HostBusTest, ChangeIsSavedOnlyWhenTheStateReadBackHoldsIt)
     {
         const Bda a = Bda::fromMac("D4:3A:2C:10:00:01");
@@ -379,14 +400,15 @@ namespace {
             const char* options;
             HostDeviceState wanted;
             HostDeviceState readBack;
+            const char* difference;
         };
         const Case cases[] = {
             {"all taken", R"("slots": 2)", HostDeviceState({9600, HostDeviceMode::lls, 3}, {b, a}),
-                HostDeviceState({9600, HostDeviceMode::lls, 3}, {b, a})},
+                HostDeviceState({9600, HostDeviceMode::lls, 3}, {b, a}), ""},
             {"more sensors than slots", R"("slots": 2)", HostDeviceState({9600, HostDeviceMode::lls, 3}, {c3, b, a}),
-                HostDeviceState({9600, HostDeviceMode::lls, 3}, {c3, b})},
+                HostDeviceState({9600, HostDeviceMode::lls, 3}, {c3, b}), "notBound:1 slotsFull"},
             {"baud rate it does not support", R"("slaveId": 5)", HostDeviceState({250000, HostDeviceMode::lls, 3}, {a}),
-                HostDeviceState({115200, HostDeviceMode::modbus, 5}, {a})},
+                HostDeviceState({115200, HostDeviceMode::modbus, 5}, {a}), "baudRate mode slaveId"},
         };
         for (const Case& c : cases) {
             SCOPED_TRACE(c.name);
@@ -394,6 +416,33 @@ namespace {
             const HostDeviceChange change = test::runTask(changeHostDeviceState(repository, c.wanted));
             EXPECT_EQ(change.readBack, c.readBack);
             EXPECT_EQ(change.saved, c.wanted == c.readBack);
+            EXPECT_EQ(differenceText(differenceBetween(c.wanted, change.readBack)), QString::fromLatin1(c.difference));
+        }
+    }
+
+    // What differs between what was asked and what a gateway holds; a prefix of the asked sensors
+    // and nothing after is how a full gateway shows.
+    TEST(HostDeviceStateDifference, NamesEachSettingAndTheSensorsThatDiffer)
+    {
+        const Bda a = Bda::fromMac("D4:3A:2C:10:00:01");
+        const Bda b = Bda::fromMac("D4:3A:2C:10:00:02");
+        const HostDeviceSettings settings{9600, HostDeviceMode::lls, 3};
+        const struct {
+            QList<Bda> asked;
+            QList<Bda> held;
+            const char* difference;
+        } cases[] = {
+            {{a, b}, {a, b}, ""},
+            {{a, b}, {b, a}, "order"},
+            {{a}, {a, b}, "notAsked:1"},
+            {{a, b}, {}, "notBound:2"},
+            {{a, b}, {b}, "notBound:1"},
+            {{a, b}, {a}, "notBound:1 slotsFull"},
+        };
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.difference);
+            EXPECT_EQ(differenceText(differenceBetween(HostDeviceState(settings, c.asked), HostDeviceState(settings, c.held))),
+                QString::fromLatin1(c.difference));
         }
     }
 

@@ -23,9 +23,9 @@ namespace {
         QList<Bda> bound;
         // binds beyond this many sensors are answered and not carried out (-1: no limit)
         int slotCount = -1;
-        // the operation ("save", "clear", "bind", "readSettings", "readBound", "reboot") that fails,
+        // the operations ("save", "clear", "bind", "readSettings", "readBound", "reboot") that fail,
         // and how
-        QString failing;
+        QStringList failing;
         std::function<void()> fail;
         // the reboot request waits until this notifier fires (so a test sees it still running)
         BlocNotifier rebootAnswer;
@@ -65,7 +65,7 @@ namespace {
             calls << QStringLiteral("reboot");
             co_await qCoro(&rebootAnswer, &BlocNotifier::stateChanged, std::chrono::seconds(5));
             rebootEnded = true;
-            if (failing == QStringLiteral("reboot")) {
+            if (failing.contains(QStringLiteral("reboot"))) {
                 fail();
             }
         }
@@ -74,8 +74,10 @@ namespace {
         void step(const QString& call)
         {
             calls << call;
-            if (!failing.isEmpty() && call.startsWith(failing)) {
-                fail();
+            for (const QString& operation : failing) {
+                if (call.startsWith(operation)) {
+                    fail();
+                }
             }
         }
     };
@@ -155,35 +157,42 @@ namespace {
         EXPECT_TRUE(std::get<HostDeviceStateFetched>(bloc->state()).state.boundedDevices().isEmpty());
     }
 
-    // Each failure stops the sequence where it happened; host failures become their states and are
-    // reported, any other error becomes the error state with its message (not an endless Fetching).
-    TEST_F(HostSettingsBlocTest, FailuresStopTheSequenceAndEndInTheirState)
+    // A failed request stops a change where it happened and the gateway is read again: what it
+    // then holds is published as not saved, with the failure's message. When that read fails too,
+    // the failure that stopped the change ends in its state. Host failures are reported once; any
+    // other error ends in the error state with its message (not an endless Fetching).
+    TEST_F(HostSettingsBlocTest, FailuresStopTheChangeAndTheGatewayIsReadAgain)
     {
         struct Case {
-            const char* failing;
+            QStringList failing;
             std::function<void()> fail;
             QStringList calls;
             QString state;
             QString message;
             bool reported;
         };
+        const QStringList readAgain{"readSettings", "readBound"};
         const std::vector<Case> cases = {
-            {"save", [] { throw WriteFailure(QStringLiteral("HostRequest")); }, {"save"}, "HostDeviceWriteErrorState",
-                {}, true},
-            {"bind", [] { throw IncorrectResponse(QStringLiteral("HostRequest")); },
-                {"save", "clear", "bind 11:22:33:44:55:66"}, "HostDeviceImcorrectResponseState", {}, true},
-            {"clear", [] { throw IncorrectHostDevice(); }, {"save", "clear"}, "IncorrectHostDeviceState", {}, true},
-            {"readSettings", [] { throw std::invalid_argument("Invalid settings data: insufficient data length"); },
+            {{"save"}, [] { throw WriteFailure(QStringLiteral("HostRequest")); }, QStringList{"save"} + readAgain,
+                "HostDeviceStateFetched", "Failed to write request: HostRequest", true},
+            {{"bind"}, [] { throw IncorrectResponse(QStringLiteral("HostRequest")); },
+                QStringList{"save", "clear", "bind 11:22:33:44:55:66"} + readAgain, "HostDeviceStateFetched",
+                "Incorrect response to request: HostRequest", true},
+            {{"save", "readSettings"}, [] { throw WriteFailure(QStringLiteral("HostRequest")); },
+                {"save", "readSettings"}, "HostDeviceWriteErrorState", "Failed to write request: HostRequest", true},
+            {{"clear", "readSettings"}, [] { throw IncorrectHostDevice(); }, {"save", "clear", "readSettings"},
+                "IncorrectHostDeviceState", "Host device incorrect or not found", true},
+            {{"readSettings"}, [] { throw std::invalid_argument("Invalid settings data: insufficient data length"); },
                 {"save", "clear", "bind 11:22:33:44:55:66", "bind AA:BB:CC:DD:EE:FF", "readSettings"},
                 "HostDeviceDataBusErrorState", "Invalid settings data: insufficient data length", false},
-            {"readBound", [] { throw std::runtime_error("link down"); },
+            {{"readBound"}, [] { throw std::runtime_error("link down"); },
                 {"save", "clear", "bind 11:22:33:44:55:66", "bind AA:BB:CC:DD:EE:FF", "readSettings", "readBound"},
                 "HostDeviceDataBusErrorState", "link down", false},
         };
         for (const Case& c : cases) {
-            SCOPED_TRACE(c.failing);
+            SCOPED_TRACE(c.failing.join(u',').toStdString());
             SetUp();
-            repository->failing = QString::fromLatin1(c.failing);
+            repository->failing = c.failing;
             repository->fail = c.fail;
             bloc->add(ChangeHostDeviceState{HostDeviceState({19200, HostDeviceMode::modbus, 2},
                 {Bda::fromMac(QStringLiteral("11:22:33:44:55:66")),
@@ -191,9 +200,15 @@ namespace {
             finish();
             EXPECT_EQ(repository->calls, c.calls);
             EXPECT_EQ(seen, (QStringList{"FetchingHostDeviceState", c.state}));
-            EXPECT_TRUE(isErrorState(bloc->state()));
-            const auto* error = std::get_if<HostDeviceDataBusErrorState>(&bloc->state());
-            EXPECT_EQ(error ? error->message : QString(), c.message);
+            if (const auto* fetched = std::get_if<HostDeviceStateFetched>(&bloc->state())) {
+                EXPECT_EQ(fetched->saved, false);
+                EXPECT_EQ(fetched->failure, c.message);
+                EXPECT_EQ(fetched->state, HostDeviceState(repository->settings, repository->bound))
+                    << "what the gateway holds";
+            } else {
+                EXPECT_TRUE(isErrorState(bloc->state()));
+                EXPECT_EQ(errorMessage(bloc->state()), c.message);
+            }
             EXPECT_EQ(reported.size(), c.reported ? 1 : 0);
             TearDown();
         }
@@ -201,7 +216,7 @@ namespace {
 
     TEST_F(HostSettingsBlocTest, RebootEndsAtOnceAndItsOutcomeIsNotReported)
     {
-        repository->failing = QStringLiteral("reboot");
+        repository->failing = {QStringLiteral("reboot")};
         repository->fail = [] { throw WriteFailure(QStringLiteral("HostRequest")); };
         bloc->add(RebootHostDevice{});
         EXPECT_EQ(repository->calls, (QStringList{"reboot"}));

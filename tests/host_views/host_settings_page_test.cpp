@@ -279,26 +279,47 @@ namespace {
         EXPECT_EQ(gateway->boundMacs(), (QStringList{"C0:00:00:00:00:04", "C0:00:00:00:00:01", "C0:00:00:00:00:03"}));
     }
 
-    TEST_F(HostSettingsPage, ErrorsOfTheGatewayEndInTheirViewsNotInAnEndlessSpinner)
+    // Every failure to read the gateway ends in the error view: what failed and why, the state's
+    // name as a detail line, the back arrow and "Read again", which recovers once the gateway answers.
+    TEST_F(HostSettingsPage, ErrorsOfTheGatewayEndInTheErrorViewWithABackArrowAndReadAgain)
     {
-        // a time-out on opening: the host failure's state by name
-        open(QStringLiteral(R"("faults": {"noAnswer": true})"));
-        ASSERT_TRUE(
-            ui->waitFor([&] { return ui->findText(QStringLiteral("Unexpected state: HostDeviceWriteErrorState")); }));
-        TearDown();
-
-        // a short settings answer: the error view with the message, and reading again recovers
-        open(QStringLiteral(R"("faults": {"settingsRecordLength": 5})"));
-        ASSERT_TRUE(ui->waitFor([&] { return ui->find(QStringLiteral("hostSettingsError")) != nullptr; }));
-        EXPECT_NE(ui->findText(QStringLiteral("Invalid settings data: insufficient data length")), nullptr);
-        EXPECT_FALSE(ui->find(QStringLiteral("hostSettingsProgress")));
-        ui->screenshot(QStringLiteral("host_settings"), QStringLiteral("error_view_en"));
-        gateway->faults.settingsRecordLength = 6;
-        ASSERT_TRUE(ui->click(QStringLiteral("readAgainButton")));
-        EXPECT_TRUE(waitForForm());
+        const struct {
+            const char* faults;
+            const char* reason;
+            const char* stateName;
+        } cases[] = {
+            {R"("noAnswer": true)", "Failed to write request", "HostDeviceWriteErrorState"},
+            {R"("missingService": true)", "", "IncorrectHostDeviceState"},
+            {R"("settingsRecordLength": 5)", "Invalid settings data: insufficient data length",
+                "HostDeviceDataBusErrorState"},
+        };
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.faults);
+            open(QStringLiteral(R"("faults": {%1})").arg(QLatin1String(c.faults)));
+            ASSERT_TRUE(ui->waitFor([&] { return ui->find(QStringLiteral("hostSettingsError")) != nullptr; }));
+            EXPECT_NE(ui->findText(QStringLiteral("Failed to read the gateway")), nullptr);
+            const QString detail = QStringLiteral("(%1)").arg(QLatin1String(c.stateName));
+            EXPECT_TRUE(ui->waitFor([&] {
+                const QQuickItem* reason = ui->find(QStringLiteral("reasonText"));
+                return reason && reason->property("text").toString().contains(QLatin1String(c.reason))
+                    && reason->property("text").toString().contains(detail);
+            })) << ui->find(QStringLiteral("reasonText"))->property("text").toString().toStdString();
+            EXPECT_NE(ui->find(QStringLiteral("errorBackButton")), nullptr);
+            EXPECT_FALSE(ui->find(QStringLiteral("hostSettingsProgress")));
+            if (QLatin1String(c.stateName) == QLatin1String("HostDeviceDataBusErrorState")) {
+                ui->screenshot(QStringLiteral("host_settings"), QStringLiteral("error_view_en"));
+                gateway->faults.settingsRecordLength = 6;
+                ASSERT_TRUE(ui->click(QStringLiteral("readAgainButton")));
+                EXPECT_TRUE(waitForForm());
+            }
+            TearDown();
+        }
     }
 
-    TEST_F(HostSettingsPage, FailedSaveSaysSoInsteadOfSuccess)
+    // A request of the save fails: the gateway is read again and the form shows what it now holds,
+    // with why the save stopped and what differs from what was asked; the page says the settings
+    // were not saved, never that they were.
+    TEST_F(HostSettingsPage, SaveStoppedByAFailureShowsWhatTheGatewayNowHolds)
     {
         open(kTwoBound);
         ASSERT_TRUE(waitForForm());
@@ -309,8 +330,60 @@ namespace {
         ASSERT_TRUE(ui->click(QStringLiteral("saveButton")));
         ASSERT_TRUE(ui->waitFor([&] { return !messages.isEmpty(); }));
         EXPECT_EQ(messages, QStringList{QStringLiteral("Settings were not saved")});
-        EXPECT_EQ(gateway->commands(), (QList<int>{0x02, 0x06, 0x01, 0x05, 0x03}));
-        EXPECT_NE(ui->findText(QStringLiteral("Unexpected state: HostDeviceWriteErrorState")), nullptr);
+        EXPECT_EQ(gateway->commands(), (QList<int>{0x02, 0x06, 0x01, 0x05, 0x03, 0x02, 0x06}))
+            << "the gateway is read again after the failed bind";
+
+        ASSERT_TRUE(waitForForm());
+        QQuickItem* form = ui->find(QStringLiteral("hostSettingsForm"));
+        ASSERT_NE(ui->find(QStringLiteral("incompleteSaveReport")), nullptr);
+        EXPECT_TRUE(ui->find(QStringLiteral("incompleteSaveFailure"))
+                        ->property("text")
+                        .toString()
+                        .startsWith(QStringLiteral("The save stopped: Failed to write request")));
+        // the gateway bound the first sensor and never answered: that bind counts, the second was never sent
+        EXPECT_NE(ui->findText(QStringLiteral("• Not bound: C0:00:00:00:00:01")), nullptr);
+        EXPECT_EQ(
+            comboBox(QStringLiteral("baudRateComboBox"))->property("currentText").toString(), QStringLiteral("9600"))
+            << "the new baud rate was saved before the failure";
+        EXPECT_EQ(stringList(form->property("displayedDevices")), QStringList{"C0:00:00:00:00:03"});
+        ui->screenshot(QStringLiteral("host_settings"), QStringLiteral("save_stopped_en"));
+
+        // reading again (or saving the whole state again) clears the report
+        gateway->faults.silentCommands = {};
+        ASSERT_TRUE(QMetaObject::invokeMethod(form, "updateBoundDevices",
+            Q_ARG(QVariant, QVariant(QStringList{"C0:00:00:00:00:03", "C0:00:00:00:00:01"}))));
+        ASSERT_TRUE(ui->waitFor([&] { return ui->find(QStringLiteral("saveButton")) != nullptr; }));
+        ASSERT_TRUE(ui->click(QStringLiteral("saveButton")));
+        ASSERT_TRUE(ui->waitFor([&] { return messages.size() == 2; }));
+        EXPECT_EQ(messages.value(1), QStringLiteral("Settings saved successfully"));
+        ASSERT_TRUE(waitForForm());
+        EXPECT_EQ(ui->find(QStringLiteral("incompleteSaveReport")), nullptr) << "shown only while visible";
+    }
+
+    // The gateway stops answering in the middle of a save: nothing is known of what it holds, and
+    // the error view says so, with the back arrow and "Read again".
+    TEST_F(HostSettingsPage, GatewayThatStopsAnsweringMidSaveLeavesWhatItHoldsUnknownAndSaysSo)
+    {
+        open(kTwoBound);
+        ASSERT_TRUE(waitForForm());
+        ASSERT_TRUE(
+            QMetaObject::invokeMethod(comboBox(QStringLiteral("baudRateComboBox")), "activated", Q_ARG(int, 0)));
+        gateway->faults.silentCommands = {0x03, 0x02};
+        ASSERT_TRUE(ui->waitFor([&] { return ui->find(QStringLiteral("saveButton")) != nullptr; }));
+        ASSERT_TRUE(ui->click(QStringLiteral("saveButton")));
+        ASSERT_TRUE(ui->waitFor([&] { return ui->find(QStringLiteral("hostSettingsError")) != nullptr; }));
+        EXPECT_EQ(messages, QStringList{QStringLiteral("Settings were not saved")});
+        EXPECT_NE(ui->findText(QStringLiteral("The save stopped part way")), nullptr);
+        const QString reason = ui->find(QStringLiteral("reasonText"))->property("text").toString();
+        EXPECT_TRUE(reason.contains(QStringLiteral("what it now holds is unknown"))) << reason.toStdString();
+        EXPECT_NE(ui->find(QStringLiteral("errorBackButton")), nullptr);
+        ui->screenshot(QStringLiteral("host_settings"), QStringLiteral("save_unknown_en"));
+
+        gateway->faults.silentCommands = {};
+        ASSERT_TRUE(ui->click(QStringLiteral("readAgainButton")));
+        ASSERT_TRUE(waitForForm());
+        EXPECT_EQ(
+            comboBox(QStringLiteral("baudRateComboBox"))->property("currentText").toString(), QStringLiteral("9600"));
     }
 
     // The gateway answers every request of the save but keeps its baud rate and binds only two
@@ -339,7 +412,10 @@ namespace {
             comboBox(QStringLiteral("baudRateComboBox"))->property("currentText").toString(), QStringLiteral("115200"));
         EXPECT_EQ(
             stringList(form->property("displayedDevices")), (QStringList{"C0:00:00:00:00:04", "C0:00:00:00:00:03"}));
-        EXPECT_EQ(ui->findText(QStringLiteral("C0:00:00:00:00:01")), nullptr)
+        EXPECT_NE(ui->findText(QStringLiteral("• Baud rate: asked 9600, the gateway holds 115200")), nullptr);
+        EXPECT_NE(ui->findText(QStringLiteral(
+                      "• Not bound: C0:00:00:00:00:01 (the gateway kept 2 sensors: it has no free slot for more)")),
+            nullptr)
             << "the sensor the gateway had no slot for";
         EXPECT_FALSE(ui->find(QStringLiteral("saveButton")));
         ui->screenshot(QStringLiteral("host_settings"), QStringLiteral("refused_save_en"));

@@ -5,7 +5,8 @@ import Korvane.Connect
 import Korvane.HostSettings
 
 // The gateway settings by the state of the page's state machine: the progress page while a
-// sequence runs, a new form for every state read from the gateway, and the error views.
+// sequence runs, a new form for every state read from the gateway, and the error view (with its
+// back arrow and "Read again") for every failure.
 Item {
     id: content
     objectName: "hostDeviceSettingsContent"
@@ -53,10 +54,8 @@ Item {
                 return progressPage
             case HostDeviceDataBusBlocAdapter.Settings:
                 return settingsForm
-            case HostDeviceDataBusBlocAdapter.Error:
-                return errorView
             default:
-                return unexpectedState
+                return errorView
             }
         }
     }
@@ -105,29 +104,25 @@ Item {
                 centred: true
                 iconName: "error"
                 iconSize: Theme.icons.xl
-                title: L10n.current.text("Failed to read the gateway", "Не удалось прочитать настройки шлюза")
-                message: hostBlocAdapter.message
-                defaultReason: L10n.current.text("The gateway did not answer as expected.", "Шлюз ответил не так, как ожидалось.")
+                title: hostBlocAdapter.errorEndedASave
+                       ? L10n.current.text("The save stopped part way", "Сохранение прервано")
+                       : L10n.current.text("Failed to read the gateway", "Не удалось прочитать настройки шлюза")
+                // why, what the gateway now holds and the state's name as a detail line
+                message: {
+                    let lines = [hostBlocAdapter.message.trim() !== "" ? hostBlocAdapter.message.trim()
+                                 : L10n.current.text("The gateway did not answer as expected.", "Шлюз ответил не так, как ожидалось.")]
+                    if (hostBlocAdapter.errorEndedASave)
+                        lines.push(L10n.current.text(
+                            "The gateway did not answer when it was read again, so what it now holds is unknown: it may keep part of the new settings and bound sensors. Read it again to see.",
+                            "Шлюз не ответил на повторное чтение, поэтому неизвестно, что он теперь хранит: часть новых настроек и привязанных устройств может быть сохранена. Прочитайте его снова."))
+                    if (hostBlocAdapter.errorStateName !== "")
+                        lines.push("(" + hostBlocAdapter.errorStateName + ")")
+                    return lines.join("\n\n")
+                }
                 actionObjectName: "readAgainButton"
                 actionIcon: "refresh"
                 actionText: L10n.current.text("Read again", "Прочитать снова")
                 onActionClicked: hostBlocAdapter.fetch()
-            }
-        }
-    }
-
-    Component {
-        id: unexpectedState
-        Page {
-            objectName: "hostSettingsUnexpectedState"
-            AppText {
-                anchors.centerIn: parent
-                width: Math.min(implicitWidth, parent.width - 2 * Theme.spacing.lg)
-                wrapMode: Text.Wrap
-                horizontalAlignment: Text.AlignHCenter
-                textStyle: Theme.textTheme.bodyLarge
-                color: Theme.colors.error
-                text: hostBlocAdapter.unexpectedText
             }
         }
     }

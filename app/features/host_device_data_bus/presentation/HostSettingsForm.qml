@@ -132,6 +132,14 @@ Page {
             width: flick.width - 2 * Theme.spacing.lg
             spacing: 0
 
+            IncompleteSaveReport {
+                Layout.fillWidth: true
+                Layout.bottomMargin: Theme.spacing.md
+                visible: !!form.hostBloc && form.hostBloc.saveIncomplete
+                failure: form.hostBloc ? form.hostBloc.saveFailure : ""
+                differences: form.hostBloc ? form.hostBloc.saveDifferences : []
+            }
+
             SettingsCard {
                 objectName: "connectedDevicesCard"
                 Layout.fillWidth: true

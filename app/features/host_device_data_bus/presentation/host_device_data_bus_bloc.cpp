@@ -31,15 +31,32 @@ namespace {
         co_return HostDeviceStateFetched{std::move(state), std::nullopt};
     }
 
+    // Reports the failure that stopped a change, as a failure that ends a sequence is reported.
+    void reportStoppedChange(const std::exception_ptr& failure)
+    {
+        try {
+            std::rethrow_exception(failure);
+        } catch (const HostDeviceFailure& hostFailure) {
+            FailureHandler::instance().handleFailure(hostFailure);
+        } catch (const std::exception& error) {
+            qCWarning(lcHostSettings, "A gateway change failed: %s", error.what());
+        } catch (...) {
+            qCWarning(lcHostSettings, "A gateway change failed with an unknown error");
+        }
+    }
+
     QCoro::Task<HostDeviceStateFetched> changeState(
         std::shared_ptr<IHostDeviceDataBusRepository> repository, HostDeviceState wanted)
     {
         const HostDeviceChange change = co_await changeHostDeviceState(repository, std::move(wanted));
+        if (change.failure) {
+            reportStoppedChange(change.failure);
+        }
         if (!change.saved) {
             qCInfo(lcHostSettings, "The gateway did not take the change; it holds %s",
                 qPrintable(change.readBack.toString()));
         }
-        co_return HostDeviceStateFetched{change.readBack, change.saved};
+        co_return HostDeviceStateFetched{change.readBack, change.saved, errorMessageOf(change.failure)};
     }
 
     QCoro::Task<HostDeviceStateFetched> resetState(std::shared_ptr<IHostDeviceDataBusRepository> repository)
@@ -58,6 +75,19 @@ QString stateName(const HostDeviceDataBusState& state)
             "HostDeviceImcorrectResponseState", "IncorrectHostDeviceState", "HostDeviceDataBusErrorState"};
     static_assert(std::size(names) == std::variant_size_v<HostDeviceDataBusState>);
     return QString::fromLatin1(names[state.index()]);
+}
+
+QString errorMessage(const HostDeviceDataBusState& state)
+{
+    return std::visit(
+        [](const auto& s) {
+            if constexpr (requires { s.message; }) {
+                return s.message;
+            } else {
+                return QString();
+            }
+        },
+        state);
 }
 
 bool isErrorState(const HostDeviceDataBusState& state)
@@ -113,13 +143,13 @@ QCoro::Task<> HostDeviceDataBusBloc::run(QCoro::Task<HostDeviceStateFetched> seq
         emit(std::move(fetched));
     } catch (const WriteFailure& failure) {
         FailureHandler::instance().handleFailure(failure);
-        emit(HostDeviceWriteErrorState{});
+        emit(HostDeviceWriteErrorState{failure.message()});
     } catch (const IncorrectResponse& failure) {
         FailureHandler::instance().handleFailure(failure);
-        emit(HostDeviceImcorrectResponseState{});
+        emit(HostDeviceImcorrectResponseState{failure.message()});
     } catch (const IncorrectHostDevice& failure) {
         FailureHandler::instance().handleFailure(failure);
-        emit(IncorrectHostDeviceState{});
+        emit(IncorrectHostDeviceState{failure.message()});
     } catch (const std::exception& error) {
         // outside the host failures: a page left spinning would never recover, so the error
         // is shown with its message and the page offers to read the gateway again

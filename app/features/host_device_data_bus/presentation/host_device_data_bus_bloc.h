@@ -31,14 +31,24 @@ struct HostDeviceStateFetched {
     // After a change (ChangeHostDeviceState): whether this state, read back after it, holds what
     // was asked. Absent after a plain read or a clear.
     std::optional<bool> saved;
+    // After a change that a failed request stopped part way: the failure's message (the state
+    // is then the one read again after it, and `saved` is false). Empty otherwise.
+    QString failure;
 };
+// The host failures' states carry the failure's message for the page to show.
 // an exchange failed (WriteFailure)
-struct HostDeviceWriteErrorState {};
+struct HostDeviceWriteErrorState {
+    QString message;
+};
 // the gateway answered with an empty frame (IncorrectResponse); "Imcorrect" is the name the logs
 // and the tests know this state by: kept on purpose
-struct HostDeviceImcorrectResponseState {};
+struct HostDeviceImcorrectResponseState {
+    QString message;
+};
 // the gateway could not be reached (IncorrectHostDevice)
-struct IncorrectHostDeviceState {};
+struct IncorrectHostDeviceState {
+    QString message;
+};
 // Any other error of a sequence (an answer that cannot be read, a link that is down): its
 // message, so that the page can show it and offer to read again.
 struct HostDeviceDataBusErrorState {
@@ -51,6 +61,8 @@ using HostDeviceDataBusState = std::variant<HostDeviceDataBusInitial, FetchingHo
 QString stateName(const HostDeviceDataBusState& state);
 // Whether the state ends a sequence with an error (the three host failures or any other error).
 bool isErrorState(const HostDeviceDataBusState& state);
+// The message an error state carries (empty for the other states).
+QString errorMessage(const HostDeviceDataBusState& state);
 
 // Reads and writes a host gateway for its settings page. Events are handled as they arrive,
 // each on its own; the page offers no action while a sequence runs, so one request is in flight

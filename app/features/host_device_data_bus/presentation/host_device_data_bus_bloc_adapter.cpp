@@ -2,6 +2,7 @@
 
 #include "app/di/service_locator.h"
 #include "app/features/connect/presentation/device_info.h"
+#include "app/features/host_device_data_bus/domain/host_device_state_sequences.h"
 #include "app/features/host_device_data_bus/presentation/device_selection_lists.h"
 
 namespace korvane {
@@ -30,6 +31,9 @@ void HostDeviceDataBusBlocAdapter::afterState(const HostDeviceDataBusState& stat
     if (fetched) {
         Q_EMIT stateRead();
     }
+    if (std::holds_alternative<FetchingHostDeviceState>(state)) {
+        m_errorEndedASave = false;
+    }
     if (!m_savePending) {
         return;
     }
@@ -40,12 +44,16 @@ void HostDeviceDataBusBlocAdapter::afterState(const HostDeviceDataBusState& stat
         setSavePending(false);
         if (*fetched->saved) {
             Q_EMIT saveConfirmed();
+        } else if (!fetched->failure.isEmpty()) {
+            Q_EMIT saveFailed(fetched->failure + QStringLiteral("; the gateway holds ") + fetched->state.toString());
         } else {
             Q_EMIT saveFailed(
                 QStringLiteral("The gateway did not take the change; it holds ") + fetched->state.toString());
         }
     } else if (isErrorState(state)) {
         setSavePending(false);
+        m_errorEndedASave = true;
+        Q_EMIT stateChanged(); // errorEndedASave
         Q_EMIT saveFailed(message().isEmpty() ? stateName(state) : message());
     }
 }
@@ -69,24 +77,84 @@ HostDeviceDataBusBlocAdapter::View HostDeviceDataBusBlocAdapter::view() const
                 return Progress;
             } else if constexpr (std::is_same_v<S, HostDeviceStateFetched>) {
                 return Settings;
-            } else if constexpr (std::is_same_v<S, HostDeviceDataBusErrorState>) {
-                return Error;
             } else {
-                return Unexpected;
+                return Error;
             }
         },
         current());
 }
 
-QString HostDeviceDataBusBlocAdapter::unexpectedText() const
+QString HostDeviceDataBusBlocAdapter::errorStateName() const
 {
-    return view() == Unexpected ? QStringLiteral("Unexpected state: ") + stateName(current()) : QString();
+    return view() == Error ? stateName(current()) : QString();
 }
 
-QString HostDeviceDataBusBlocAdapter::message() const
+QString HostDeviceDataBusBlocAdapter::message() const { return errorMessage(current()); }
+
+bool HostDeviceDataBusBlocAdapter::saveIncomplete() const
 {
-    const auto* error = std::get_if<HostDeviceDataBusErrorState>(&current());
-    return error ? error->message : QString();
+    const auto* fetched = std::get_if<HostDeviceStateFetched>(&current());
+    return fetched && fetched->saved == false && m_asked;
+}
+
+QString HostDeviceDataBusBlocAdapter::saveFailure() const
+{
+    const auto* fetched = std::get_if<HostDeviceStateFetched>(&current());
+    return saveIncomplete() ? fetched->failure : QString();
+}
+
+namespace {
+
+    QStringList macTexts(const QList<Bda>& devices)
+    {
+        QStringList macs;
+        for (const Bda& bda : devices) {
+            macs << bda.toMac();
+        }
+        return macs;
+    }
+
+} // namespace
+
+QVariantList HostDeviceDataBusBlocAdapter::saveDifferences() const
+{
+    if (!saveIncomplete()) {
+        return {};
+    }
+    const HostDeviceState& held = std::get<HostDeviceStateFetched>(current()).state;
+    const HostDeviceState& asked = *m_asked;
+    const HostDeviceStateDifference difference = differenceBetween(asked, held);
+    QVariantList entries;
+    const auto setting = [&entries](const char* field, const QString& wanted, const QString& holds) {
+        entries << QVariantMap{{QStringLiteral("field"), QLatin1String(field)}, {QStringLiteral("asked"), wanted},
+            {QStringLiteral("held"), holds}};
+    };
+    if (difference.mode) {
+        setting("mode", hostDeviceModeName(asked.settings().mode), hostDeviceModeName(held.settings().mode));
+    }
+    if (difference.baudRate) {
+        setting("baudRate", QString::number(asked.settings().baudRate), QString::number(held.settings().baudRate));
+    }
+    if (difference.slaveId) {
+        setting("slaveId", QString::number(asked.settings().slaveId), QString::number(held.settings().slaveId));
+    }
+    if (!difference.notBound.isEmpty()) {
+        entries << QVariantMap{{QStringLiteral("field"), QStringLiteral("notBound")},
+            {QStringLiteral("macs"), macTexts(difference.notBound)},
+            {QStringLiteral("held"), int(held.boundedDevices().size())},
+            // a sequence stopped by a failure says nothing of the gateway's slots
+            {QStringLiteral("slotsFull"), difference.slotsFull && saveFailure().isEmpty()}};
+    }
+    if (!difference.notAsked.isEmpty()) {
+        entries << QVariantMap{
+            {QStringLiteral("field"), QStringLiteral("notAsked")}, {QStringLiteral("macs"), macTexts(difference.notAsked)}};
+    }
+    if (difference.order) {
+        entries << QVariantMap{{QStringLiteral("field"), QStringLiteral("order")},
+            {QStringLiteral("asked"), macTexts(asked.boundedDevices())},
+            {QStringLiteral("held"), macTexts(held.boundedDevices())}};
+    }
+    return entries;
 }
 
 const HostDeviceState* HostDeviceDataBusBlocAdapter::fetched() const
@@ -106,13 +174,8 @@ int HostDeviceDataBusBlocAdapter::slaveId() const { return fetched() ? fetched()
 
 QStringList HostDeviceDataBusBlocAdapter::boundedDevices() const
 {
-    QStringList macs;
-    if (const HostDeviceState* state = fetched()) {
-        for (const Bda& bda : state->boundedDevices()) {
-            macs << bda.toMac();
-        }
-    }
-    return macs;
+    const HostDeviceState* state = fetched();
+    return state ? macTexts(state->boundedDevices()) : QStringList();
 }
 
 void HostDeviceDataBusBlocAdapter::fetch()
@@ -150,7 +213,8 @@ void HostDeviceDataBusBlocAdapter::change(
         return;
     }
     setSavePending(true);
-    bloc()->add(ChangeHostDeviceState{HostDeviceState(HostDeviceSettings{baudRate, *hostMode, slaveId}, devices)});
+    m_asked = HostDeviceState(HostDeviceSettings{baudRate, *hostMode, slaveId}, devices);
+    bloc()->add(ChangeHostDeviceState{*m_asked});
 }
 
 void HostDeviceDataBusBlocAdapter::reboot()

@@ -9,6 +9,7 @@
 #include <QtQml/qqmlregistration.h>
 
 #include <memory>
+#include <optional>
 
 namespace korvane {
 
@@ -17,18 +18,35 @@ namespace korvane {
 // Once made it takes the state machine from sl (the page's "deviceDetails" module registers
 // it); when it goes away it closes the state machine. A save reports its outcome once the
 // sequence has ended: saveConfirmed() when the gateway's state read back after it holds what was
-// asked, saveFailed() when it does not (the page then shows the state read back), when the
-// sequence ended with an error, or when it could not start.
+// asked, saveFailed() when it does not (the page then shows the state read back and how it
+// differs from what was asked), when the sequence ended with an error (also when the gateway
+// could not be read again after a failed request: what it holds is then unknown), or when it
+// could not start.
 class HostDeviceDataBusBlocAdapter : public PageBlocAdapter<HostDeviceDataBusBloc> {
     Q_OBJECT
     QML_ELEMENT
     Q_INTERFACES(QQmlParserStatus)
     // what the page shows
     Q_PROPERTY(View view READ view NOTIFY stateChanged)
-    // under View.Unexpected: the line that names the state the page has no view for
-    Q_PROPERTY(QString unexpectedText READ unexpectedText NOTIFY stateChanged)
-    // the error text of HostDeviceDataBusErrorState (or why no state machine could be had)
+    // under View.Error: the error state's name ("HostDeviceWriteErrorState", …), a detail line
+    Q_PROPERTY(QString errorStateName READ errorStateName NOTIFY stateChanged)
+    // under View.Error: the error's message (or why no state machine could be had)
     Q_PROPERTY(QString message READ message NOTIFY stateChanged)
+    // under View.Error: the error ended a save, so the gateway may hold part of it
+    Q_PROPERTY(bool errorEndedASave READ errorEndedASave NOTIFY stateChanged)
+    // under View.Settings: the state is the one read back after a save the gateway did not
+    // fully take (a request failed, or it answered without carrying the request out)
+    Q_PROPERTY(bool saveIncomplete READ saveIncomplete NOTIFY stateChanged)
+    // with saveIncomplete: the message of the failure that stopped the save, empty when every
+    // request was answered
+    Q_PROPERTY(QString saveFailure READ saveFailure NOTIFY stateChanged)
+    // with saveIncomplete: how the state read back differs from what was asked, an entry each:
+    //   {"field": "baudRate"|"mode"|"slaveId", "asked": text, "held": text}
+    //   {"field": "notBound", "macs": [...], "held": count, "slotsFull": bool}
+    //   {"field": "notAsked", "macs": [...]}
+    //   {"field": "order", "asked": [...], "held": [...]}
+    // (mode texts are "lls" and "modbus")
+    Q_PROPERTY(QVariantList saveDifferences READ saveDifferences NOTIFY stateChanged)
     // the fetched state (HostDeviceStateFetched); zero, "lls" and empty before the first read
     Q_PROPERTY(int baudRate READ baudRate NOTIFY stateChanged)
     Q_PROPERTY(QString mode READ mode NOTIFY stateChanged)
@@ -45,18 +63,21 @@ public:
         Progress,
         // HostDeviceStateFetched: the form of the state read
         Settings,
-        // HostDeviceDataBusErrorState (also when no state machine could be had)
+        // the host failures' states and HostDeviceDataBusErrorState (also when no state
+        // machine could be had)
         Error,
-        // the gateway's own failures, which have no view of their own
-        Unexpected,
     };
     Q_ENUM(View)
 
     explicit HostDeviceDataBusBlocAdapter(QObject* parent = nullptr);
 
     View view() const;
-    QString unexpectedText() const;
+    QString errorStateName() const;
     QString message() const;
+    bool errorEndedASave() const { return view() == Error && m_errorEndedASave; }
+    bool saveIncomplete() const;
+    QString saveFailure() const;
+    QVariantList saveDifferences() const;
     int baudRate() const;
     QString mode() const;
     int slaveId() const;
@@ -95,6 +116,9 @@ private:
 
     bool m_savePending = false;
     bool m_fetchRequested = false;
+    bool m_errorEndedASave = false;
+    // what the last save asked for
+    std::optional<HostDeviceState> m_asked;
 };
 
 } // namespace korvane
