@@ -134,18 +134,38 @@ namespace {
         EXPECT_EQ(texts(lists->connectedItems()).last(), QStringLiteral("Неизвестное устройство CC:00:00:00:00:04"));
     }
 
-    TEST(HostSettingsCandidates, TheHostIsNeverACandidate)
+    // The candidates are the sensors the home page lists: never the host itself, another gateway,
+    // unknown hardware (a phone), a sensor without a name or the phantom host.
+    TEST(HostSettingsCandidates, OnlyNamedSensorsTheHomePageListsAreCandidates)
     {
+        Metrics phone;
+        phone.deviceName = QStringLiteral("Phone");
         const QVariantList seen = {sensor(QStringLiteral("AA:00:00:00:00:01"), QStringLiteral("Temp")),
-            host(QStringLiteral("E0:6A:3D:00:00:01")),
+            host(QStringLiteral("E0:6A:3D:00:00:01")), host(QStringLiteral("E0:6A:3D:00:00:02")),
+            deviceValue(UnknownDevice(DeviceKey{QStringLiteral("5C:00:00:00:00:09")}, phone)),
+            sensor(QStringLiteral("CC:00:00:00:00:03"), std::nullopt),
+            sensor(QStringLiteral("F4:5E:00:00:00:00"), QStringLiteral("Temp")),
             sensor(QStringLiteral("BB:00:00:00:00:02"), QStringLiteral("Temp"))};
         for (const QString& key : {QStringLiteral("E0:6A:3D:00:00:01"), QStringLiteral(" e0:6a:3d:00:00:01")}) {
-            const QVariantList candidates = HostDeviceDataBusBlocAdapter::candidates(seen, key);
-            ASSERT_EQ(candidates.size(), 2);
-            for (const QVariant& candidate : candidates) {
-                EXPECT_NE(deviceFromValue(candidate)->key().str, QStringLiteral("E0:6A:3D:00:00:01"));
+            QStringList keys;
+            for (const QVariant& candidate : HostDeviceDataBusBlocAdapter::candidates(seen, key)) {
+                keys << deviceFromValue(candidate)->key().str;
             }
+            EXPECT_EQ(keys, (QStringList{"AA:00:00:00:00:01", "BB:00:00:00:00:02"}));
         }
+    }
+
+    // A sensor the user named is listed, and sorted, by its local name.
+    TEST(DeviceSelectionLists, LocalNamesComeBeforeTheHardwareName)
+    {
+        auto lists = makeLists({sensor(QStringLiteral("AA:00:00:00:00:01"), QStringLiteral("Temp")),
+                                   sensor(QStringLiteral("BB:00:00:00:00:02"), QStringLiteral("Temp"))},
+            {QStringLiteral("CC:00:00:00:00:03")});
+        lists->setLocalNames({{QStringLiteral("bb:00:00:00:00:02"), QStringLiteral("Cold room")},
+            {QStringLiteral("CC:00:00:00:00:03"), QStringLiteral("Tank 2")},
+            {QStringLiteral("AA:00:00:00:00:01"), QStringLiteral("  ")}});
+        EXPECT_EQ(texts(lists->availableItems()), (QStringList{"Cold room BB:00:00:00:00:02", "Temp AA:00:00:00:00:01"}));
+        EXPECT_EQ(texts(lists->connectedItems()), (QStringList{"Tank 2 CC:00:00:00:00:03"}));
     }
 
 } // namespace

@@ -1,4 +1,5 @@
 #include "app/common/controls/snack_bar_messenger.h"
+#include "app/common/router/back_guard.h"
 #include "app/common/theme/theme_controller.h"
 #include "app/common/theme/theme_notifier.h"
 #include "app/di/service_locator.h"
@@ -14,6 +15,7 @@
 #include "tests/support/run_task.h"
 
 #include <QJSValue>
+#include <QSignalSpy>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -251,25 +253,37 @@ namespace {
         EXPECT_FALSE(ui->find(QStringLiteral("saveButton")));
     }
 
-    TEST_F(HostSettingsPage, DraggedSensorIsBoundFirstAndCancelKeepsTheChangeUntilSave)
+    // Cancel puts back the bound list the dialog opened with; Save keeps the moves, which reach the
+    // gateway only through the page's Save.
+    TEST_F(HostSettingsPage, DraggedSensorIsBoundFirstAfterSaveAndCancelPutsTheListBack)
     {
         open(kTwoBound);
         ASSERT_TRUE(waitForForm());
-        ASSERT_TRUE(ui->click(QStringLiteral("manageDevicesButton")));
-        ASSERT_TRUE(ui->waitFor([&] { return findAnywhere(QStringLiteral("deviceSelectionWidget")) != nullptr; }));
-        ui->settle(200ms);
-        // connected, sorted by name: Fuel level C0…01, Thermo C0…03; available: Fuel level C0…02, Thermo C0…04
-        QQuickItem* firstConnected = findAnywhere(QStringLiteral("deviceTile_C0:00:00:00:00:01"));
-        QQuickItem* available = findAnywhere(QStringLiteral("deviceTile_C0:00:00:00:00:04"));
-        ASSERT_NE(firstConnected, nullptr);
-        ASSERT_NE(available, nullptr);
-        drag(available, firstConnected->mapToScene(QPointF(firstConnected->width() / 2, 3)));
-
         QQuickItem* form = ui->find(QStringLiteral("hostSettingsForm"));
         ASSERT_NE(form, nullptr);
-        EXPECT_EQ(stringList(form->property("currentDevices")),
-            (QStringList{"C0:00:00:00:00:04", "C0:00:00:00:00:01", "C0:00:00:00:00:03"}));
+        const auto dragFourthFirst = [&] {
+            ASSERT_TRUE(ui->click(QStringLiteral("manageDevicesButton")));
+            ASSERT_TRUE(ui->waitFor([&] { return findAnywhere(QStringLiteral("deviceSelectionWidget")) != nullptr; }));
+            ui->settle(200ms);
+            // connected, sorted by name: Fuel level C0…01, Thermo C0…03; available: Fuel level C0…02, Thermo C0…04
+            QQuickItem* firstConnected = findAnywhere(QStringLiteral("deviceTile_C0:00:00:00:00:01"));
+            QQuickItem* available = findAnywhere(QStringLiteral("deviceTile_C0:00:00:00:00:04"));
+            ASSERT_NE(firstConnected, nullptr);
+            ASSERT_NE(available, nullptr);
+            drag(available, firstConnected->mapToScene(QPointF(firstConnected->width() / 2, 3)));
+            EXPECT_EQ(stringList(form->property("currentDevices")),
+                (QStringList{"C0:00:00:00:00:04", "C0:00:00:00:00:01", "C0:00:00:00:00:03"}));
+        };
+
+        dragFourthFirst();
         ASSERT_TRUE(ui->click(findAnywhere(QStringLiteral("selectionCancelButton"))));
+        ASSERT_TRUE(ui->waitFor([&] { return findAnywhere(QStringLiteral("deviceSelectionWidget")) == nullptr; }));
+        EXPECT_EQ(stringList(form->property("displayedDevices")), (QStringList{"C0:00:00:00:00:03", "C0:00:00:00:00:01"}));
+        EXPECT_EQ(ui->findText(QStringLiteral("C0:00:00:00:00:04")), nullptr) << "the cancelled move is gone";
+        EXPECT_EQ(ui->find(QStringLiteral("saveButton")), nullptr) << "nothing left to save";
+
+        dragFourthFirst();
+        ASSERT_TRUE(ui->click(findAnywhere(QStringLiteral("selectionSaveButton"))));
         ASSERT_TRUE(ui->waitFor([&] { return findAnywhere(QStringLiteral("deviceSelectionWidget")) == nullptr; }));
         EXPECT_NE(ui->findText(QStringLiteral("C0:00:00:00:00:04")), nullptr) << "the page shows the working list";
         EXPECT_EQ(gateway->commands(), (QList<int>{0x02, 0x06})) << "nothing reaches the gateway before Save";
@@ -277,6 +291,110 @@ namespace {
         ASSERT_TRUE(ui->click(QStringLiteral("saveButton")));
         ASSERT_TRUE(ui->waitFor([&] { return !messages.isEmpty(); }));
         EXPECT_EQ(gateway->boundMacs(), (QStringList{"C0:00:00:00:00:04", "C0:00:00:00:00:01", "C0:00:00:00:00:03"}));
+    }
+
+    // Without dragging: a click or Enter moves a sensor to the end of the other list, Ctrl+Up and
+    // Ctrl+Down move it within its list, and the sensor keeps the keyboard focus.
+    TEST_F(HostSettingsPage, SensorsMoveByClickAndByKeys)
+    {
+        open(kTwoBound);
+        ASSERT_TRUE(waitForForm());
+        QQuickItem* form = ui->find(QStringLiteral("hostSettingsForm"));
+        ASSERT_TRUE(ui->click(QStringLiteral("manageDevicesButton")));
+        ASSERT_TRUE(ui->waitFor([&] { return findAnywhere(QStringLiteral("deviceSelectionWidget")) != nullptr; }));
+        ui->settle(200ms);
+        const auto tile = [&](const char* mac) { return findAnywhere(QStringLiteral("deviceTile_") + QLatin1String(mac)); };
+        const auto current = [&] { return stringList(form->property("currentDevices")); };
+
+        // connected: C0…01 (Fuel level), C0…03 (Thermo); a click on C0…02 binds it last
+        ASSERT_TRUE(ui->click(tile("C0:00:00:00:00:02")));
+        ASSERT_TRUE(ui->waitFor([&] { return current().size() == 3; }));
+        EXPECT_EQ(current(), (QStringList{"C0:00:00:00:00:01", "C0:00:00:00:00:03", "C0:00:00:00:00:02"}));
+        ASSERT_TRUE(ui->waitFor([&] { return tile("C0:00:00:00:00:02") && tile("C0:00:00:00:00:02")->hasActiveFocus(); }));
+
+        QTest::keyClick(&ui->window(), Qt::Key_Up, Qt::ControlModifier);
+        ASSERT_TRUE(ui->waitFor([&] {
+            return current() == QStringList{"C0:00:00:00:00:01", "C0:00:00:00:00:02", "C0:00:00:00:00:03"};
+        })) << current().join(u' ').toStdString();
+        ASSERT_TRUE(ui->waitFor([&] { return tile("C0:00:00:00:00:02")->hasActiveFocus(); }));
+        QTest::keyClick(&ui->window(), Qt::Key_Up);
+        ASSERT_TRUE(ui->waitFor([&] { return tile("C0:00:00:00:00:01")->hasActiveFocus(); }));
+        QTest::keyClick(&ui->window(), Qt::Key_Return);
+        ASSERT_TRUE(ui->waitFor([&] { return current() == QStringList{"C0:00:00:00:00:02", "C0:00:00:00:00:03"}; }))
+            << current().join(u' ').toStdString();
+        ui->screenshot(QStringLiteral("host_settings"), QStringLiteral("selection_keys_en"));
+    }
+
+    // A drag held near the bottom edge of the lists scrolls them, so that a long list can be crossed.
+    TEST_F(HostSettingsPage, DragNearTheEdgeScrollsTheLists)
+    {
+        QStringList many;
+        for (int i = 0; i < 8; ++i) {
+            many << QStringLiteral("\"C1:00:00:00:00:%1\"").arg(i, 2, 10, QLatin1Char('0'));
+        }
+        open(QStringLiteral(R"("boundDevices": [%1])").arg(many.join(u',')));
+        ASSERT_TRUE(waitForForm());
+        ui->window().resize(800, 480);
+        ASSERT_TRUE(ui->click(QStringLiteral("manageDevicesButton")));
+        ASSERT_TRUE(ui->waitFor([&] { return findAnywhere(QStringLiteral("deviceSelectionWidget")) != nullptr; }));
+        ui->settle(200ms);
+        QQuickItem* widget = findAnywhere(QStringLiteral("deviceSelectionWidget"));
+        QQuickItem* first = findAnywhere(QStringLiteral("deviceTile_C1:00:00:00:00:00"));
+        ASSERT_NE(first, nullptr);
+        QQuickItem* flick = first->parentItem();
+        while (flick && !flick->inherits("QQuickFlickable")) {
+            flick = flick->parentItem();
+        }
+        ASSERT_NE(flick, nullptr);
+        ASSERT_GT(flick->property("contentHeight").toReal(), flick->height()) << "the lists must overflow";
+        const QPoint start = first->mapToScene(QPointF(first->width() / 2, first->height() / 2)).toPoint();
+        const QPoint nearBottom = widget->mapToScene(QPointF(widget->width() / 2, widget->height() - 10)).toPoint();
+        QTest::mousePress(&ui->window(), Qt::LeftButton, Qt::NoModifier, start);
+        for (int i = 1; i <= 10; ++i) {
+            QTest::mouseMove(&ui->window(), start + (nearBottom - start) * i / 10);
+        }
+        EXPECT_TRUE(ui->waitFor([&] { return flick->property("contentY").toReal() > 0; }))
+            << "the lists scroll while the drag waits at the edge";
+        QTest::mouseRelease(&ui->window(), Qt::LeftButton, Qt::NoModifier, nearBottom);
+        ui->settle();
+    }
+
+    // With changes not yet saved, the back arrow and the user's back (Escape, the back buttons: the
+    // router gives it to a BackGuard first) ask before leaving; "Cancel" stays, "Discard" leaves.
+    TEST_F(HostSettingsPage, LeavingWithUnsavedChangesAsksFirst)
+    {
+        open(kTwoBound);
+        ASSERT_TRUE(waitForForm());
+        QQuickItem* form = ui->find(QStringLiteral("hostSettingsForm"));
+        QSignalSpy leaves(form, SIGNAL(leaveRequested()));
+        EXPECT_FALSE(BackGuard::takeBack()) << "nothing to ask while nothing changed";
+
+        ASSERT_TRUE(
+            QMetaObject::invokeMethod(comboBox(QStringLiteral("baudRateComboBox")), "activated", Q_ARG(int, 0)));
+        // the Save action is laid out after the title (not over the back arrow, where it starts)
+        ASSERT_TRUE(ui->waitFor([&] {
+            const QQuickItem* save = ui->find(QStringLiteral("saveButton"));
+            return save && save->x() > 0;
+        }));
+        for (const bool byBackKey : {false, true}) {
+            SCOPED_TRACE(byBackKey ? "back key" : "back arrow");
+            if (byBackKey) {
+                EXPECT_TRUE(BackGuard::takeBack());
+            } else {
+                ASSERT_TRUE(ui->click(ui->find(QStringLiteral("backButton"), form)));
+            }
+            ASSERT_TRUE(ui->waitFor([&] { return findAnywhere(QStringLiteral("confirmLeaveButton")) != nullptr; }));
+            ui->settle(100ms);
+            ASSERT_TRUE(ui->click(findAnywhere(QStringLiteral("cancelButton"))));
+            ASSERT_TRUE(ui->waitFor([&] { return findAnywhere(QStringLiteral("confirmLeaveButton")) == nullptr; }));
+            EXPECT_EQ(leaves.count(), 0) << "still on the page";
+        }
+        ASSERT_TRUE(ui->click(ui->find(QStringLiteral("backButton"), form)));
+        ASSERT_TRUE(ui->waitFor([&] { return findAnywhere(QStringLiteral("confirmLeaveButton")) != nullptr; }));
+        ui->settle(100ms);
+        ui->screenshot(QStringLiteral("host_settings"), QStringLiteral("leave_unsaved_en"));
+        ASSERT_TRUE(ui->click(findAnywhere(QStringLiteral("confirmLeaveButton"))));
+        EXPECT_TRUE(ui->waitFor([&] { return leaves.count() == 1; })) << "Discard leaves the page";
     }
 
     // Every failure to read the gateway ends in the error view: what failed and why, the state's

@@ -36,16 +36,16 @@ Page {
         z: 10
     }
 
-    // back: Escape, the keyboard's and the mouse's back buttons
+    // back: Escape, the keyboard's and the mouse's back buttons (a page's BackGuard may take it)
     Keys.onPressed: event => {
         if (event.key === Qt.Key_Escape || event.key === Qt.Key_Back) {
-            event.accepted = Router.pop()
+            event.accepted = Router.back()
         }
     }
     MouseArea {
         anchors.fill: parent
         acceptedButtons: Qt.BackButton
-        onClicked: Router.pop()
+        onClicked: Router.back()
         z: -1
     }
 

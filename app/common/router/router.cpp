@@ -1,5 +1,7 @@
 #include "app/common/router/router.h"
 
+#include "app/common/router/back_guard.h"
+
 #include <QStringList>
 #include <QUrlQuery>
 
@@ -279,6 +281,14 @@ bool Router::pop()
         Q_EMIT locationChanged();
     }
     return true;
+}
+
+bool Router::back()
+{
+    if (BackGuard::takeBack()) {
+        return true;
+    }
+    return pop();
 }
 
 } // namespace korvane

@@ -118,6 +118,8 @@ public:
     Q_INVOKABLE void go(const QString& location, const QVariant& extra = {});
     // Removes the top page; the page below shows its own location. The last page stays.
     Q_INVOKABLE bool pop();
+    // The user's "back": given to a BackGuard that takes it (the page asks first), otherwise pop().
+    Q_INVOKABLE bool back();
 
     // "/deviceSetting" + {"id": "AA:BB"} → "/deviceSetting?id=AA%3ABB"
     Q_INVOKABLE static QString locationWith(const QString& path, const QVariantMap& queryParameters);

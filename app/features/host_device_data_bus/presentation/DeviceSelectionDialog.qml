@@ -4,8 +4,9 @@ import QtQuick.Layouts
 import Korvane.Common
 
 // The dialog in which the bound sensors are chosen and ordered. Every move is reported at once
-// (the page keeps it in its working state); "Cancel" and "Save" both only close the dialog, the
-// changes reach the gateway through the page's Save.
+// (the page keeps it in its working state); "Save" keeps the moves (`kept`), "Cancel", Escape or
+// a click outside leave it unset, and the page then puts back the list the dialog opened with.
+// The changes reach the gateway only through the page's Save.
 Dialog {
     id: dialog
     objectName: "deviceSelectionDialog"
@@ -13,8 +14,13 @@ Dialog {
     // the candidates (Device values) and the bound list the dialog starts from (MAC texts)
     property var devices: []
     property var selected: []
+    // the user's local names (key text -> name)
+    property var localNames: ({})
     // the side of the square content, by the window's width
     readonly property real side: Theme.getPopUpWidthScale(parent ? parent.width : 0)
+
+    // set by "Save": the moves made in the dialog stay
+    property bool kept: false
 
     signal selectionChanged(var macs)
 
@@ -29,6 +35,7 @@ Dialog {
         implicitHeight: Math.min(dialog.side, (dialog.parent ? dialog.parent.height : dialog.side) - 140)
         devices: dialog.devices
         selected: dialog.selected
+        localNames: dialog.localNames
         onSelectionChanged: macs => dialog.selectionChanged(macs)
     }
 
@@ -49,7 +56,10 @@ Dialog {
             Layout.rightMargin: Theme.spacing.md
             Layout.bottomMargin: Theme.spacing.md
             text: L10n.current.text("Save", "Сохранить")
-            onClicked: dialog.close()
+            onClicked: {
+                dialog.kept = true
+                dialog.close()
+            }
         }
     }
 }

@@ -6,8 +6,10 @@ import Korvane.HostSettings
 
 // Two lists in one scrolling area: "Connected Devices" (list 0, the sensors to bind, in binding
 // order) and "Available Devices" (list 1). Items are dragged between and within the lists; the
-// "+" tile at the end of each list is its last drop position. After every move the connected
-// list is reported.
+// "+" tile at the end of each list is its last drop position, and the area scrolls while a drag
+// nears its top or bottom edge. Without dragging: a click, Enter or Space moves a sensor to the
+// end of the other list; Ctrl+Up and Ctrl+Down move it up or down its list; Up and Down (and Tab)
+// go from sensor to sensor. After every move the connected list is reported.
 Item {
     id: widget
     objectName: "deviceSelectionWidget"
@@ -15,6 +17,8 @@ Item {
     // the candidates (Device values) and the bound list (MAC texts)
     property alias devices: lists.devices
     property alias selected: lists.selected
+    // the user's local names (key text -> name), shown in place of the hardware's name
+    property alias localNames: lists.localNames
 
     signal selectionChanged(var macs)
 
@@ -81,6 +85,74 @@ Item {
         dragItem = null
     }
 
+    // the sensor that keeps the keyboard focus after a move (its tile is made anew)
+    property string focusMac: ""
+    function tileOf(mac) {
+        for (let list = 0; list < 2; ++list) {
+            const tiles = sections[list] ? sections[list].tiles : null
+            for (let i = 0; tiles && i < tiles.count; ++i) {
+                const tile = tiles.itemAt(i)
+                if (tile && tile.mac === mac)
+                    return tile
+            }
+        }
+        return null
+    }
+    function moveWithFocus(mac, fromIndex, fromList, toIndex, toList) {
+        focusMac = mac
+        lists.handleItemReorder(fromIndex, fromList, toIndex, toList)
+    }
+    // to the end of the other list
+    function moveAcross(listIndex, itemIndex, mac) {
+        const other = listIndex === 0 ? lists.available : lists.connected
+        moveWithFocus(mac, itemIndex, listIndex, other.length, 1 - listIndex)
+    }
+    Connections {
+        target: lists
+        function onListsChanged() {
+            if (widget.focusMac === "")
+                return
+            const mac = widget.focusMac
+            widget.focusMac = ""
+            Qt.callLater(() => {
+                const tile = widget.tileOf(mac)
+                if (tile) {
+                    tile.forceActiveFocus()
+                    widget.ensureVisible(tile)
+                }
+            })
+        }
+    }
+    // scrolls the area so that the item is in view
+    function ensureVisible(item) {
+        const top = item.mapToItem(column, 0, 0).y
+        if (top < flick.contentY)
+            flick.contentY = top
+        else if (top + item.height > flick.contentY + flick.height)
+            flick.contentY = Math.min(top + item.height - flick.height, Math.max(0, flick.contentHeight - flick.height))
+    }
+
+    // While a drag is near the top or bottom edge of the area, the area scrolls towards it.
+    readonly property real autoScrollMargin: 40
+    Timer {
+        id: autoScroll
+        objectName: "dragAutoScroll"
+        interval: 16
+        repeat: true
+        running: widget.dragging
+        onTriggered: {
+            const centre = widget.mapToItem(flick, 0, ghost.y + ghost.height / 2).y
+            const room = Math.max(0, flick.contentHeight - flick.height)
+            let step = 0
+            if (centre < widget.autoScrollMargin)
+                step = -Math.ceil((widget.autoScrollMargin - centre) / 4)
+            else if (centre > flick.height - widget.autoScrollMargin)
+                step = Math.ceil((centre - flick.height + widget.autoScrollMargin) / 4)
+            if (step !== 0)
+                flick.contentY = Math.max(0, Math.min(room, flick.contentY + step))
+        }
+    }
+
     Flickable {
         id: flick
         anchors.fill: parent
@@ -139,6 +211,29 @@ Item {
                             deviceName: modelData.deviceName
                             unknownName: lists.unknownName
                             opacity: widget.dragging && widget.dragList === section.listIndex && widget.dragIndex === index ? 0.3 : 1
+                            activeFocusOnTab: true
+                            focused: activeFocus
+
+                            Keys.onPressed: event => {
+                                const up = event.key === Qt.Key_Up
+                                const down = event.key === Qt.Key_Down
+                                if (event.key === Qt.Key_Return || event.key === Qt.Key_Enter || event.key === Qt.Key_Space) {
+                                    widget.moveAcross(section.listIndex, tile.index, tile.mac)
+                                } else if ((up || down) && (event.modifiers & Qt.ControlModifier)) {
+                                    const to = tile.index + (up ? -1 : 1)
+                                    if (to >= 0 && to < section.items.length)
+                                        widget.moveWithFocus(tile.mac, tile.index, section.listIndex, to, section.listIndex)
+                                } else if (up || down) {
+                                    const next = repeater.itemAt(tile.index + (up ? -1 : 1))
+                                    if (next) {
+                                        next.forceActiveFocus()
+                                        widget.ensureVisible(next)
+                                    }
+                                } else {
+                                    return
+                                }
+                                event.accepted = true
+                            }
 
                             MouseArea {
                                 anchors.fill: parent
@@ -159,6 +254,8 @@ Item {
                                 onReleased: mouse => {
                                     if (widget.dragging)
                                         widget.finishDrag(mapToItem(widget, mouse.x, mouse.y))
+                                    else
+                                        widget.moveAcross(section.listIndex, tile.index, tile.mac)
                                 }
                                 onCanceled: widget.cancelDrag()
                             }
@@ -217,14 +314,16 @@ Item {
         property string deviceName
         // the language's name of a sensor without one (shown without a subtitle)
         property string unknownName
+        // has the keyboard focus: drawn with the primary colour's border
+        property bool focused: false
 
         implicitHeight: tileRow.implicitHeight + 2 * Theme.spacing.xs
         radius: Theme.borders.smallRadius
         color: Theme.colors.surface
         // a hairline: half a unit where a unit has two pixels or more, one pixel otherwise (a
         // half-pixel line would vanish on the straight edges)
-        border.width: Theme.thinBorderWidth
-        border.color: Theme.borders.color
+        border.width: focused ? 2 : Theme.thinBorderWidth
+        border.color: focused ? Theme.colors.primary : Theme.borders.color
 
         RowLayout {
             id: tileRow

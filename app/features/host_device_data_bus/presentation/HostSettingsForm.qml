@@ -82,18 +82,57 @@ Page {
         }
     }
 
+    // The dialog's moves change the working list as they are made; "Cancel" (or closing the
+    // dialog any other way than by "Save") puts back the list and the has-changes flag it opened with.
     function showDeviceSelectionDialog() {
+        const openedWith = form.displayedDevices.slice()
+        const hadChanges = form.hasChanges
         const dialog = selectionDialog.createObject(Overlay.overlay, {
             "devices": form.candidates,
-            "selected": form.displayedDevices.slice()
+            "selected": openedWith,
+            // the local names the user gave devices
+            "localNames": AppBlocs.deviceUserDataBloc ? AppBlocs.deviceUserDataBloc.localDeviceNames : {}
         })
-        dialog.closed.connect(dialog.destroy)
+        dialog.closed.connect(() => {
+            if (!dialog.kept) {
+                form.currentDevices = openedWith
+                form.hasChanges = hadChanges
+            }
+            dialog.destroy()
+        })
         dialog.open()
+    }
+
+    // Leaves the page; with changes not yet written to the gateway, asks first.
+    function requestLeave() {
+        if (form.hasChanges && !form.saving)
+            leaveDialog.open()
+        else
+            form.leaveRequested()
+    }
+
+    // Escape and the back buttons ask first too while there are unsaved changes
+    BackGuard {
+        enabled: form.hasChanges && !form.saving
+        onBackRequested: form.requestLeave()
+    }
+
+    ConfirmationDialog {
+        id: leaveDialog
+        objectName: "leaveUnsavedDialog"
+        title: L10n.current.text("Discard changes?", "Отменить изменения?")
+        body: L10n.current.text("Your changes have not been written to the gateway. Leave the page and discard them?",
+                                "Изменения не записаны в шлюз. Покинуть страницу и отменить их?")
+        confirmText: L10n.current.text("Discard", "Отменить")
+        confirmObjectName: "confirmLeaveButton"
+        confirmFillColor: Theme.colors.error
+        confirmTextColor: Theme.colors.onError
+        onConfirmed: form.leaveRequested()
     }
 
     header: AppBar {
         title: L10n.current.text("DeviceSettings", "Настройки Устройства")
-        onBackClicked: form.leaveRequested()
+        onBackClicked: form.requestLeave()
         ToolButton {
             objectName: "saveButton"
             visible: form.hasChanges

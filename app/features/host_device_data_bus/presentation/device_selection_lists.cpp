@@ -75,6 +75,16 @@ void DeviceSelectionLists::setUnknownName(const QString& name)
     inputsChanged();
 }
 
+void DeviceSelectionLists::setLocalNames(const QVariantMap& names)
+{
+    if (m_localNames == names) {
+        return;
+    }
+    m_localNames = names;
+    Q_EMIT localNamesChanged();
+    inputsChanged();
+}
+
 void DeviceSelectionLists::componentComplete()
 {
     m_complete = true;
@@ -88,8 +98,14 @@ void DeviceSelectionLists::inputsChanged()
     }
 }
 
-QString DeviceSelectionLists::nameOf(const QVariant& value) const
+QString DeviceSelectionLists::nameOf(const QString& mac, const QVariant& value) const
 {
+    for (auto it = m_localNames.cbegin(); it != m_localNames.cend(); ++it) {
+        const QString localName = it.value().toString().trimmed();
+        if (normalizeMac(it.key()) == mac && !localName.isEmpty()) {
+            return localName;
+        }
+    }
     const std::optional<Device> device = deviceFromValue(value);
     if (!device || !device->metrics().deviceName || device->metrics().deviceName->isEmpty()) {
         return m_unknownName;
@@ -117,7 +133,7 @@ void DeviceSelectionLists::initializeData()
         const QString normalized = normalizeMac(mac);
         selectedMacs.insert(normalized);
         const QVariant device = findDeviceByMac(normalized);
-        m_connected.append({normalized, device.isValid() ? nameOf(device) : m_unknownName});
+        m_connected.append({normalized, nameOf(normalized, device)});
     }
     for (const QVariant& value : m_devices) {
         const std::optional<Device> device = deviceFromValue(value);
@@ -126,7 +142,7 @@ void DeviceSelectionLists::initializeData()
         }
         const QString mac = normalizeMac(device->key().str);
         if (!selectedMacs.contains(mac)) {
-            m_available.append({mac, nameOf(value)});
+            m_available.append({mac, nameOf(mac, value)});
         }
     }
     sortDeviceItems(m_connected);

@@ -4,6 +4,7 @@
 #include <QQmlParserStatus>
 #include <QStringList>
 #include <QVariantList>
+#include <QVariantMap>
 #include <QtQml/qqmlregistration.h>
 
 namespace korvane {
@@ -36,6 +37,9 @@ class DeviceSelectionLists : public QObject, public QQmlParserStatus {
     Q_PROPERTY(QStringList selected READ selected WRITE setSelected NOTIFY selectedChanged)
     // the name of a sensor without a known name, in the current language
     Q_PROPERTY(QString unknownName READ unknownName WRITE setUnknownName NOTIFY unknownNameChanged)
+    // the user's local names (key text -> name): a sensor that has one is shown by it rather
+    // than by its hardware's name
+    Q_PROPERTY(QVariantMap localNames READ localNames WRITE setLocalNames NOTIFY localNamesChanged)
     // list 0 and list 1: objects {mac, deviceName}
     Q_PROPERTY(QVariantList connected READ connected NOTIFY listsChanged)
     Q_PROPERTY(QVariantList available READ available NOTIFY listsChanged)
@@ -48,6 +52,8 @@ public:
     void setSelected(const QStringList& selected);
     QString unknownName() const { return m_unknownName; }
     void setUnknownName(const QString& name);
+    QVariantMap localNames() const { return m_localNames; }
+    void setLocalNames(const QVariantMap& names);
     QVariantList connected() const { return toVariant(m_connected); }
     QVariantList available() const { return toVariant(m_available); }
 
@@ -71,12 +77,15 @@ Q_SIGNALS:
     void devicesChanged();
     void selectedChanged();
     void unknownNameChanged();
+    void localNamesChanged();
     void listsChanged();
     // the connected list's MAC texts in order, after every move
     void selectionChanged(const QStringList& macs);
 
 private:
-    QString nameOf(const QVariant& device) const;
+    // the local name of the sensor with this normalised MAC, else its hardware's name, else the
+    // unknown name
+    QString nameOf(const QString& mac, const QVariant& device) const;
     // the candidate whose normalised key is `mac`; null when none is
     QVariant findDeviceByMac(const QString& mac) const;
     void inputsChanged();
@@ -85,6 +94,7 @@ private:
     QVariantList m_devices;
     QStringList m_selected;
     QString m_unknownName = QStringLiteral("Unknown");
+    QVariantMap m_localNames;
     QList<DeviceListItem> m_connected;
     QList<DeviceListItem> m_available;
     bool m_complete = false;

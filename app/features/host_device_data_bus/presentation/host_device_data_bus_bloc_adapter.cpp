@@ -2,6 +2,7 @@
 
 #include "app/di/service_locator.h"
 #include "app/features/connect/presentation/device_info.h"
+#include "app/features/device/presentation/scan/display_order.h"
 #include "app/features/host_device_data_bus/domain/host_device_state_sequences.h"
 #include "app/features/host_device_data_bus/presentation/device_selection_lists.h"
 
@@ -237,7 +238,9 @@ QVariantList HostDeviceDataBusBlocAdapter::candidates(const QVariantList& device
     QVariantList result;
     for (const QVariant& value : devices) {
         const std::optional<Device> device = deviceFromValue(value);
-        if (device && normalizeMac(device->key().str) != host) {
+        // the sensors the home page lists: known hardware with a name, never the phantom host
+        if (device && device->isTelemetry() && device->metrics().deviceName
+            && !isPhantomHostDevice(device->key().str) && normalizeMac(device->key().str) != host) {
             result << value;
         }
     }

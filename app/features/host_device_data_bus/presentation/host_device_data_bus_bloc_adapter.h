@@ -95,8 +95,10 @@ public:
     // ResetHostBoundedDevices
     Q_INVOKABLE void reset();
 
-    // The candidates for binding: `devices` (Device values) without the host itself. Keys are
-    // compared as MAC texts, without regard to letter case and surrounding spaces.
+    // The candidates for binding: the sensors of `devices` (Device values) as the home page lists
+    // them (known sensor hardware with a name, not the phantom host), never the host itself nor
+    // other gateways, phones or unknown hardware. Keys are compared as MAC texts, without regard to
+    // letter case and surrounding spaces.
     Q_INVOKABLE static QVariantList candidates(const QVariantList& devices, const QString& hostKey);
 
 Q_SIGNALS:
