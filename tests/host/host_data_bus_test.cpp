@@ -255,6 +255,18 @@ namespace {
         Q_EMIT central.valueReceived(kGateway, service, characteristic, QByteArray("\x06", 1));
         ASSERT_TRUE(first.value().has_value());
         EXPECT_TRUE(first.value()->isEmpty()) << "an empty value is the answer too";
+
+        // the link lost while waiting ends the wait; another device's link does not
+        FirstNotification waiting(central, kGateway, service, characteristic);
+        int woken = 0;
+        QObject::connect(&waiting, &FirstNotification::received, [&] { ++woken; });
+        waiting.arm();
+        Q_EMIT central.connectionStateChanged(QStringLiteral("11:22:33:44:55:66"), BleConnectionState::Disconnected);
+        EXPECT_FALSE(waiting.linkLost());
+        Q_EMIT central.connectionStateChanged(kGateway, BleConnectionState::Disconnected);
+        EXPECT_TRUE(waiting.linkLost());
+        EXPECT_EQ(woken, 1);
+        EXPECT_FALSE(waiting.value().has_value());
     }
 
     TEST_F(HostBusTest, UnusableIdentifierIsDeviceNotFound)

@@ -60,12 +60,32 @@ namespace {
             : value.toStringList();
     }
 
+    // The connect page's state machine as the gateway page uses it: leaving disconnects the link.
+    class LinkReleaser : public QObject {
+        Q_OBJECT
+    public:
+        LinkReleaser(std::shared_ptr<SimulatedBleCentral> central)
+            : m_central(std::move(central))
+        {
+        }
+        Q_INVOKABLE void disconnect()
+        {
+            ++disconnects;
+            test::runTask(m_central->disconnect(kGateway));
+        }
+        int disconnects = 0;
+
+    private:
+        std::shared_ptr<SimulatedBleCentral> m_central;
+    };
+
     // The gateway settings page offscreen over a connected demo gateway.
     class HostSettingsPage : public ::testing::Test {
     protected:
         void TearDown() override
         {
             ui.reset();
+            connectBloc.reset();
             central.reset();
             sl().reset();
         }
@@ -92,7 +112,7 @@ namespace {
                                                 .toUtf8()),
                 systemClock(), registry);
             sl().registerSingleton<BleCentral>(central);
-            sl().registerSingleton<WriteNotifyTiming>(std::make_shared<WriteNotifyTiming>(kFast));
+            sl().registerSingleton<WriteNotifyTiming>(std::make_shared<WriteNotifyTiming>(timing));
             // the stack connects only to a device it has heard
             ASSERT_TRUE(test::runTask(scanUntilHeard(*central, kGateway, std::chrono::seconds(2), *systemClock())));
             test::runTask(central->connect(kGateway));
@@ -107,9 +127,10 @@ namespace {
                 messages << text;
                 commandsAtMessage << gateway->commands();
             });
+            connectBloc = std::make_unique<LinkReleaser>(central);
             ASSERT_NE(ui->load(test::QuickHarness::appQml(QStringLiteral("HostSettings/HostDeviceSettingsPage.qml")),
                           {{"deviceKey", kGateway}, {"device", gatewayValue()}, {"lastDevices", lastDevices()},
-                              {"saveDelay", 10}}),
+                              {"saveDelay", 10}, {"connectBloc", QVariant::fromValue<QObject*>(connectBloc.get())}}),
                 nullptr)
                 << ui->errors().toStdString();
         }
@@ -162,9 +183,12 @@ namespace {
             ui->settle();
         }
 
+        // the bus's time limits the page's data source gets
+        WriteNotifyTiming timing = kFast;
         std::shared_ptr<SimulatedBleCentral> central;
         std::shared_ptr<SimulatedHostGateway> gateway;
         std::unique_ptr<test::QuickHarness> ui;
+        std::unique_ptr<LinkReleaser> connectBloc;
         QStringList messages;
         QList<QList<int>> commandsAtMessage;
     };
@@ -397,6 +421,21 @@ namespace {
         EXPECT_TRUE(ui->waitFor([&] { return leaves.count() == 1; })) << "Discard leaves the page";
     }
 
+    // A read that does not end (a gateway that never answers, a long time limit) can be left: the
+    // progress page has the back arrow, which releases the link and so ends the exchange.
+    TEST_F(HostSettingsPage, TheWaitForTheGatewayCanBeLeft)
+    {
+        timing.responseTimeout = std::chrono::minutes(5);
+        open(QStringLiteral(R"("faults": {"noAnswer": true})"));
+        ASSERT_TRUE(ui->waitFor([&] { return ui->find(QStringLiteral("progressBackButton")) != nullptr; }));
+        EXPECT_NE(ui->findText(QStringLiteral("Reading the gateway...")), nullptr);
+        ui->screenshot(QStringLiteral("host_settings"), QStringLiteral("progress_en"));
+        ASSERT_TRUE(ui->click(QStringLiteral("progressBackButton")));
+        EXPECT_EQ(connectBloc->disconnects, 1);
+        EXPECT_TRUE(ui->waitFor([&] { return ui->find(QStringLiteral("hostSettingsProgress")) == nullptr; }))
+            << "the exchange ends with the link";
+    }
+
     // Every failure to read the gateway ends in the error view: what failed and why, the state's
     // name as a detail line, the back arrow and "Read again", which recovers once the gateway answers.
     TEST_F(HostSettingsPage, ErrorsOfTheGatewayEndInTheErrorViewWithABackArrowAndReadAgain)
@@ -551,3 +590,5 @@ namespace {
 
 } // namespace
 } // namespace korvane
+
+#include "host_settings_page_test.moc"

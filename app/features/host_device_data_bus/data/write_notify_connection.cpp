@@ -22,6 +22,15 @@ FirstNotification::FirstNotification(
             m_value = value;
             Q_EMIT received();
         });
+    QObject::connect(&central, &BleCentral::connectionStateChanged, this,
+        [this](const QString& remoteId, BleConnectionState state) {
+            if (!m_armed || m_value || m_linkLost || remoteId != m_remoteId
+                || state != BleConnectionState::Disconnected) {
+                return;
+            }
+            m_linkLost = true;
+            Q_EMIT received();
+        });
 }
 
 WriteNotifyConnection::WriteNotifyConnection(std::shared_ptr<BleCentral> central, QString remoteId, BleUuid service,
@@ -59,9 +68,13 @@ QCoro::Task<HostResponse> WriteNotifyConnection::exchange(Link link, QByteArray 
     } catch (...) {
         throw WriteCharacteristicFailure({}, std::nullopt, QStringLiteral("unknown error"));
     }
-    if (!answer.value()) {
+    if (!answer.value() && !answer.linkLost()) {
         SignalWait signalWait(&answer, &FirstNotification::received, link.timing.responseTimeout);
         co_await signalWait;
+    }
+    if (!answer.value() && answer.linkLost()) {
+        // the wait ends with the link rather than at its time limit
+        throw WriteCharacteristicFailure({}, std::nullopt, QStringLiteral("the link was lost before the answer came"));
     }
     if (!answer.value()) {
         throw WriteTimeoutFailure(

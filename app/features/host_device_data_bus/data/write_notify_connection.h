@@ -37,8 +37,11 @@ public:
 
     void arm() { m_armed = true; }
     const std::optional<QByteArray>& value() const { return m_value; }
+    // the link to the device went down after arming: no answer can come
+    bool linkLost() const { return m_linkLost; }
 
 Q_SIGNALS:
+    // a value was taken, or the link was lost
     void received();
 
 private:
@@ -46,6 +49,7 @@ private:
     BleUuid m_service;
     BleUuid m_characteristic;
     bool m_armed = false;
+    bool m_linkLost = false;
     std::optional<QByteArray> m_value;
 };
 

@@ -69,6 +69,13 @@ Item {
         id: progressPage
         Page {
             objectName: "hostSettingsProgress"
+            // the wait can be left: leaving disconnects, which ends the running exchange
+            header: AppBar {
+                backObjectName: "progressBackButton"
+                title: hostBlocAdapter.savePending ? L10n.current.text("Saving...", "Сохранение...")
+                                                   : L10n.current.text("Reading the gateway...", "Чтение настроек шлюза...")
+                onBackClicked: content.leave()
+            }
             AppProgressIndicator {
                 anchors.centerIn: parent
             }
