@@ -389,9 +389,13 @@ namespace {
         central->peripheral(kSensor)->faults().silentConnects = 3;
         chooseLanguage(QStringLiteral("ru"));
         openSettings();
-        ASSERT_TRUE(ui->waitFor([&] { return ui->find(QStringLiteral("connectionInProgressPage")) != nullptr; }));
+        ASSERT_TRUE(ui->waitFor(
+            [&] { return ui->find(QStringLiteral("connectionInProgressPage")) != nullptr && stackIdle(); }));
         EXPECT_TRUE(showsText(QStringLiteral("Подключение...")));
-        ASSERT_TRUE(router().pop());
+        EXPECT_EQ(textOf(QStringLiteral("connectionTitle")), kSensor) << "the bar names the device";
+        // the progress page's back arrow leaves the page
+        ASSERT_TRUE(ui->click(ui->find(QStringLiteral("backButton"), ui->find(QStringLiteral("connectionInProgressPage")))));
+        EXPECT_TRUE(ui->waitFor([&] { return backHome(); }));
 
         ASSERT_TRUE(ui->waitFor([] { return !ConnectDebugLines::lines().isEmpty(); }, 10s))
             << "the connect did not end";
@@ -420,13 +424,23 @@ namespace {
         EXPECT_EQ(textOf(QStringLiteral("intervalField")), "10");
     }
 
-    TEST_F(SensorSettingsViews, ConnectedDeviceThatIsNoSensorOfTheListShowsTheErrorPage)
+    // A connected device of no known kind: the page says why there are no settings and its back arrow
+    // leaves, releasing the link.
+    TEST_F(SensorSettingsViews, ConnectedDeviceThatIsNoSensorOfTheListSaysWhyAndGoesBack)
     {
         scanUntilTheSensorIsListed();
         openSettings(kStranger);
-        ASSERT_TRUE(ui->waitFor([&] { return ui->find(QStringLiteral("errorPage")) != nullptr; }, 10s));
+        ASSERT_TRUE(ui->waitFor([&] { return ui->find(QStringLiteral("noSettingsPage")) != nullptr && stackIdle(); }, 10s));
         EXPECT_TRUE(central->isConnected(kStranger)) << "the link came up";
-        ASSERT_TRUE(router().pop());
+        EXPECT_TRUE(showsText(QStringLiteral("No settings for this device")));
+        EXPECT_EQ(textOf(QStringLiteral("reasonText")).toStdString(),
+            ("The device " + kStranger
+                + " is connected, but it is neither a sensor nor a gateway, so there is nothing to set here. "
+                  "Going back releases the link.")
+                .toStdString());
+        ui->screenshot(kSuite, QStringLiteral("no_settings_en"));
+        ASSERT_TRUE(ui->click(ui->find(QStringLiteral("backButton"), ui->find(QStringLiteral("noSettingsPage")))));
+        EXPECT_TRUE(ui->waitFor([&] { return backHome(); }));
         EXPECT_TRUE(ui->waitFor([&] { return !central->isConnected(kStranger); }, 5s)) << "leaving releases the link";
     }
 

@@ -5,8 +5,9 @@ import Korvane.Connect
 import Korvane.SensorSettings
 
 // Opens the link to one device and, in its own place, shows the progress, the settings page of
-// the device's kind or why the connect failed. Leaving the page releases the link (a connect that
-// still runs is only interrupted).
+// the device's kind, why the device has none, or why the connect failed; the progress, no-settings
+// and error views have the back arrow. Leaving the page releases the link (a connect that still
+// runs is only interrupted).
 Page {
     id: page
     objectName: "connectPage"
@@ -37,14 +38,16 @@ Page {
             case ConnectBlocAdapter.Failed:
                 return connectError
             default:
-                return errorPage
+                return noSettings
             }
         }
     }
 
     Component {
         id: inProgress
-        ConnectionInProgressPage {}
+        ConnectionInProgressPage {
+            title: page.deviceKey
+        }
     }
     Component {
         id: connectError
@@ -53,9 +56,10 @@ Page {
         }
     }
     Component {
-        id: errorPage
-        ErrorPage {
-            message: "No settings page for the device " + page.deviceKey
+        id: noSettings
+        NoSettingsPage {
+            deviceKey: page.deviceKey
+            deviceKind: connectBlocAdapter.deviceKind
         }
     }
     Component {
