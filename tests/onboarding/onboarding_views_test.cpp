@@ -7,6 +7,7 @@
 #include "app/di/modules/location_module.h"
 #include "app/di/modules/permissions_module.h"
 #include "app/di/service_locator.h"
+#include "app/features/bluetooth_status/data/bluetooth_local_status_repository.h"
 #include "app/features/bluetooth_status/presentation/bluetooth_status_bloc_adapter.h"
 #include "app/features/location_status/presentation/location_status_bloc_adapter.h"
 #include "app/features/permissions/data/permissions_data_source.h"
@@ -54,6 +55,44 @@ namespace {
         }
         QCoro::Task<PermissionStatus> requestLocationPermissions() override { co_return PermissionStatus::granted; }
         int asked = 0;
+    };
+
+    // An adapter as the test sets it: its state and why it cannot be used, each change reported as
+    // the system would. Stands for what the demo radio does not model (no adapter at all, the
+    // Bluetooth service stopped, a user without permission); the system lets no program switch
+    // such an adapter on.
+    class SetAdapter final : public BluetoothAdapterController {
+    public:
+        BleAdapterState adapterState() const override { return state; }
+        Subscription watchAdapterState(std::function<void(BleAdapterState)> onChange) override
+        {
+            m_listener = std::move(onChange);
+            return Subscription(std::function<void()>([this] { m_listener = nullptr; }));
+        }
+        QCoro::Task<bool> requestPowerOn() override
+        {
+            ++powerOnRequests;
+            co_return false;
+        }
+        QCoro::Task<std::optional<BleUnusable>> unusableCause() override
+        {
+            if (state == BleAdapterState::On)
+                co_return std::nullopt;
+            co_return BleUnusable{cause, {}};
+        }
+        void set(BleAdapterState newState, BleUnusableCause newCause)
+        {
+            state = newState;
+            cause = newCause;
+            if (m_listener)
+                m_listener(state);
+        }
+        BleAdapterState state = BleAdapterState::Missing;
+        BleUnusableCause cause = BleUnusableCause::NoAdapter;
+        int powerOnRequests = 0;
+
+    private:
+        std::function<void(BleAdapterState)> m_listener;
     };
 
     class CompletionCounter : public QObject {
@@ -110,6 +149,19 @@ namespace {
         BluetoothPermissionBlocAdapter* permission()
         {
             return bloc<BluetoothPermissionBlocAdapter>("bluetoothPermissionBloc");
+        }
+
+        // The Bluetooth status over `adapter` instead of the demo radio, with views made anew.
+        void useAdapter(std::shared_ptr<BluetoothAdapterController> adapter)
+        {
+            harness.reset();
+            sl().unregister<BluetoothAdapterController>();
+            sl().registerSingleton<BluetoothAdapterController>(adapter);
+            sl().unregister<BluetoothStatusRepository>();
+            sl().registerSingleton<BluetoothStatusRepository>(std::make_shared<BluetoothLocalStatusRepository>(
+                adapter, std::make_shared<BluetoothAdapterStateToBluetoothStatus>()));
+            harness = std::make_unique<QuickHarness>();
+            harness->singleton<ThemeController>("Theme")->setTimings(ThemeTimings{0ms});
         }
 
         QQuickItem* loadIntro()
@@ -208,8 +260,16 @@ namespace {
         QQuickItem* enable = harness->find(QStringLiteral("statusActionButton"), card);
         ASSERT_NE(enable, nullptr);
         EXPECT_EQ(enable->property("text").toString(), QStringLiteral("Включить Bluetooth")); // Russian by default
+        // why, and what the user can do
+        const QString switchedOff = QStringLiteral("Адаптер Bluetooth выключен. Нажмите Включить Bluetooth, чтобы "
+                                                   "включить его, или включите его в настройках системы.");
+        ASSERT_TRUE(harness->waitFor([&] {
+            QQuickItem* cause = harness->find(QStringLiteral("bluetoothCauseText"), card);
+            return cause && cause->property("text").toString() == switchedOff;
+        }));
         ASSERT_TRUE(clickNext());
         EXPECT_EQ(introIndex(), 4) << "not ready: the user stays";
+        EXPECT_EQ(snackMessage(), switchedOff) << "Next names what keeps Bluetooth off";
 
         // an adapter whose state is not known (missing, or the system cannot tell) is not ready either
         bluetoothStatus()->bloc()->add(BluetoothStatusChanged{BluetoothStatus::unavailable});
@@ -227,6 +287,63 @@ namespace {
         EXPECT_TRUE(harness->waitFor([&] { return !card->property("ok").toBool(); }));
         radio->setAdapterPoweredOn(true);
         ASSERT_TRUE(harness->waitFor([&] { return harness->root()->property("canProceed").toBool(); }));
+        ASSERT_TRUE(clickNext());
+        EXPECT_EQ(introIndex(), 5);
+    }
+
+    // Without an adapter, without the Bluetooth service or without permission, switching Bluetooth on
+    // from the intro cannot work: the step says why and what to do in the system, and offers to check
+    // again instead; "Next" repeats why.
+    TEST_F(OnboardingViews, BluetoothStepNamesWhatKeepsItOffAndOffersOnlyWhatCanWork)
+    {
+        auto adapter = std::make_shared<SetAdapter>();
+        useAdapter(adapter);
+        location->setEnabled(true);
+        localeNotifier->chooseLanguage("en");
+        ASSERT_TRUE(harness->waitFor([&] { return localeNotifier->languageCode() == "en"; }));
+        ASSERT_NE(loadIntro(), nullptr) << harness->errors().toStdString();
+        goToPage(4);
+        QQuickItem* card = harness->find(QStringLiteral("bluetoothStatus"));
+        ASSERT_NE(card, nullptr);
+
+        struct Case {
+            BleAdapterState state;
+            BleUnusableCause cause;
+            QString says;
+        };
+        const Case cases[] = {
+            {BleAdapterState::Missing, BleUnusableCause::NoAdapter,
+                "No Bluetooth adapter was found, so there is nothing to switch on. Plug one in or enable it in the "
+                "system, then press Check again."},
+            {BleAdapterState::Off, BleUnusableCause::ServiceNotRunning,
+                "The system's Bluetooth service is not running, so Bluetooth cannot be switched on from here. Start "
+                "it (or ask an administrator), then press Check again."},
+            {BleAdapterState::Off, BleUnusableCause::NoPermission,
+                "This user may not use Bluetooth, so it cannot be switched on from here. Ask an administrator for "
+                "access, then press Check again."},
+        };
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.says.toStdString());
+            adapter->set(c.state, c.cause);
+            ASSERT_TRUE(harness->waitFor([&] {
+                QQuickItem* cause = harness->find(QStringLiteral("bluetoothCauseText"), card);
+                return cause && cause->property("text").toString() == c.says;
+            }));
+            EXPECT_FALSE(card->property("ok").toBool());
+            QQuickItem* action = harness->find(QStringLiteral("statusActionButton"), card);
+            ASSERT_NE(action, nullptr);
+            EXPECT_EQ(action->property("text").toString(), QStringLiteral("Check again"));
+            ASSERT_TRUE(clickNext());
+            EXPECT_EQ(introIndex(), 4);
+            EXPECT_EQ(snackMessage(), c.says);
+            harness->screenshot("onboarding", QStringLiteral("intro_bluetooth_cause%1").arg(int(c.cause)));
+        }
+
+        // the user fixed it in the system, which told the program nothing: checking again finds it
+        adapter->state = BleAdapterState::On;
+        ASSERT_TRUE(harness->click(harness->find(QStringLiteral("statusActionButton"), card)));
+        ASSERT_TRUE(harness->waitFor([&] { return card->property("ok").toBool(); }));
+        EXPECT_EQ(adapter->powerOnRequests, 0) << "nothing asked the system to switch on what it cannot";
         ASSERT_TRUE(clickNext());
         EXPECT_EQ(introIndex(), 5);
     }

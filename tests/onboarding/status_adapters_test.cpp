@@ -32,22 +32,33 @@ namespace {
         struct Case {
             BluetoothStatusState state;
             bool bluetoothOn, bluetoothOff, busy, unchecked;
+            QString cause;
+            // asking the system to switch the adapter on can help
+            bool canSwitchOn;
         };
         const Case cases[] = {
-            {BluetoothStatusInitial{}, false, false, true, true},
-            {BluetoothStatusLoading{}, false, false, true, false},
-            {BluetoothStatusEnabled{}, true, false, false, false},
-            {BluetoothStatusDisabled{}, false, true, false, false},
+            {BluetoothStatusInitial{}, false, false, true, true, {}, true},
+            {BluetoothStatusLoading{}, false, false, true, false, {}, true},
+            {BluetoothStatusEnabled{}, true, false, false, false, {}, true},
+            {BluetoothStatusDisabled{}, false, true, false, false, {}, true},
+            {BluetoothStatusDisabled{BleUnusableCause::AdapterOff}, false, true, false, false, "adapterOff", true},
+            {BluetoothStatusDisabled{BleUnusableCause::NoAdapter}, false, true, false, false, "noAdapter", false},
+            {BluetoothStatusDisabled{BleUnusableCause::ServiceNotRunning}, false, true, false, false,
+                "serviceNotRunning", false},
+            {BluetoothStatusDisabled{BleUnusableCause::NoPermission}, false, true, false, false, "noPermission",
+                false},
         };
         test::Published<BluetoothStatusBlocAdapter> adapter(
             std::make_shared<BluetoothStatusBloc>(std::make_shared<SilentBluetoothStatus>()));
         for (const Case& c : cases) {
             adapter.publish(c.state);
-            SCOPED_TRACE(adapter.state().toStdString());
+            SCOPED_TRACE(adapter.state().toStdString() + " " + c.cause.toStdString());
             EXPECT_EQ(adapter.bluetoothOn(), c.bluetoothOn);
             EXPECT_EQ(adapter.bluetoothOff(), c.bluetoothOff);
             EXPECT_EQ(adapter.busy(), c.busy);
             EXPECT_EQ(adapter.unchecked(), c.unchecked);
+            EXPECT_EQ(adapter.cause(), c.cause);
+            EXPECT_EQ(adapter.canSwitchOn(), c.canSwitchOn);
         }
     }
 

@@ -1,11 +1,14 @@
 import QtQuick
 import QtQuick.Controls
+import Korvane.BluetoothStatus
 import Korvane.Common
 
 // The first-start intro: six pages (language, welcome, permissions, location, Bluetooth, done)
 // with a page indicator and Back / Next buttons. "Next" on the Bluetooth page moves on only
 // while Bluetooth, the location service and the Bluetooth permissions are all fine; "Get Started"
-// on the last page runs the completion action given by the route.
+// on the last page runs the completion action given by the route. The Bluetooth page says why
+// Bluetooth cannot be used, once the system told, and offers "Enable Bluetooth" only where
+// switching the adapter on can help ("Check again" otherwise).
 Page {
     id: intro
     objectName: "IntroScreen"
@@ -24,6 +27,8 @@ Page {
     // without a state machine each status reads as not asked yet
     readonly property bool bluetoothOn: bluetoothStatusBloc ? bluetoothStatusBloc.bluetoothOn : false
     readonly property bool bluetoothUnchecked: bluetoothStatusBloc ? bluetoothStatusBloc.unchecked : true
+    readonly property string bluetoothCause: bluetoothStatusBloc ? bluetoothStatusBloc.cause : ""
+    readonly property bool bluetoothCanSwitchOn: bluetoothStatusBloc ? bluetoothStatusBloc.canSwitchOn : true
     readonly property bool locationOn: locationStatusBloc ? locationStatusBloc.locationOn : false
     readonly property bool permissionGranted: bluetoothPermissionBloc ? bluetoothPermissionBloc.granted : false
     readonly property bool permissionPermanentlyDenied: bluetoothPermissionBloc ? bluetoothPermissionBloc.permanentlyDenied : false
@@ -32,8 +37,11 @@ Page {
 
     function goToNextPage() {
         if (currentIndex === 4 && !canProceed) {
-            SnackBarMessenger.show(L10n.current.text("Please enable all required services to proceed",
-                                                     "Включите все необходимые службы для продолжения"))
+            // Bluetooth with a known cause says what keeps it; otherwise all services are asked for
+            SnackBarMessenger.show(!bluetoothOn && bluetoothCauseText.text !== ""
+                                   ? bluetoothCauseText.text
+                                   : L10n.current.text("Please enable all required services to proceed",
+                                                       "Включите все необходимые службы для продолжения"))
             return
         }
         const left = currentIndex
@@ -199,13 +207,29 @@ Page {
                                         "KORVANE нужен Bluetooth для подключения к вашим устройствам.")
 
                 StatusCardWithAction {
+                    id: bluetoothCard
                     objectName: "bluetoothStatus"
                     anchors.horizontalCenter: parent.horizontalCenter
                     ok: intro.bluetoothUnchecked || intro.bluetoothOn
                     title: "Bluetooth"
-                    actionLabel: L10n.current.text("Enable Bluetooth", "Включить Bluetooth")
+                    // without an adapter, the Bluetooth service or the permission, switching on
+                    // cannot work: the user acts in the system and checks again
+                    actionLabel: intro.bluetoothCanSwitchOn ? L10n.current.text("Enable Bluetooth", "Включить Bluetooth")
+                                                            : L10n.current.text("Check again", "Проверить снова")
                     action: function () {
-                        if (intro.bluetoothStatusBloc) intro.bluetoothStatusBloc.enableBluetooth()
+                        if (!intro.bluetoothStatusBloc)
+                            return
+                        if (intro.bluetoothCanSwitchOn)
+                            intro.bluetoothStatusBloc.enableBluetooth()
+                        else
+                            intro.bluetoothStatusBloc.checkBluetoothStatus()
+                    }
+
+                    BluetoothCauseText {
+                        id: bluetoothCauseText
+                        width: Math.min(implicitWidth, 520)
+                        cause: intro.bluetoothCause
+                        actionLabel: bluetoothCard.actionLabel
                     }
                 }
             }
@@ -266,12 +290,11 @@ Page {
             height: parent.height
             visible: intro.currentIndex === 0
         }
-        Button {
+        OutlinedButton {
             id: backButton
             objectName: "introBackButton"
             anchors.left: parent.left
             visible: intro.currentIndex > 0
-            flat: true
             text: L10n.current.text("Back", "Назад")
             onClicked: intro.goToPreviousPage()
         }

@@ -3,7 +3,8 @@ import QtQuick.Controls
 import Korvane.Common
 
 // A status line of the intro: a check circle (ok) or an error icon and the title; when not ok,
-// an outlined button below that runs the action (shown disabled when `actionDisabled`).
+// the card's own items (why, and what the user can do) and an outlined button below that runs the
+// action (shown disabled when `actionDisabled`).
 Column {
     id: card
 
@@ -12,6 +13,8 @@ Column {
     property var action: function () {}
     property string title
     property string actionLabel
+    // shown between the title and the button while not ok
+    default property alias details: detailItems.data
 
     spacing: Theme.spacing.md
 
@@ -34,12 +37,18 @@ Column {
             text: card.title
         }
     }
-    Button {
+    Column {
+        id: detailItems
+        anchors.horizontalCenter: parent.horizontalCenter
+        // (no gap for nothing to show)
+        visible: !card.ok && implicitHeight > 0
+        spacing: Theme.spacing.sm
+    }
+    OutlinedButton {
         objectName: "statusActionButton"
         anchors.horizontalCenter: parent.horizontalCenter
         visible: !card.ok
         enabled: !card.actionDisabled
-        flat: true
         text: card.actionLabel
         onClicked: card.action.call(card)
     }

@@ -2,12 +2,17 @@ import QtQuick
 import QtQuick.Templates as T
 import Korvane.Common
 
-// Three kinds: raised (the default), filled (`highlighted: true`) and outlined (`flat: true`).
-// `icon.name` is a glyph name of the icon font ("settings", "arrow_back").
+// Four kinds: raised (the default), filled (`highlighted: true`), text (`flat: true`: no fill, no
+// outline) and outlined (`outlined: true`, set by `OutlinedButton` of Korvane.Common: no fill, a
+// thin outline). `icon.name` is a glyph name of the icon font ("settings", "arrow_back"); the icon
+// takes the colour of the text in every kind.
 T.Button {
     id: control
 
-    readonly property bool filled: control.highlighted && !control.flat
+    property bool outlined: false
+    // no fill of its own: the page shows through
+    readonly property bool unfilled: control.flat || control.outlined
+    readonly property bool filled: control.highlighted && !control.unfilled
     readonly property color contentColor: !control.enabled ? Theme.colors.onDisabled
                                          : control.filled ? Theme.colors.onPrimary
                                          : Theme.colors.primary
@@ -18,13 +23,13 @@ T.Button {
                              implicitContentHeight + topPadding + bottomPadding)
 
     padding: 12
-    topPadding: control.flat ? 0 : 12
-    bottomPadding: control.flat ? 0 : 12
+    topPadding: control.unfilled ? 0 : 12
+    bottomPadding: control.unfilled ? 0 : 12
     spacing: 8
     font: Theme.textTheme.labelLarge.font
     icon.width: Theme.icons.md
     icon.height: Theme.icons.md
-    icon.color: control.flat ? Theme.colors.surface : control.contentColor
+    icon.color: control.contentColor
 
     // icon and text centred in the button (a button wider than its content keeps them together)
     // items with ids inside: made at once, not deferred (qmllint warns of it)
@@ -37,6 +42,7 @@ T.Button {
             spacing: control.icon.name !== "" && control.text !== "" ? control.spacing : 0
             Text {
                 id: glyph
+                objectName: "buttonIcon"
                 anchors.verticalCenter: parent.verticalCenter
                 visible: control.icon.name !== ""
                 text: control.icon.name
@@ -60,10 +66,10 @@ T.Button {
 
     background: Item {
         implicitWidth: 64
-        implicitHeight: control.flat ? 36 : 40
+        implicitHeight: control.unfilled ? 36 : 40
         // raised buttons sit one unit above the page
         Rectangle {
-            visible: !control.flat && !control.filled && control.enabled
+            visible: !control.unfilled && !control.filled && control.enabled
             anchors.fill: parent
             anchors.topMargin: 1
             anchors.bottomMargin: -1
@@ -71,11 +77,14 @@ T.Button {
             color: Theme.colors.shadow
         }
         Rectangle {
+            objectName: "buttonFrame"
             anchors.fill: parent
             radius: Theme.borders.smallRadius
-            color: !control.enabled ? (control.flat ? Theme.fixedColors.transparent : Theme.colors.disabled)
-                 : control.flat ? Theme.fixedColors.transparent
+            color: control.unfilled ? Theme.fixedColors.transparent
+                 : !control.enabled ? Theme.colors.disabled
                  : control.filled ? Theme.colors.primary : Theme.colors.surface
+            border.width: control.outlined ? Theme.borders.width : 0
+            border.color: control.enabled ? Theme.colors.outline : Theme.colors.disabled
         }
         // pressed and hovered states
         Rectangle {

@@ -44,11 +44,10 @@ Item {
             anchors.horizontalCenter: parent.horizontalCenter
             visible: panel.busy
         }
-        Button {
+        OutlinedButton {
             objectName: "bluetoothRetryButton"
             anchors.horizontalCenter: parent.horizontalCenter
             visible: panel.bluetoothOff
-            flat: true
             text: "Retry"
             onClicked: panel.action.call(panel)
         }

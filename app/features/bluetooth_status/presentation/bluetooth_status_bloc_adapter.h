@@ -20,6 +20,10 @@ class BluetoothStatusBlocAdapter : public BlocAdapter<BluetoothStatusBloc> {
     // why it is off or missing, once the system told: "noAdapter", "adapterOff",
     // "serviceNotRunning", "noPermission"; empty when not known or not disabled
     Q_PROPERTY(QString cause READ cause NOTIFY stateChanged)
+    // asking the system to switch the adapter on can help: it is switched off, or why it cannot be
+    // used is not known (false without an adapter, without the Bluetooth service or without
+    // permission: the user has to act in the system, then check again)
+    Q_PROPERTY(bool canSwitchOn READ canSwitchOn NOTIFY stateChanged)
 public:
     using BlocAdapter::BlocAdapter;
 
@@ -43,6 +47,11 @@ public:
             return QStringLiteral("noPermission");
         }
         return {};
+    }
+    bool canSwitchOn() const
+    {
+        const auto* disabled = std::get_if<BluetoothStatusDisabled>(&current());
+        return disabled == nullptr || !disabled->cause || *disabled->cause == BleUnusableCause::AdapterOff;
     }
 
     Q_INVOKABLE void checkBluetoothStatus() { bloc()->add(CheckBluetoothStatus{}); }

@@ -25,10 +25,9 @@ Item {
             textStyle: Theme.textTheme.titleMedium
             text: L10n.current.text("Location service is disabled", "Определения местоположение отключено")
         }
-        Button {
+        OutlinedButton {
             objectName: "openLocationSettingsButton"
             anchors.horizontalCenter: parent.horizontalCenter
-            flat: true
             text: L10n.current.text("Open settings", "Настройки")
             onClicked: panel.action.call(panel)
         }
