@@ -223,7 +223,8 @@ TEST(SimulatedScenario, BuiltInDemoScenarioLoads)
                 if (payload.kind == SimulatedPayload::Kind::Korvane)
                     hardware.insert(int(payload.readings.value(QStringLiteral("hw")).start));
     }
-    EXPECT_EQ(names.count(QStringLiteral("KORVANE HOST")), 2); // the host and the phantom host
+    // the host, the host whose field bus stalls and the phantom host
+    EXPECT_EQ(names.count(QStringLiteral("KORVANE HOST")), 3);
     for (int hw : {1, 2, 3, 4, 5, 16, 32, 250})
         EXPECT_TRUE(hardware.contains(hw)) << hw;
 }

@@ -331,13 +331,19 @@ namespace {
         scanUntilTheSensorIsListed();
         openSettings();
         ASSERT_TRUE(waitForSettings());
+        const QString held = textOf(QStringLiteral("intervalField"));
         central->peripheral(kSensor)->faults().writeErrors = 1;
         ASSERT_TRUE(setText(QStringLiteral("intervalField"), QStringLiteral("30")));
         ASSERT_TRUE(ui->click(QStringLiteral("applyIntervalButton")));
         ASSERT_TRUE(ui->waitFor([&] { return ui->find(QStringLiteral("sensorSettingsError")) != nullptr; }, 10s));
         ui->settle();
         EXPECT_FALSE(snackBarText().startsWith(QStringLiteral("Update interval set"))) << snackBarText().toStdString();
+        EXPECT_EQ(textOf(QStringLiteral("failureTitle")), QStringLiteral("The sensor did not take the new interval"));
         ui->screenshot(kSuite, QStringLiteral("interval_write_refused"));
+        // reading again shows the interval the sensor kept
+        ASSERT_TRUE(ui->click(QStringLiteral("retryButton")));
+        ASSERT_TRUE(waitForSettings());
+        EXPECT_EQ(textOf(QStringLiteral("intervalField")), held);
     }
 
     TEST_F(SensorSettingsViews, ScriptedConnectFailureShowsTheReasonLines)

@@ -15,12 +15,15 @@ namespace {
             bool loaded, failed;
             int interval;
             QString message;
+            bool writeFailed = false;
         };
         const Case cases[] = {
             {IntervalDataBusInitialState{}, false, false, 0, {}},
             {IntervalDataBusFetching{}, false, false, 0, {}},
             {IntervalDataBusLoaded{30}, true, false, 30, {}},
             {IntervalDataBusError{QStringLiteral("read timed out")}, false, true, 0, QStringLiteral("read timed out")},
+            {IntervalDataBusError{QStringLiteral("write not permitted"), true}, false, true, 0,
+                QStringLiteral("write not permitted"), true},
         };
         test::Published<IntervalDataBusBlocAdapter> adapter;
         for (const Case& c : cases) {
@@ -30,6 +33,7 @@ namespace {
             EXPECT_EQ(adapter.failed(), c.failed);
             EXPECT_EQ(adapter.interval(), c.interval);
             EXPECT_EQ(adapter.message(), c.message);
+            EXPECT_EQ(adapter.writeFailed(), c.writeFailed);
         }
     }
 

@@ -55,7 +55,8 @@ namespace {
                     list->append((loaded->written ? QStringLiteral("Written(%1)") : QStringLiteral("Loaded(%1)"))
                                      .arg(loaded->interval));
                 } else if (const auto* error = std::get_if<IntervalDataBusError>(&state)) {
-                    list->append(QStringLiteral("Error(%1)").arg(error->message));
+                    list->append((error->write ? QStringLiteral("WriteError(%1)") : QStringLiteral("Error(%1)"))
+                                     .arg(error->message));
                 } else {
                     list->append(stateName(state));
                 }
@@ -86,6 +87,19 @@ namespace {
         EXPECT_EQ(*states,
             (QStringList{"IntervalDataBusFetching", "Loaded(42)", "IntervalDataBusFetching", "Written(255)",
                 "IntervalDataBusFetching", "Written(7)"}));
+    }
+
+    // A write the sensor refuses ends in the error of a write: the page then says the new interval
+    // was not taken, and reading again shows the one the sensor holds.
+    TEST_F(IntervalBlocTest, ARefusedWriteEndsInAWriteErrorAndTheSensorKeepsItsInterval)
+    {
+        handle(ReadIntervalEvent{});
+        central->peripheral(kSensor)->faults().writeErrors = 1;
+        handle(WriteIntervalEvent{30});
+        ASSERT_EQ(states->size(), 4);
+        EXPECT_TRUE(states->at(3).startsWith(QStringLiteral("WriteError("))) << states->at(3).toStdString();
+        handle(ReadIntervalEvent{});
+        EXPECT_EQ(states->last(), QStringLiteral("Loaded(42)"));
     }
 
     TEST_F(IntervalBlocTest, FailuresAreReportedAndShown)

@@ -87,6 +87,7 @@ Page {
                 SensorSettingsErrorView {
                     anchors.fill: parent
                     anchors.bottomMargin: Theme.spacing.lg
+                    writeFailed: intervalBloc.writeFailed
                     message: intervalBloc.message
                     onActionClicked: intervalBloc.read()
                 }

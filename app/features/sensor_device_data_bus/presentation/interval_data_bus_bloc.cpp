@@ -49,9 +49,9 @@ QCoro::Task<> IntervalDataBusBloc::run(QCoro::Task<IntervalDataBusResponse> oper
         emit(IntervalDataBusLoaded{response.interval, written});
     } catch (const Failure& failure) {
         FailureHandler::instance().handleFailure(failure);
-        emit(IntervalDataBusError{failure.message()});
+        emit(IntervalDataBusError{failure.message(), written});
     } catch (const std::exception& error) {
-        emit(IntervalDataBusError{QString::fromUtf8(error.what())});
+        emit(IntervalDataBusError{QString::fromUtf8(error.what()), written});
     }
 }
 

@@ -27,9 +27,10 @@ struct IntervalDataBusLoaded {
     bool written = false;
     bool operator==(const IntervalDataBusLoaded&) const = default;
 };
-// the last read or write failed
+// the last read or write failed; `write` when a write failed (the device did not confirm it)
 struct IntervalDataBusError {
     QString message;
+    bool write = false;
     bool operator==(const IntervalDataBusError&) const = default;
 };
 using IntervalDataBusState

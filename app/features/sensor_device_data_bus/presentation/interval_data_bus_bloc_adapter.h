@@ -28,6 +28,8 @@ class IntervalDataBusBlocAdapter : public PageBlocAdapter<IntervalDataBusBloc> {
     Q_PROPERTY(int interval READ interval NOTIFY stateChanged)
     // the failure text of IntervalDataBusError
     Q_PROPERTY(QString message READ message NOTIFY stateChanged)
+    // with `failed`: it was a write that failed (the device confirmed nothing)
+    Q_PROPERTY(bool writeFailed READ writeFailed NOTIFY stateChanged)
 public:
     explicit IntervalDataBusBlocAdapter(QObject* parent = nullptr);
 
@@ -37,6 +39,11 @@ public:
     bool failed() const { return std::holds_alternative<IntervalDataBusError>(current()); }
     int interval() const;
     QString message() const;
+    bool writeFailed() const
+    {
+        const auto* error = std::get_if<IntervalDataBusError>(&current());
+        return error && error->write;
+    }
 
     // ReadIntervalEvent
     Q_INVOKABLE void read();

@@ -11,8 +11,9 @@ namespace {
 
     class SensorIntervalProfile final : public SimulatedProfile {
     public:
-        explicit SensorIntervalProfile(int intervalSeconds)
+        SensorIntervalProfile(int intervalSeconds, bool locked)
             : m_intervalSeconds(intervalSeconds)
+            , m_locked(locked)
         {
         }
 
@@ -26,6 +27,10 @@ namespace {
             characteristic.properties.canWrite = true;
             characteristic.onRead = [this] { return QByteArray(1, char(std::uint8_t(m_intervalSeconds))); };
             characteristic.onWrite = [this, &device](const QByteArray& value, bool) {
+                if (m_locked) {
+                    // settings locked by the owner: readable, not writable
+                    throw SimulatedGattError(att::kWriteNotPermitted, QStringLiteral("the sensor's settings are locked"));
+                }
                 if (value.size() != 1) {
                     throw SimulatedGattError(att::kInvalidAttributeLength, QStringLiteral("the interval is one byte"));
                 }
@@ -38,6 +43,7 @@ namespace {
 
     private:
         int m_intervalSeconds;
+        bool m_locked;
     };
 
 } // namespace
@@ -46,7 +52,7 @@ void registerSensorIntervalProfile(SimulatedProfileRegistry& registry)
 {
     registry.add(QStringLiteral("sensor-interval"), [](const QJsonObject& options) {
         const int seconds = std::clamp(options.value(QStringLiteral("intervalS")).toInt(10), 0, 255);
-        return std::make_unique<SensorIntervalProfile>(seconds);
+        return std::make_unique<SensorIntervalProfile>(seconds, options.value(QStringLiteral("locked")).toBool());
     });
 }
 
