@@ -128,6 +128,14 @@ TEST_F(ShellViews, MissingIdShowsTheErrorPageAndUnknownLocationsTheWayHome)
     ASSERT_TRUE(waitForPage(QStringLiteral("errorPage")));
     ASSERT_NE(harness->find(QStringLiteral("errorIcon"), topPage()), nullptr);
     EXPECT_EQ(harness->find(QStringLiteral("errorIcon"), topPage())->property("font").value<QFont>().pixelSize(), 100);
+    // no dead end: it says what went wrong, and both the back arrow and the home button lead on
+    EXPECT_NE(harness->find(QStringLiteral("errorMessage"), topPage()), nullptr);
+    ASSERT_TRUE(harness->click(harness->find(QStringLiteral("backButton"), topPage())));
+    ASSERT_TRUE(waitForPage(QStringLiteral("homePage")));
+    router()->go(QStringLiteral("/deviceSetting"));
+    ASSERT_TRUE(waitForPage(QStringLiteral("errorPage")));
+    ASSERT_TRUE(harness->click(harness->find(QStringLiteral("errorGoHomeButton"), topPage())));
+    ASSERT_TRUE(waitForPage(QStringLiteral("homePage")));
 
     router()->go(QStringLiteral("/no/such/page"));
     ASSERT_TRUE(waitForPage(QStringLiteral("notFoundPage")));
