@@ -5,7 +5,9 @@
 
 #include "app/features/dfu/data/dfu_repository.h"
 #include "app/features/dfu/domain/argument_error.h"
+#include "app/features/dfu/domain/dfu_refused.h"
 #include "app/features/dfu/domain/firmware_file_rule.h"
+#include "app/features/dfu/domain/gbl_image.h"
 #include "app/ota_updater/general_exception.h"
 #include "platform/ble/simulated/profiles/firmware_profiles.h"
 #include "base/async/clock.h"
@@ -33,7 +35,9 @@ namespace {
         case DFUState::idle:
             return QStringLiteral("idle");
         case DFUState::uploading:
-            return QStringLiteral("progress %1%").arg(report.percent);
+            return QStringLiteral("progress %1%").arg(report.percent)
+                + (report.parts > 1 ? QStringLiteral(" (part %1 of %2)").arg(report.part).arg(report.parts)
+                                    : QString());
         case DFUState::completed:
             return QStringLiteral("completed %1%").arg(report.percent);
         case DFUState::failed:
@@ -105,6 +109,19 @@ namespace {
         if (!info.isFile() || !info.isReadable()) {
             throw UsageMistake(QStringLiteral("Cannot read the firmware file \"%1\".").arg(file));
         }
+        if (firmwareFileKind(file) == FirmwareFileKind::image) {
+            // checked as the device's loader checks it, before any radio work
+            std::optional<GblFault> fault;
+            try {
+                fault = findGblFaultInFile(file);
+            } catch (const std::exception&) {
+                throw UsageMistake(QStringLiteral("Cannot read the firmware file \"%1\".").arg(file));
+            }
+            if (fault) {
+                throw FileRejected(QStringLiteral("The file is not a valid .gbl image: %1. No firmware was sent.")
+                                       .arg(describeGblFault(*fault)));
+            }
+        }
         // a bar on a terminal, else one line per step
         std::optional<ProgressBar> bar;
         if (isTerminal(stdout)) {
@@ -112,6 +129,8 @@ namespace {
         }
         std::shared_ptr<DeviceSession> session;
         int exitCode = 1;
+        // a file the device does not take: told once the session is closed
+        std::optional<QString> refusal;
         try {
             session = co_await DeviceSession::open(radio, mac);
             auto central = session->central();
@@ -152,8 +171,8 @@ namespace {
             exitCode = completed ? 0 : 1;
         } catch (const RadioUnusable&) {
             throw; // one line and its own exit code (main)
-        } catch (const FileRejected&) {
-            throw;
+        } catch (const DfuRefused& refused) {
+            refusal = refused.text() + QStringLiteral(" No firmware was sent.");
         } catch (const Failure& failure) {
             err() << failure.message() << "\n";
         } catch (const ArgumentError& error) {
@@ -164,6 +183,9 @@ namespace {
         if (session) {
             co_await session->close();
         }
+        if (refusal) {
+            throw FileRejected(*refusal);
+        }
         co_return exitCode;
     }
 
@@ -173,8 +195,10 @@ CliCommand updateCommand()
 {
     return {QStringLiteral("update"), kUsage,
         QStringLiteral("Updates a device's firmware: a Nordic DFU package (.zip) or a Silicon Labs OTA image "
-                       "(.gbl), chosen from the device's services; shows a progress bar on a terminal, else prints "
-                       "one line per progress step, and exits 0 only when the update completed."),
+                       "(.gbl), chosen from the device's services; an image is checked as the device's loader "
+                       "checks it, and a file the device does not take is refused, before anything is sent (exit "
+                       "2). Shows a progress bar on a terminal, else prints one line per progress step (with the "
+                       "part of a package of several), and exits 0 only when the update completed."),
         runUpdate};
 }
 

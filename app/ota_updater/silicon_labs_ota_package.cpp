@@ -14,6 +14,13 @@ namespace korvane {
 namespace {
     constexpr int kMinimumChunkSize = 20;
     constexpr int kAttWriteHeader = 3;
+
+    void throwIfStopped(const std::shared_ptr<const bool>& stopped)
+    {
+        if (*stopped) {
+            throw OtaUploadStopped();
+        }
+    }
 } // namespace
 
 SiliconLabsOtaPackage::SiliconLabsOtaPackage(
@@ -37,13 +44,14 @@ QCoro::Task<> SiliconLabsOtaPackage::updateFirmware(
     BlePeripheral peripheral, std::shared_ptr<const FirmwareSource> source)
 {
     // everything the upload needs is handed over by value: it does not rely on this object
-    return upload(m_central, m_percentages, m_timings, std::move(peripheral), std::move(source));
+    return upload(m_central, m_percentages, m_timings, m_stopped, std::move(peripheral), std::move(source));
 }
 
 QCoro::Task<> SiliconLabsOtaPackage::upload(std::shared_ptr<BleCentral> central,
-    std::shared_ptr<PercentageChannel> percentages, OtaTimings timings, BlePeripheral peripheral,
-    std::shared_ptr<const FirmwareSource> source)
+    std::shared_ptr<PercentageChannel> percentages, OtaTimings timings, std::shared_ptr<const bool> stopped,
+    BlePeripheral peripheral, std::shared_ptr<const FirmwareSource> source)
 {
+    throwIfStopped(stopped);
     const QString remoteId = peripheral.remoteId;
     OtaCharacteristics found = findCharacteristics(central->services(remoteId));
 
@@ -51,7 +59,9 @@ QCoro::Task<> SiliconLabsOtaPackage::upload(std::shared_ptr<BleCentral> central,
         // the device runs its application: reboot it into OTA mode first
         bool rebooted = true;
         try {
-            co_await rebootToDfuMode(central, remoteId, *found.control, timings.rebootDelay);
+            co_await rebootToDfuMode(central, remoteId, *found.control, timings.rebootDelay, stopped);
+        } catch (const OtaUploadStopped&) {
+            throw;
         } catch (const std::exception& error) {
             qCDebug(lcOtaUpdater).noquote() << QString::fromUtf8(error.what());
             rebooted = false;
@@ -75,10 +85,12 @@ QCoro::Task<> SiliconLabsOtaPackage::upload(std::shared_ptr<BleCentral> central,
     const int mtu = co_await repository.resolveAttMtu(peripheral);
     const QList<QByteArray> chunks = source->getFirmwareChunks(chunkSizeForMtu(mtu));
 
+    throwIfStopped(stopped);
     co_await central->write(remoteId, SiliconLabsConsts::dfuService(), control.uuid,
         QByteArray(1, SiliconLabsConsts::kStartOrRebootCommand), true);
     const qsizetype count = chunks.size();
     for (qsizetype k = 0; k < count; ++k) {
+        throwIfStopped(stopped);
         const QByteArray& chunk = chunks.at(k);
         qCDebug(lcOtaUpdater).noquote() << QStringLiteral("Writing package number %1 of %2. Packet length %3 bytes")
                                                .arg(k)
@@ -89,6 +101,7 @@ QCoro::Task<> SiliconLabsOtaPackage::upload(std::shared_ptr<BleCentral> central,
         qCDebug(lcOtaUpdater).noquote() << QStringLiteral("Progress: %1%").arg(percent);
         percentages->publish(percent);
     }
+    throwIfStopped(stopped);
     co_await central->write(
         remoteId, SiliconLabsConsts::dfuService(), control.uuid, QByteArray(1, SiliconLabsConsts::kEndCommand), true);
 
@@ -96,13 +109,15 @@ QCoro::Task<> SiliconLabsOtaPackage::upload(std::shared_ptr<BleCentral> central,
     disconnectInBackground(central, remoteId);
 }
 
-QCoro::Task<> SiliconLabsOtaPackage::rebootToDfuMode(
-    std::shared_ptr<BleCentral> central, QString remoteId, BleCharacteristic control, std::chrono::milliseconds delay)
+QCoro::Task<> SiliconLabsOtaPackage::rebootToDfuMode(std::shared_ptr<BleCentral> central, QString remoteId,
+    BleCharacteristic control, std::chrono::milliseconds delay, std::shared_ptr<const bool> stopped)
 {
     co_await central->write(remoteId, SiliconLabsConsts::dfuService(), control.uuid,
         QByteArray(1, SiliconLabsConsts::kStartOrRebootCommand), true);
     co_await central->disconnect(remoteId, true);
     co_await sleepFor(delay);
+    // stopped meanwhile: the device waits in OTA mode for whoever connects next
+    throwIfStopped(stopped);
     co_await central->connect(remoteId);
 }
 

@@ -35,8 +35,9 @@ public:
 class FilePicker {
 public:
     virtual ~FilePicker() = default;
-    // The chosen file, or none when the user cancels. Throws FilePickerError.
-    virtual QCoro::Task<std::optional<PickedFile>> pickFile() = 0;
+    // The chosen file, or none when the user cancels. The dialog opens in `startFolder` when it is
+    // given and exists, else where the platform's dialog opens by itself. Throws FilePickerError.
+    virtual QCoro::Task<std::optional<PickedFile>> pickFile(QString startFolder) = 0;
     // The path the user chose to save to (the file may exist: the dialog has asked about
     // replacing it), or none when the user cancels. `suggestedName` is offered in the documents
     // folder; `nameFilters` name the kinds of file ("CSV (*.csv)"). Throws FilePickerError.

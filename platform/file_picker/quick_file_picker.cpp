@@ -135,9 +135,12 @@ PickedFile QuickFilePicker::describe(const QString& localPath)
     return PickedFile{info.absoluteFilePath(), info.fileName(), info.size()};
 }
 
-QCoro::Task<std::optional<PickedFile>> QuickFilePicker::pickFile()
+QCoro::Task<std::optional<PickedFile>> QuickFilePicker::pickFile(QString startFolder)
 {
-    const QVariantMap properties;
+    QVariantMap properties;
+    if (!startFolder.isEmpty() && QFileInfo(startFolder).isDir()) {
+        properties.insert(QStringLiteral("currentFolder"), QUrl::fromLocalFile(startFolder));
+    }
     const std::optional<QUrl> chosen = co_await askDialog(properties);
     if (!chosen) {
         co_return std::nullopt;

@@ -9,7 +9,7 @@ namespace korvane {
 // open, or a new file to save.
 class QuickFilePicker final : public FilePicker {
 public:
-    QCoro::Task<std::optional<PickedFile>> pickFile() override;
+    QCoro::Task<std::optional<PickedFile>> pickFile(QString startFolder) override;
     QCoro::Task<std::optional<QString>> pickSaveFile(QString suggestedName, QStringList nameFilters) override;
 
     // What a chosen local file gives: path, name and size; FilePickerError when it cannot be read.

@@ -17,12 +17,29 @@ public:
     void pushSavePath(const QString& path) { pushFile(PickedFile{path, {}, 0}); }
 
     int pickCount() const { return m_picks; }
+    // the folder the last pick to open was to start in
+    QString lastStartFolder() const { return m_startFolder; }
     // what the last save dialog offered
     QString lastSuggestedName() const { return m_suggestedName; }
     QStringList lastNameFilters() const { return m_nameFilters; }
     int pending() const { return int(m_outcomes.size()); }
 
-    QCoro::Task<std::optional<PickedFile>> pickFile() override
+    QCoro::Task<std::optional<PickedFile>> pickFile(QString startFolder) override
+    {
+        m_startFolder = startFolder;
+        return next();
+    }
+
+    QCoro::Task<std::optional<QString>> pickSaveFile(QString suggestedName, QStringList nameFilters) override
+    {
+        m_suggestedName = suggestedName;
+        m_nameFilters = nameFilters;
+        const std::optional<PickedFile> file = co_await next();
+        co_return file ? std::optional<QString>(file->path) : std::nullopt;
+    }
+
+private:
+    QCoro::Task<std::optional<PickedFile>> next()
     {
         ++m_picks;
         if (m_outcomes.isEmpty()) {
@@ -40,15 +57,6 @@ public:
         co_return std::nullopt;
     }
 
-    QCoro::Task<std::optional<QString>> pickSaveFile(QString suggestedName, QStringList nameFilters) override
-    {
-        m_suggestedName = suggestedName;
-        m_nameFilters = nameFilters;
-        const std::optional<PickedFile> file = co_await pickFile();
-        co_return file ? std::optional<QString>(file->path) : std::nullopt;
-    }
-
-private:
     struct Outcome {
         enum Kind { File, Cancel, Failure } kind;
         PickedFile file;
@@ -56,6 +64,7 @@ private:
     };
     QList<Outcome> m_outcomes;
     int m_picks = 0;
+    QString m_startFolder;
     QString m_suggestedName;
     QStringList m_nameFilters;
 };

@@ -134,6 +134,8 @@ struct NordicDfuClient::Session {
     std::unique_ptr<DfuInbox> inbox;
     bool abortRequested = false;
     bool finished = false;
+    // the device runs its bootloader for this update (entered through the buttonless entry, or found there)
+    bool inBootloader = false;
 
     // the link the transfer runs on
     QString target;
@@ -633,9 +635,11 @@ namespace {
         const QList<BleService> services = co_await discover(session, session->address);
         if (hasBootloaderService(services)) {
             session->target = session->address;
+            session->inBootloader = true;
         } else if (const auto buttonless
             = findButtonless(services, session->options.enableUnsafeExperimentalButtonlessServiceInSecureDfu)) {
             session->target = co_await enterBootloader(session, *buttonless);
+            session->inBootloader = true;
             co_await sleepFor(session->timings.bootloaderStartDelay);
         } else {
             throw DfuError(NordicDfuErrorType::connection, 0,
@@ -658,6 +662,34 @@ namespace {
         }
         // the device activates the new firmware and restarts
         co_await disconnectQuietly(session, session->target);
+    }
+
+    // A stopped update leaves the bootloader with the Abort request: the bootloader drops what it
+    // received and restarts, into the application when that is still valid, so that the device can
+    // be updated afresh (a bootloader left waiting keeps the application's address quiet). Failing
+    // that, the device is left as it is.
+    QCoro::Task<> leaveBootloader(SessionPtr session)
+    {
+        // the stop has been honoured: nothing more is sent but the request itself
+        session->abortRequested = false;
+        const QString id = session->target;
+        try {
+            if (!session->central->isConnected(id)) {
+                co_await connectWithAttempts(session, id);
+                co_await discover(session, id);
+                // the control point takes requests only with its notifications on
+                co_await session->central->setNotifications(id, serviceUuid(), controlPointUuid(), true);
+            }
+            // named: g++ 12 destroys a temporary argument of an awaited coroutine call twice
+            const QByteArray request = abortRequest();
+            co_await session->central->write(
+                id, serviceUuid(), controlPointUuid(), request, true, session->timings.responseTimeout);
+            qCDebug(lcNordicDfu).noquote() << QStringLiteral("Asked the bootloader at %1 to drop the update").arg(id);
+        } catch (const std::exception& error) {
+            qCDebug(lcNordicDfu).noquote()
+                << QStringLiteral("The bootloader at %1 could not be told to drop the update: %2")
+                       .arg(id, QString::fromUtf8(error.what()));
+        }
     }
 
     QCoro::Task<> runAndReport(SessionPtr session)
@@ -698,6 +730,9 @@ namespace {
             message = QString::fromUtf8(error.what());
         } catch (...) {
             message = QStringLiteral("Unknown error");
+        }
+        if (outcome == Outcome::aborted && session->inBootloader) {
+            co_await leaveBootloader(session);
         }
         if (outcome != Outcome::completed && !session->target.isEmpty()) {
             co_await disconnectQuietly(session, session->target);

@@ -92,7 +92,9 @@ public:
     // Starts an update of the device at `address` with the package at `filePath` and returns at
     // once; the outcome arrives through the callbacks, also when the start itself fails.
     void start(const QString& address, const QString& filePath, NordicDfuOptions options, NordicDfuCallbacks callbacks);
-    // Asks the running update to stop; it ends with onDfuAborted.
+    // Asks the running update to stop before its next packet or connect; it ends with
+    // onDfuAborted. A device already in its bootloader is asked to drop the update (Abort), which
+    // restarts it into its application when that is still valid.
     void abort();
     bool isRunning() const;
 

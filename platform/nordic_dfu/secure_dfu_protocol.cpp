@@ -196,6 +196,8 @@ QByteArray calculateChecksumRequest() { return QByteArray(1, char(Opcode::Calcul
 
 QByteArray executeRequest() { return QByteArray(1, char(Opcode::Execute)); }
 
+QByteArray abortRequest() { return QByteArray(1, char(Opcode::Abort)); }
+
 std::optional<Response> parseResponse(const QByteArray& value)
 {
     if (value.size() < 3 || std::uint8_t(value.at(0)) != std::uint8_t(Opcode::Response)) {

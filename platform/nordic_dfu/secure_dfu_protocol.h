@@ -86,6 +86,8 @@ QByteArray createRequest(ObjectType type, std::uint32_t size);
 QByteArray setPrnRequest(std::uint16_t packets);
 QByteArray calculateChecksumRequest();
 QByteArray executeRequest();
+// Drops the update in progress; the bootloader restarts (into the application when it has a valid one).
+QByteArray abortRequest();
 
 // A control point response: the request's opcode, its result and the payload after it.
 struct Response {

@@ -1,8 +1,15 @@
 #include "app/features/dfu/domain/argument_error.h"
+#include "app/features/dfu/domain/dfu_refused.h"
 #include "app/features/dfu/presentation/dfu_bloc.h"
 #include "app/ota_updater/general_exception.h"
 #include "platform/file_picker/scripted_file_picker.h"
+#include "tests/dfu/support/dfu_fixtures.h"
+#include "tests/shell/fake_preferences_store.h"
+#include "tests/support/gate.h"
 #include "tests/support/run_task.h"
+
+#include <QDir>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -20,10 +27,16 @@ public:
     std::function<void()> failure; // throws when set
     std::shared_ptr<DfuProgressChannel> channel = std::make_shared<DfuProgressChannel>();
     QStringList calls;
+    // the update is being started (detection, checks) until the test opens it
+    std::shared_ptr<Gate> starting;
 
     QCoro::Task<std::shared_ptr<DfuProgressChannel>> updateFirmware(QString filePath, QString remoteId) override
     {
         calls.append(filePath + QLatin1Char('@') + remoteId);
+        if (starting) {
+            const std::shared_ptr<Gate> gate = starting;
+            co_await gate->pass();
+        }
         if (failure)
             failure();
         std::shared_ptr<DfuProgressChannel> handed = channel; // a copy: the test keeps feeding its own
@@ -34,9 +47,16 @@ public:
 struct Fixture {
     std::shared_ptr<ScriptedDfuRepository> repository = std::make_shared<ScriptedDfuRepository>();
     std::shared_ptr<ScriptedFilePicker> picker = std::make_shared<ScriptedFilePicker>();
-    std::shared_ptr<DfuBloc> bloc = std::make_shared<DfuBloc>(repository, picker, DfuBlocTimings{20ms});
+    std::shared_ptr<DfuBloc> bloc;
     QList<DfuState> states;
-    Subscription listening = bloc->listen([this](const DfuState& s) { states.append(s); });
+    Subscription listening;
+    QTemporaryDir files;
+
+    explicit Fixture(std::shared_ptr<FirmwareFolder> folder = nullptr)
+        : bloc(std::make_shared<DfuBloc>(repository, picker, std::move(folder), DfuBlocTimings{20ms}))
+        , listening(bloc->listen([this](const DfuState& s) { states.append(s); }))
+    {
+    }
 
     void pick()
     {
@@ -45,12 +65,28 @@ struct Fixture {
         spinUntil([&] { return picker->pickCount() > before; }, 2s);
         QCoreApplication::processEvents();
     }
-};
 
-PickedFile file(const char* name, qint64 size = 2048)
-{
-    return PickedFile{QStringLiteral("/firmware/") + QString::fromLatin1(name), QString::fromLatin1(name), size};
-}
+    // A file on disk as the picker gives it: a good image for a ".gbl" name (at least 40 bytes),
+    // other bytes otherwise, or `bytes` when given.
+    PickedFile file(const char* name, qint64 size = 2048, std::optional<QByteArray> bytes = std::nullopt)
+    {
+        const QString fileName = QString::fromLatin1(name);
+        if (!bytes) {
+            bytes
+                = fileName.endsWith(QStringLiteral(".gbl"), Qt::CaseInsensitive) ? gblImage(size) : patternBytes(size);
+        }
+        const QString path = writeFile(files.filePath(fileName), *bytes);
+        return PickedFile{path, fileName, bytes->size()};
+    }
+
+    // Starts an update of the picked file; gives once the repository was asked.
+    void start()
+    {
+        bloc->add(StartDfuEvent{DeviceKey{QStringLiteral("D4:3A:2C:B0:00:20")}});
+        spinUntil([&] { return !repository->calls.isEmpty(); }, 2s);
+        QCoreApplication::processEvents();
+    }
+};
 
 } // namespace
 
@@ -72,7 +108,7 @@ TEST(DfuBloc, PicksAreCheckedByTheirLastExtensionIgnoringCase)
     };
     for (const Case& c : cases) {
         Fixture f;
-        f.picker->pushFile(file(c.name));
+        f.picker->pushFile(f.file(c.name));
         f.pick();
         if (c.accepted) {
             EXPECT_EQ(f.states, (QList<DfuState>{DfuFileSelected{QString::fromLatin1(c.name), 2048}})) << c.name;
@@ -87,9 +123,9 @@ TEST(DfuBloc, PicksAreCheckedByTheirLastExtensionIgnoringCase)
 TEST(DfuBloc, ARefusedOrFailedPickKeepsTheEarlierChoiceAndACancelChangesNothing)
 {
     Fixture f;
-    f.picker->pushFile(file("first.gbl", 1000));
+    f.picker->pushFile(f.file("first.gbl", 1000));
     f.pick();
-    f.picker->pushFile(file("notes.txt"));
+    f.picker->pushFile(f.file("notes.txt"));
     f.pick();
     f.picker->pushFailure(QStringLiteral("dialog broke"));
     f.pick();
@@ -100,7 +136,7 @@ TEST(DfuBloc, ARefusedOrFailedPickKeepsTheEarlierChoiceAndACancelChangesNothing)
         (QList<DfuState>{first, DfuFileSelectionFailed{DfuFileSelectionFailure::unsupported}, first,
             DfuFileSelectionFailed{DfuFileSelectionFailure::unreadable}, first}));
     ASSERT_TRUE(f.bloc->chosenFile().has_value());
-    EXPECT_EQ(f.bloc->chosenFile()->path, QStringLiteral("/firmware/first.gbl"));
+    EXPECT_EQ(f.bloc->chosenFile()->path, f.files.filePath(QStringLiteral("first.gbl")));
 }
 
 TEST(DfuBloc, StartWithoutAFileAsksForOne)
@@ -136,7 +172,7 @@ TEST(DfuBloc, ReportsBecomeStatesUntilTheStreamEnds)
     };
     for (const Case& c : cases) {
         Fixture f;
-        f.picker->pushFile(file("app.zip"));
+        f.picker->pushFile(f.file("app.zip"));
         f.pick();
         f.states.clear();
         f.bloc->add(StartDfuEvent{DeviceKey{QStringLiteral("D4:3A:2C:B0:00:20")}});
@@ -146,7 +182,9 @@ TEST(DfuBloc, ReportsBecomeStatesUntilTheStreamEnds)
             f.repository->channel->publish(report);
         f.repository->channel->close();
         runTask(f.bloc->close(), 5s); // the handler ends with the stream
-        EXPECT_EQ(f.repository->calls, QStringList{QStringLiteral("/firmware/app.zip@D4:3A:2C:B0:00:20")}) << c.name;
+        EXPECT_EQ(f.repository->calls,
+            QStringList{f.files.filePath(QStringLiteral("app.zip")) + QStringLiteral("@D4:3A:2C:B0:00:20")})
+            << c.name;
         ASSERT_EQ(f.states.size(), c.reports.size() + 1) << c.name;
         EXPECT_EQ(f.states.first(), (DfuState{DfuProgresChanged{0, QStringLiteral("app.zip"), 2048}})) << c.name;
         if (c.reports.first().state == DFUState::uploading) {
@@ -156,36 +194,53 @@ TEST(DfuBloc, ReportsBecomeStatesUntilTheStreamEnds)
     }
 }
 
-TEST(DfuBloc, ErrorsBeforeTheUpdateEndItAtZeroWithTheirMessage)
+TEST(DfuBloc, ErrorsBeforeTheUpdateEndItAtZeroWithTheirMessageOrReason)
 {
     struct Case {
         const char* name;
         std::function<void()> failure;
-        std::optional<QString> message;
+        DfuprogressError state;
     };
+    const GblFault crc{GblProblem::crcMismatch};
     const QList<Case> cases = {
         {"argument error: its own message",
             [] { throw ArgumentError(QStringLiteral("Для Nordic DFU требуется файл прошивки с расширением .zip")); },
-            QStringLiteral("Для Nordic DFU требуется файл прошивки с расширением .zip")},
+            {0, QStringLiteral("Для Nordic DFU требуется файл прошивки с расширением .zip"), std::nullopt}},
         {"general exception: its text form",
             [] { throw GeneralException(QStringLiteral("Сервис DFU на устройстве не найден")); },
-            QStringLiteral("Exception: Сервис DFU на устройстве не найден")},
+            {0, QStringLiteral("Exception: Сервис DFU на устройстве не найден"), std::nullopt}},
+        {"a refusal with a message of its own: the message and the reason",
+            [] {
+                throw DfuRefused(DfuFailureReason::needsPackage, QStringLiteral("only .zip"), std::nullopt,
+                    QStringLiteral("Для Nordic DFU требуется файл прошивки с расширением .zip"));
+            },
+            {0, QStringLiteral("Для Nordic DFU требуется файл прошивки с расширением .zip"),
+                DfuFailureReason::needsPackage}},
+        {"a refusal without: the reason alone",
+            [] { throw DfuRefused(DfuFailureReason::needsImage, QStringLiteral("only .gbl")); },
+            {0, std::nullopt, DfuFailureReason::needsImage}},
+        {"an image refused: the reason and what is wrong with it",
+            [crc] { throw DfuRefused(DfuFailureReason::invalidImage, QStringLiteral("bad"), crc); },
+            {0, std::nullopt, DfuFailureReason::invalidImage, crc}},
+        {"a device still being updated",
+            [] { throw DfuRefused(DfuFailureReason::busy, QStringLiteral("still running")); },
+            {0, std::nullopt, DfuFailureReason::busy}},
     };
     for (const Case& c : cases) {
         Fixture f;
         f.repository->failure = c.failure;
-        f.picker->pushFile(file("image.gbl"));
+        f.picker->pushFile(f.file("image.gbl"));
         f.pick();
         f.bloc->add(StartDfuEvent{DeviceKey{QStringLiteral("AA")}});
         spinUntil([&] { return f.bloc->is<DfuprogressError>(); }, 2s);
-        EXPECT_EQ(f.bloc->state(), (DfuState{DfuprogressError{0, c.message, std::nullopt}})) << c.name;
+        EXPECT_EQ(f.bloc->state(), (DfuState{c.state})) << c.name;
     }
 }
 
 TEST(DfuBloc, ClosingDuringAnUpdateEndsTheHandlerAndDropsLaterReports)
 {
     Fixture f;
-    f.picker->pushFile(file("app.zip"));
+    f.picker->pushFile(f.file("app.zip"));
     f.pick();
     f.bloc->add(StartDfuEvent{DeviceKey{QStringLiteral("AA")}});
     spinUntil([&] { return !f.repository->calls.isEmpty(); }, 2s);
@@ -193,4 +248,97 @@ TEST(DfuBloc, ClosingDuringAnUpdateEndsTheHandlerAndDropsLaterReports)
     const qsizetype seen = f.states.size();
     f.repository->channel->publish(DFUProgress{DFUState::uploading, 50, {}, std::nullopt});
     EXPECT_EQ(f.states.size(), seen);
+    // nobody follows the update any more: it is stopped
+    EXPECT_TRUE(f.repository->channel->isStopRequested());
+}
+
+// Leaving the page stops its update: a running one at once, one still being started as soon as
+// it has started; an update that is not stopped is left alone.
+TEST(DfuBloc, AStopReachesTheUpdateAlsoWhileItIsBeingStarted)
+{
+    for (const bool whileStarting : {false, true}) {
+        SCOPED_TRACE(whileStarting ? "while starting" : "while running");
+        Fixture f;
+        if (whileStarting)
+            f.repository->starting = std::make_shared<Gate>();
+        f.picker->pushFile(f.file("relay.gbl"));
+        f.pick();
+        f.start();
+        QCoreApplication::processEvents();
+        EXPECT_FALSE(f.repository->channel->isStopRequested());
+        f.bloc->add(StopDfuEvent{});
+        QCoreApplication::processEvents();
+        if (whileStarting) {
+            EXPECT_FALSE(f.repository->channel->isStopRequested()) << "no update to stop yet";
+            f.repository->starting->open();
+        }
+        EXPECT_TRUE(spinUntil([&] { return f.repository->channel->isStopRequested(); }, 2s));
+    }
+}
+
+TEST(DfuBloc, TheRunningPartOfAPackageOfSeveralIsKept)
+{
+    Fixture f;
+    f.picker->pushFile(f.file("full.zip"));
+    f.pick();
+    f.start();
+    f.repository->channel->publish(DFUProgress{DFUState::uploading, 30, {}, std::nullopt, 1, 2});
+    f.repository->channel->publish(DFUProgress{DFUState::uploading, 70, {}, std::nullopt, 2, 2});
+    EXPECT_EQ(f.bloc->state(), (DfuState{DfuProgresChanged{70, QStringLiteral("full.zip"), 2048, 2, 2}}));
+}
+
+// A ".gbl" file is read and checked as its loader checks it when it is picked: a bad image is
+// refused with what is wrong with it and the earlier choice stays; one that cannot be read is
+// refused as unreadable.
+TEST(DfuBloc, ABadOrUnreadableImageIsRefusedWhenPicked)
+{
+    Fixture f;
+    f.picker->pushFile(f.file("good.zip"));
+    f.pick();
+    QByteArray damaged = gblImage(500);
+    damaged[100] = char(damaged.at(100) ^ 0x01);
+    f.picker->pushFile(f.file("damaged.gbl", 0, damaged));
+    f.pick();
+    f.picker->pushFile(PickedFile{f.files.filePath(QStringLiteral("gone.gbl")), QStringLiteral("gone.gbl"), 10});
+    f.pick();
+    const DfuState good = DfuFileSelected{QStringLiteral("good.zip"), 2048};
+    EXPECT_EQ(f.states,
+        (QList<DfuState>{good,
+            DfuFileSelectionFailed{DfuFileSelectionFailure::invalidImage, GblFault{GblProblem::crcMismatch}}, good,
+            DfuFileSelectionFailed{DfuFileSelectionFailure::unreadable}, good}));
+}
+
+// The file dialog opens in the folder of the last file picked (also a refused one), kept in the
+// preferences for the next run; before any pick, and when that folder is gone, in the first
+// folder given (the samples' folder on the simulated radio).
+TEST(DfuBloc, TheFileDialogOpensInTheLastFolderUsed)
+{
+    QTemporaryDir samples;
+    QTemporaryDir elsewhere;
+    auto store = std::make_shared<FakePreferencesStore>();
+    auto firstFolder = [&samples] { return samples.path(); };
+    const QString notes = writeFile(elsewhere.filePath(QStringLiteral("notes.txt")), "notes");
+    const QString folder = QDir(elsewhere.path()).absolutePath();
+    {
+        Fixture f(std::make_shared<FirmwareFolder>(cacheOver(store), firstFolder));
+        f.picker->pushCancel();
+        f.pick();
+        EXPECT_EQ(f.picker->lastStartFolder(), samples.path());
+        f.picker->pushFile(PickedFile{notes, QStringLiteral("notes.txt"), 5});
+        f.pick();
+        f.picker->pushCancel();
+        f.pick();
+        EXPECT_EQ(f.picker->lastStartFolder(), folder);
+    }
+    {
+        // the next run
+        Fixture f(std::make_shared<FirmwareFolder>(cacheOver(store), firstFolder));
+        f.picker->pushCancel();
+        f.pick();
+        EXPECT_EQ(f.picker->lastStartFolder(), folder);
+        ASSERT_TRUE(elsewhere.remove());
+        f.picker->pushCancel();
+        f.pick();
+        EXPECT_EQ(f.picker->lastStartFolder(), samples.path()) << "the folder is gone";
+    }
 }

@@ -9,6 +9,9 @@
 #include "app/features/connect/presentation/device_info.h"
 #include "app/features/dfu/data/dfu_repository.h"
 #include "app/features/dfu/data/dfu_type_data_source.h"
+#include "app/features/dfu/data/running_updates.h"
+#include "app/ota_updater/silicon_labs_consts.h"
+#include "platform/app_dirs/app_dirs.h"
 #include "app/l10n/locale_notifier.h"
 #include "app/routes.h"
 #include "platform/file_picker/scripted_file_picker.h"
@@ -17,8 +20,10 @@
 #include "tests/shell/fake_preferences_store.h"
 #include "tests/support/quick/quick_harness.h"
 #include "tests/support/run_task.h"
+#include "tests/support/spin.h"
 
 #include <QColor>
+#include <QDir>
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
@@ -54,11 +59,25 @@ protected:
         folder = std::make_unique<QTemporaryDir>();
         store = std::make_shared<FakePreferencesStore>();
         store->values.insert(firstLaunchPreference, false);
+        // the application's folders (the firmware samples are written there) in a fresh folder
+        dataDir = std::make_unique<QTemporaryDir>();
+        qputenv(appdirs::dataDirVariable, QFile::encodeName(dataDir->path()));
     }
     void TearDown() override
     {
         harness.reset();
         sl().reset();
+        qunsetenv(appdirs::dataDirVariable);
+    }
+
+    // The page's module keeps this repository (it registers one only when none is there; leaving
+    // the page removes it).
+    void registerRepository()
+    {
+        sl().registerLazySingleton<IDfuRepository>([central = radio.central] {
+            return std::make_shared<DfuRepository>(std::make_shared<DfuTypeDataSource>(central), central, fastUpdates(),
+                systemClock(), sl().get<RunningUpdates>());
+        });
     }
 
     void start(const QString& language, QList<SimulatedDeviceConfig> devices)
@@ -80,11 +99,7 @@ protected:
         auto connect = std::make_shared<LocalBluetoothConnect>(radio.central, sl().get<DeviceScanner>(), connectTiming);
         sl().registerSingleton<ConnectDataSource>(connect);
         sl().registerSingleton<IConnectRepository>(std::make_shared<BluetoothConnectRepository>(connect));
-        // the page's module keeps this repository (it registers one only when none is there)
-        sl().registerLazySingleton<IDfuRepository>([central = radio.central] {
-            return std::make_shared<DfuRepository>(
-                std::make_shared<DfuTypeDataSource>(central), central, fastUpdates());
-        });
+        registerRepository();
         sl().registerSingleton<FilePicker>(picker);
 
         harness = std::make_unique<QuickHarness>();
@@ -197,6 +212,7 @@ protected:
     }
 
     std::unique_ptr<QTemporaryDir> folder;
+    std::unique_ptr<QTemporaryDir> dataDir;
     std::shared_ptr<FakePreferencesStore> store;
     std::shared_ptr<ScriptedFilePicker> picker = std::make_shared<ScriptedFilePicker>();
     DfuTestRadio radio;
@@ -215,7 +231,7 @@ TEST_F(DfuPageViews, PicksAreCheckedAndARefusedOrCancelledPickKeepsTheEarlierFil
     EXPECT_FALSE(startEnabled());
     EXPECT_NE(harness->findText(QStringLiteral("Device Firmware Update (DFU)")), nullptr);
 
-    picker->pushFile(PickedFile{QStringLiteral("/fw/IMAGE.GBL"), QStringLiteral("IMAGE.GBL"), 2048});
+    picker->pushFile(fileOnDisk(QStringLiteral("IMAGE.GBL"), gblImage(2048)));
     pick();
     EXPECT_EQ(state(), QStringLiteral("DfuFileSelected"));
     EXPECT_EQ(fileText(), QStringLiteral("IMAGE.GBL (2048 B)"));
@@ -309,11 +325,13 @@ TEST_F(DfuPageViews, ANordicDeviceRefusesAGblFileWithItsRussianText)
 {
     start(QStringLiteral("ru"), {firmwareDevice(kNordicDeviceId, kNordicDfuProfile)});
     openPage(kNordicDeviceId);
-    picker->pushFile(fileOnDisk(QStringLiteral("image.gbl"), patternBytes(500)));
+    picker->pushFile(fileOnDisk(QStringLiteral("image.gbl"), gblImage(500)));
     pick();
     ASSERT_TRUE(harness->click(QStringLiteral("startDfuButton")));
     ASSERT_TRUE(harness->waitFor([&] { return state() == QStringLiteral("DfuprogressError"); }, 30s));
     EXPECT_EQ(messages->value(0), QStringLiteral("Для Nordic DFU требуется файл прошивки с расширением .zip"));
+    EXPECT_EQ(failureReasonText(),
+        QStringLiteral("Это устройство принимает только пакеты прошивки .zip. Прошивка не передавалась."));
     EXPECT_NE(harness->findText(QStringLiteral("Выбрать файл")), nullptr);
     ASSERT_TRUE(harness->waitFor([&] { return barColour() == palette("error"); }));
     EXPECT_TRUE(radio.targets->nordic(QString::fromLatin1(kNordicDeviceId))->receivedImages().isEmpty());
@@ -385,4 +403,182 @@ TEST_F(DfuPageViews, ANordicDeviceThatDoesNotEnterItsBootloaderIsToldUnderTheBar
         ASSERT_TRUE(harness->waitFor([&] { return barColour() == palette("error"); }));
         screenshot(QStringLiteral("dfu_page_nordic_no_bootloader_") + language);
     }
+}
+
+// While an update runs, the back arrow and Escape ask whether to stop it and leave; keeping on
+// changes nothing. Stopping leaves the page, says so on the page below, and nothing more is sent
+// once the write under way has ended. The device then takes a new update from the start.
+TEST_F(DfuPageViews, LeavingARunningUpdateAsksFirstAndStopsIt)
+{
+    start(QStringLiteral("en"), {firmwareDevice(kOtaDeviceId, kSilabsOtaProfile, {{"otaMode", true}})});
+    openPage(kOtaDeviceId);
+    const QString parent
+        = QStringLiteral("/deviceSetting?id=") + QString(deviceId).replace(QLatin1Char(':'), QStringLiteral("%3A"));
+    const QByteArray image = gblImage(24'000);
+    picker->pushFile(fileOnDisk(QStringLiteral("relay.gbl"), image));
+    pick();
+    // the upload stops at its sixth packet until the test lets it go on
+    const auto held = radio.central->holdWritesTo(SiliconLabsConsts::dataCharacteristic(), 5);
+    ASSERT_TRUE(harness->click(QStringLiteral("startDfuButton")));
+    ASSERT_TRUE(harness->waitFor([&] { return radio.central->waitingWrites() == 1; }, 30s)) << state().toStdString();
+    harness->settle();
+
+    ASSERT_TRUE(harness->click(QStringLiteral("backButton")));
+    ASSERT_NE(harness->find(QStringLiteral("leaveUpdateQuestion")), nullptr) << "the arrow asks first";
+    EXPECT_NE(harness->findText(QStringLiteral("Stop the update?")), nullptr);
+    screenshot(QStringLiteral("dfu_page_leave_question_en"));
+    ASSERT_TRUE(harness->click(QStringLiteral("keepUpdatingButton")));
+    EXPECT_EQ(harness->find(QStringLiteral("leaveUpdateQuestion")), nullptr);
+    EXPECT_EQ(state(), QStringLiteral("DfuProgresChanged"));
+
+    harness->press(Qt::Key_Escape);
+    ASSERT_TRUE(harness->waitFor([&] { return harness->find(QStringLiteral("leaveUpdateQuestion")) != nullptr; }))
+        << "Escape asks first";
+    EXPECT_NE(harness->find(QStringLiteral("dfuPage")), nullptr);
+    ASSERT_TRUE(harness->click(QStringLiteral("stopAndLeaveButton")));
+    ASSERT_TRUE(harness->waitFor([&] { return harness->find(QStringLiteral("dfuPage")) == nullptr; }));
+    EXPECT_EQ(router()->location().toStdString(), parent.toStdString());
+    EXPECT_TRUE(harness->waitFor([&] { return messages->size() == 1; }));
+    EXPECT_EQ(messages->value(0),
+        QStringLiteral(
+            "Update stopped: nothing more is sent to the device. Start it again to install the new firmware."));
+
+    // the write under way ends; nothing follows it
+    const auto running = sl().get<RunningUpdates>();
+    EXPECT_TRUE(running->isRunning(deviceId));
+    held->open();
+    ASSERT_TRUE(harness->waitFor([&] { return !running->isRunning(deviceId); }, 10s));
+    drainEvents();
+    EXPECT_EQ(radio.central->writesTo(), 6);
+    const auto target = radio.targets->ota(deviceId);
+    EXPECT_TRUE(target->receivedImages.isEmpty());
+    EXPECT_TRUE(target->refusals.isEmpty()) << "no end command";
+
+    // a new update of the device starts afresh and completes
+    messages->clear();
+    registerRepository();
+    openPage(kOtaDeviceId);
+    picker->pushFile(fileOnDisk(QStringLiteral("relay.gbl"), image));
+    pick();
+    ASSERT_TRUE(harness->tap(harness->find(QStringLiteral("startDfuButton"))));
+    ASSERT_TRUE(harness->waitFor([&] { return router()->location() == QStringLiteral("/"); }, 30s))
+        << state().toStdString();
+    EXPECT_EQ(target->receivedImages, QList<QByteArray>{image});
+}
+
+// Files the device cannot take are refused before anything is sent, with the reason in the
+// user's language: a damaged image at once when it is picked (the earlier file stays chosen), a
+// package when the update finds that the device takes only images.
+TEST_F(DfuPageViews, AFileTheDeviceCannotTakeIsRefusedWithTheReason)
+{
+    struct Case {
+        QString language;
+        QString picked;
+        QString refused;
+    };
+    const QList<Case> cases = {
+        {QStringLiteral("en"),
+            QStringLiteral("The file is not a valid .gbl image: its checksum (CRC) does not match its contents. Choose "
+                           "another file."),
+            QStringLiteral("This device takes only .gbl firmware images. No firmware was sent.")},
+        {QStringLiteral("ru"),
+            QStringLiteral("Файл не является корректным образом .gbl: контрольная сумма (CRC) не совпадает с "
+                           "содержимым. Выберите другой файл."),
+            QStringLiteral("Это устройство принимает только образы прошивки .gbl. Прошивка не передавалась.")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.language.toStdString());
+        TearDown();
+        SetUp();
+        picker = std::make_shared<ScriptedFilePicker>();
+        start(c.language, {firmwareDevice(kOtaDeviceId, kSilabsOtaProfile)});
+        openPage(kOtaDeviceId);
+        const PackageFixture package = writeApplicationPackage(folder->filePath(QStringLiteral("app.zip")), 4000);
+        const PickedFile zip{package.path, QStringLiteral("app.zip"), QFileInfo(package.path).size()};
+        picker->pushFile(zip);
+        pick();
+        QByteArray damaged = gblImage(4000);
+        damaged[300] = char(damaged.at(300) ^ 0x10);
+        picker->pushFile(fileOnDisk(QStringLiteral("damaged.gbl"), damaged));
+        pick();
+        EXPECT_EQ(messages->value(0), c.picked);
+        EXPECT_EQ(fileText(), QStringLiteral("app.zip (%1 B)").arg(zip.size));
+        EXPECT_TRUE(startEnabled());
+        screenshot(QStringLiteral("dfu_page_damaged_image_") + c.language);
+
+        ASSERT_TRUE(harness->click(QStringLiteral("startDfuButton")));
+        ASSERT_TRUE(harness->waitFor([&] { return state() == QStringLiteral("DfuprogressError"); }, 30s));
+        ASSERT_TRUE(harness->waitFor([&] { return failureReasonText() == c.refused; }))
+            << failureReasonText().toStdString();
+        EXPECT_EQ(messages->size(), 1) << messages->join(QLatin1Char('|')).toStdString();
+        const auto target = radio.targets->ota(deviceId);
+        EXPECT_EQ(target->reboots, 0);
+        EXPECT_TRUE(target->image.isEmpty());
+        ASSERT_TRUE(harness->waitFor([&] { return barColour() == palette("error"); }));
+        screenshot(QStringLiteral("dfu_page_package_for_ota_") + c.language);
+    }
+}
+
+// A package of several parts shows the part being sent, and its bar and percentage (of the whole
+// update) never go back when the next part starts.
+TEST_F(DfuPageViews, APackageOfSeveralPartsShowsThePartAndABarThatNeverFalls)
+{
+    start(QStringLiteral("en"), {firmwareDevice(kNordicDeviceId, kNordicDfuProfile)});
+    openPage(kNordicDeviceId);
+    const PackageFixture package = writeFullPackage(folder->filePath(QStringLiteral("full.zip")), 6000, 2000, 16'000);
+    picker->pushFile(PickedFile{package.path, QStringLiteral("full.zip"), QFileInfo(package.path).size()});
+    pick();
+    QList<int> percents;
+    QStringList parts;
+    ASSERT_TRUE(harness->tap(harness->find(QStringLiteral("startDfuButton"))));
+    const bool done = harness->waitFor(
+        [&] {
+            QObject* adapter = findBloc();
+            if (adapter != nullptr && adapter->property("running").toBool()) {
+                const int percent = adapter->property("percent").toInt();
+                if (percents.isEmpty() || percents.last() != percent)
+                    percents.append(percent);
+                QQuickItem* part = harness->find(QStringLiteral("dfuPart"));
+                const QString text = part ? part->property("text").toString() : QString();
+                if (!text.isEmpty() && (parts.isEmpty() || parts.last() != text))
+                    parts.append(text);
+            }
+            return router()->location() == QStringLiteral("/");
+        },
+        30s);
+    ASSERT_TRUE(done) << state().toStdString();
+    EXPECT_EQ(parts, (QStringList{QStringLiteral("Part 1 of 2"), QStringLiteral("Part 2 of 2")}));
+    ASSERT_GT(percents.size(), 2);
+    for (qsizetype i = 1; i < percents.size(); ++i) {
+        EXPECT_GE(percents[i], percents[i - 1]) << "after " << percents[i - 1];
+    }
+    ASSERT_EQ(radio.targets->nordic(deviceId)->receivedImages().size(), 2);
+}
+
+// On the demo radio the file dialog first opens on the samples that come with the application,
+// which its devices take; afterwards in the folder of the last file picked.
+TEST_F(DfuPageViews, OnTheDemoRadioTheFileDialogOpensOnTheSamples)
+{
+    start(QStringLiteral("en"), {firmwareDevice(kOtaDeviceId, kSilabsOtaProfile)});
+    openPage(kOtaDeviceId);
+    picker->pushCancel();
+    pick();
+    const QString samples = picker->lastStartFolder();
+    EXPECT_TRUE(samples.startsWith(dataDir->path())) << samples.toStdString();
+    const QString relay = QDir(samples).filePath(QStringLiteral("relay-2.1.gbl"));
+    ASSERT_TRUE(QFileInfo(relay).isFile()) << relay.toStdString();
+    EXPECT_TRUE(QFileInfo(QDir(samples).filePath(QStringLiteral("probe-1.8.zip"))).isFile());
+
+    picker->pushFile(fileOnDisk(QStringLiteral("elsewhere.txt"), "notes"));
+    pick();
+    picker->pushFile(PickedFile{relay, QStringLiteral("relay-2.1.gbl"), QFileInfo(relay).size()});
+    pick();
+    EXPECT_EQ(picker->lastStartFolder(), QDir(folder->path()).absolutePath()) << "where the last file was picked";
+    EXPECT_EQ(fileText(), QStringLiteral("relay-2.1.gbl (%1 B)").arg(QFileInfo(relay).size()));
+    ASSERT_TRUE(harness->tap(harness->find(QStringLiteral("startDfuButton"))));
+    ASSERT_TRUE(harness->waitFor([&] { return router()->location() == QStringLiteral("/"); }, 30s))
+        << state().toStdString();
+    QFile sample(relay);
+    ASSERT_TRUE(sample.open(QIODevice::ReadOnly));
+    EXPECT_EQ(radio.targets->ota(deviceId)->receivedImages, QList<QByteArray>{sample.readAll()});
 }

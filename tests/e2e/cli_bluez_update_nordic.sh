@@ -11,7 +11,7 @@ probe="D4:3A:2C:B0:00:FF"
 start_fake_bluez --peer "nordic,$probe,droplink=5000"
 
 # an application package (manifest, firmware, init packet declaring the firmware size)
-"$python" "$(dirname "$0")/make_firmware.py" zip "$work/app.zip" "$work/app.bin"
+"$python" "$(dirname "$0")/../../scripts/make_firmware.py" zip "$work/app.zip" "$work/app.bin"
 
 # the client's own log says why an update failed
 QT_LOGGING_RULES="korvane.dfu*=true" run_cli update "$probe" "$work/app.zip"

@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # korvane-cli update on the demo radio: a Nordic device with a package built here and an OTA
-# device with a .gbl image built here both end with a completed line and exit 0; a wrong file is
-# refused, and an OTA upload of a file that is no image is refused by the loader at its end.
+# device with a .gbl image built here both end with a completed line and exit 0, and so do the
+# samples that come with the application (made again byte for byte by their script); a file the
+# device does not take, or an image its loader would refuse, is refused before any firmware is
+# sent (exit 2).
 set -euo pipefail
 
 cli="${KORVANE_BUILD_DIR:?KORVANE_BUILD_DIR must point at the build folder}/korvane-cli"
@@ -9,8 +11,10 @@ work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 
 # an application package and an OTA image, laid out as the real tools make them
-python3 "$(dirname "$0")/make_firmware.py" zip "$work/app.zip"
-python3 "$(dirname "$0")/make_firmware.py" gbl "$work/image.gbl"
+make_firmware="$(dirname "$0")/../../scripts/make_firmware.py"
+samples="$(dirname "$0")/../../assets/firmware_samples"
+python3 "$make_firmware" zip "$work/app.zip"
+python3 "$make_firmware" gbl "$work/image.gbl"
 head -c 3000 /dev/urandom > "$work/noise.gbl"
 
 run() { # expected-exit label arguments...
@@ -32,13 +36,29 @@ grep -q '^progress ' <<<"$nordic" || { echo "Nordic update: no progress lines" >
 ota="$(run 0 "OTA update" D4:3A:2C:A0:00:10 "$work/image.gbl")"
 [[ "$(tail -n 1 <<<"$ota")" == "completed 100%" ]] || { echo "OTA update: last line is not completed 100%" >&2; exit 1; }
 
-# the OTA loader takes the whole file, then refuses it at the end command
-noise="$(run 1 "OTA update of noise" D4:3A:2C:A0:00:10 "$work/noise.gbl")"
-[[ "$(tail -n 1 <<<"$noise")" == "failed at 100%: "*"the image does not start with a header tag"* ]] \
-    || { echo "OTA update of noise: last line is not the loader's refusal" >&2; echo "$noise" >&2; exit 1; }
+# the samples of the README's examples, with their real paths
+python3 "$make_firmware" samples "$work/samples"
+for sample in relay-2.1.gbl probe-1.8.zip; do
+    cmp -s "$samples/$sample" "$work/samples/$sample" \
+        || { echo "$sample: not what scripts/make_firmware.py makes" >&2; exit 1; }
+done
+relay="$(run 0 "OTA update with the sample" D4:3A:2C:A0:00:10 "$samples/relay-2.1.gbl")"
+[[ "$(tail -n 1 <<<"$relay")" == "completed 100%" ]] || { echo "OTA sample: not completed" >&2; exit 1; }
+probe="$(run 0 "Nordic update with the sample" D4:3A:2C:B0:00:20 "$samples/probe-1.8.zip")"
+[[ "$(tail -n 1 <<<"$probe")" == completed* ]] || { echo "Nordic sample: not completed" >&2; exit 1; }
 
-# a Nordic device is refused a file that is not a package
-run 1 "Nordic with .gbl" D4:3A:2C:B0:00:20 "$work/image.gbl" >/dev/null
+# an image the loader would refuse is refused whole before the radio is used
+[[ "$(run 2 "OTA update of noise" D4:3A:2C:A0:00:10 "$work/noise.gbl")" \
+    == "The file is not a valid .gbl image: the image does not start with a header tag. No firmware was sent." ]] \
+    || { echo "OTA update of noise: not refused with the reason" >&2; exit 1; }
+
+# each kind of device is refused the other kind of file once it is known, before any firmware
+[[ "$(run 2 "Nordic with .gbl" D4:3A:2C:B0:00:20 "$work/image.gbl")" \
+    == "This device takes only .zip firmware packages (Nordic DFU). No firmware was sent." ]] \
+    || { echo "Nordic with .gbl: not refused" >&2; exit 1; }
+[[ "$(run 2 "OTA with .zip" D4:3A:2C:A0:00:10 "$work/app.zip")" \
+    == "This device takes only .gbl firmware images (Silicon Labs OTA). No firmware was sent." ]] \
+    || { echo "OTA with .zip: not refused" >&2; exit 1; }
 run 2 "missing file" D4:3A:2C:B0:00:20 "$work/absent.zip" >/dev/null
 # the firmware page's rule: only .zip and .gbl files, refused before any radio work
 cp "$work/image.gbl" "$work/image.bin"

@@ -27,22 +27,34 @@ QCoro::Task<> OtaDfuDataSource::run(std::shared_ptr<OtaDfuDataSource> self, BleP
         = subscribe(self->m_percentages.get(), &PercentageChannel::percentage, progress.get(), [progress](int percent) {
               progress->publish({DFUState::uploading, percent, std::nullopt, std::nullopt});
           });
+    // a stop request reaches the upload before its next write
+    Subscription stop = subscribe(progress.get(), &DfuProgressChannel::stopRequested, progress.get(),
+        [package = &self->m_package] { package->stop(); });
+    if (progress->isStopRequested()) {
+        self->m_package.stop();
+    }
     std::optional<QString> failure;
+    bool stopped = false;
     try {
         co_await self->m_central->discoverServices(peripheral.remoteId, false, self->m_discoverTimeout);
         const std::shared_ptr<const FirmwareSource> source = std::make_shared<FileFirmwareSource>(filePath);
         co_await self->m_package.updateFirmware(peripheral, source);
+    } catch (const OtaUploadStopped&) {
+        stopped = true;
     } catch (const std::exception& error) {
         failure = QString::fromUtf8(error.what());
     } catch (...) {
         failure = QStringLiteral("Unknown error");
     }
-    if (failure) {
+    if (stopped) {
+        progress->publish({DFUState::failed, 0, std::nullopt, DfuFailureReason::aborted});
+    } else if (failure) {
         progress->publish({DFUState::failed, 0, failure, std::nullopt});
     } else {
         progress->publish({DFUState::completed, 100, std::nullopt, std::nullopt});
     }
     percentages.cancel();
+    stop.cancel();
     progress->close();
 }
 

@@ -28,8 +28,14 @@ MultiModuleDependencyProvider {
         id: scaffold
 
         property var device
+        readonly property bool updating: dfuBloc.running
 
         objectName: "dfuScaffold"
+        // an update that ended settles the question of stopping it
+        onUpdatingChanged: {
+            if (!updating)
+                leaveDialog.close()
+        }
 
         DfuBlocAdapter {
             id: dfuBloc
@@ -37,6 +43,52 @@ MultiModuleDependencyProvider {
         DeviceInfo {
             id: info
             device: scaffold.device
+        }
+
+        // what is wrong with a refused image, in words ("its checksum (CRC) does not match its
+        // contents"); empty when no image was refused
+        function imageProblemText() {
+            const tag = dfuBloc.imageTag
+            switch (dfuBloc.imageProblem) {
+            case "empty": return L10n.current.text("the file is empty", "файл пуст")
+            case "truncatedTagHeader": return L10n.current.text("it ends inside a tag header", "он обрывается внутри заголовка тега")
+            case "noHeaderTag": return L10n.current.text("it does not start with a header tag", "он не начинается с тега заголовка")
+            case "tagPastEnd": return L10n.current.text("tag " + tag + " runs past the end of the file", "тег " + tag + " выходит за конец файла")
+            case "tagOutOfOrder": return L10n.current.text("tag " + tag + " is out of order", "тег " + tag + " стоит не на своём месте")
+            case "headerLength": return L10n.current.text("its header tag has a wrong length", "у тега заголовка неверная длина")
+            case "endLength": return L10n.current.text("its end tag has a wrong length", "у завершающего тега неверная длина")
+            case "crcMismatch": return L10n.current.text("its checksum (CRC) does not match its contents", "контрольная сумма (CRC) не совпадает с содержимым")
+            case "dataAfterEnd": return L10n.current.text("data follows its end tag", "после завершающего тега есть данные")
+            case "noEndTag": return L10n.current.text("it has no end tag", "в нём нет завершающего тега")
+            default: return ""
+            }
+        }
+        function invalidImageText() {
+            return L10n.current.text("The file is not a valid .gbl image: ", "Файл не является корректным образом .gbl: ")
+                + imageProblemText() + "."
+        }
+        // why the update failed, in words; empty when the failure did not tell it
+        function failureText() {
+            switch (dfuBloc.failureReason) {
+            case "package": return L10n.current.text("The file is not a usable firmware package.", "Файл не является пакетом прошивки.")
+            case "connection": return L10n.current.text("The device could not be reached or the connection was lost.",
+                                                        "Не удалось связаться с устройством или связь прервалась.")
+            case "bootloader": return L10n.current.text("The device did not enter its bootloader.", "Устройство не перешло в режим загрузчика.")
+            case "timeout": return L10n.current.text("The device stopped responding.", "Устройство перестало отвечать.")
+            case "refused": return L10n.current.text("The device refused the firmware.", "Устройство отклонило прошивку.")
+            case "checksum": return L10n.current.text("The firmware arrived damaged. Try again.", "Прошивка передана с ошибками. Попробуйте ещё раз.")
+            case "protocol": return L10n.current.text("The device answered in an unexpected way.", "Устройство ответило непредусмотренным образом.")
+            case "aborted": return L10n.current.text("The update was stopped.", "Обновление остановлено.")
+            case "other": return L10n.current.text("The update failed.", "Обновление не удалось.")
+            case "needsPackage": return L10n.current.text("This device takes only .zip firmware packages. No firmware was sent.",
+                                                          "Это устройство принимает только пакеты прошивки .zip. Прошивка не передавалась.")
+            case "needsImage": return L10n.current.text("This device takes only .gbl firmware images. No firmware was sent.",
+                                                        "Это устройство принимает только образы прошивки .gbl. Прошивка не передавалась.")
+            case "invalidImage": return invalidImageText() + L10n.current.text(" No firmware was sent.", " Прошивка не передавалась.")
+            case "busy": return L10n.current.text("This device is still being updated. Wait until that update has ended, then try again.",
+                                                  "Устройство ещё обновляется. Дождитесь окончания того обновления и попробуйте снова.")
+            default: return ""
+            }
         }
 
         // only these three outcomes call for a reaction
@@ -56,11 +108,36 @@ MultiModuleDependencyProvider {
                     SnackBarMessenger.show(dfuBloc.message)
             }
             function onFileRejected() {
-                SnackBarMessenger.show(dfuBloc.selectionFailure === "unreadable"
-                    ? L10n.current.text("Could not read the selected file. Try choosing it from another folder.",
-                                  "Не удалось прочитать выбранный файл. Попробуйте выбрать его из другой папки")
-                    : L10n.current.text("Only .zip and .gbl firmware files can be selected.",
-                                  "Можно выбрать только файл прошивки .zip или .gbl"))
+                if (dfuBloc.selectionFailure === "invalidImage")
+                    SnackBarMessenger.show(scaffold.invalidImageText()
+                                           + L10n.current.text(" Choose another file.", " Выберите другой файл."))
+                else if (dfuBloc.selectionFailure === "unreadable")
+                    SnackBarMessenger.show(L10n.current.text("Could not read the selected file. Try choosing it from another folder.",
+                                                             "Не удалось прочитать выбранный файл. Попробуйте выбрать его из другой папки"))
+                else
+                    SnackBarMessenger.show(L10n.current.text("Only .zip and .gbl firmware files can be selected.",
+                                                             "Можно выбрать только файл прошивки .zip или .gbl"))
+            }
+        }
+
+        // While an update runs, going back (the arrow, Escape, the mouse's back button) asks first:
+        // leaving stops the update, which must not go on unseen.
+        BackGuard {
+            enabled: dfuBloc.running
+            onBackRequested: leaveDialog.open()
+        }
+        LeaveDialog {
+            id: leaveDialog
+            // the keys go to the page again (a closed popup leaves them with the window), so that
+            // Escape still asks
+            onClosed: scaffold.forceActiveFocus()
+            onStopConfirmed: {
+                dfuBloc.stop()
+                const stopped = L10n.current.text("Update stopped: nothing more is sent to the device. Start it again to install the new firmware.",
+                                                  "Обновление остановлено: устройству больше ничего не передаётся. Чтобы установить новую прошивку, запустите обновление снова.")
+                Router.pop()
+                // for the page now shown
+                Qt.callLater(() => SnackBarMessenger.show(stopped))
             }
         }
 
@@ -68,7 +145,7 @@ MultiModuleDependencyProvider {
             titleObjectName: "dfuTitle"
             title: L10n.current.text("Device Firmware Update (DFU)", "Обновление прошивки (DFU)")
             backEnabled: Router.canPop
-            onBackClicked: Router.pop()
+            onBackClicked: Router.back()
         }
 
         Flickable {
@@ -118,6 +195,7 @@ MultiModuleDependencyProvider {
                 ProgressSection {
                     Layout.fillWidth: true
                     bloc: dfuBloc
+                    failureText: dfuBloc.failed ? scaffold.failureText() : ""
                 }
                 Item { implicitHeight: 32 }
                 StartDfuButton {
@@ -207,30 +285,16 @@ MultiModuleDependencyProvider {
         }
     }
 
-    // The bar of a running, completed or failed update, with its percentage, and under a failed
-    // bar the reason when the update told it. While it fades out (a new file was picked) it keeps
-    // showing the last update's bar.
+    // The bar of a running, completed or failed update, with its percentage (of the whole update),
+    // the part being sent of a package of several, and under a failed bar the reason when the
+    // update told it. While it fades out (a new file was picked) it keeps showing the last
+    // update's bar.
     component ProgressSection: Item {
         id: section
 
-        // the failure's reason in words; empty when the failure did not tell it
-        function reasonText(reason) {
-            switch (reason) {
-            case "package": return L10n.current.text("The file is not a usable firmware package.", "Файл не является пакетом прошивки.")
-            case "connection": return L10n.current.text("The device could not be reached or the connection was lost.",
-                                                        "Не удалось связаться с устройством или связь прервалась.")
-            case "bootloader": return L10n.current.text("The device did not enter its bootloader.", "Устройство не перешло в режим загрузчика.")
-            case "timeout": return L10n.current.text("The device stopped responding.", "Устройство перестало отвечать.")
-            case "refused": return L10n.current.text("The device refused the firmware.", "Устройство отклонило прошивку.")
-            case "checksum": return L10n.current.text("The firmware arrived damaged. Try again.", "Прошивка передана с ошибками. Попробуйте ещё раз.")
-            case "protocol": return L10n.current.text("The device answered in an unexpected way.", "Устройство ответило непредусмотренным образом.")
-            case "aborted": return L10n.current.text("The update was stopped.", "Обновление остановлено.")
-            case "other": return L10n.current.text("The update failed.", "Обновление не удалось.")
-            default: return ""
-            }
-        }
-
         property DfuBlocAdapter bloc
+        // the failure in words (empty while no failure is shown or it did not tell why)
+        property string failureText
         readonly property bool shown: bloc.progressShown
         readonly property color stateColor: {
             if (bloc.succeeded) return Theme.colors.success
@@ -242,6 +306,7 @@ MultiModuleDependencyProvider {
         property int shownPercent
         property color shownColor: Theme.colors.primary
         property string shownReason
+        property string shownPart
 
         Binding on shownPercent {
             when: section.shown
@@ -255,7 +320,15 @@ MultiModuleDependencyProvider {
         }
         Binding on shownReason {
             when: section.shown
-            value: section.bloc.failed ? section.reasonText(section.bloc.failureReason) : ""
+            value: section.failureText
+            restoreMode: Binding.RestoreNone
+        }
+        Binding on shownPart {
+            when: section.shown
+            value: section.bloc.running && section.bloc.parts > 1
+                   ? L10n.current.text("Part " + section.bloc.part + " of " + section.bloc.parts,
+                                       "Часть " + section.bloc.part + " из " + section.bloc.parts)
+                   : ""
             restoreMode: Binding.RestoreNone
         }
 
@@ -286,6 +359,13 @@ MultiModuleDependencyProvider {
                     text: section.shownPercent + " %"
                 }
                 AppText {
+                    objectName: "dfuPart"
+                    Layout.alignment: Qt.AlignHCenter
+                    visible: text !== ""
+                    textStyle: Theme.textTheme.bodyMedium
+                    text: section.shownPart
+                }
+                AppText {
                     objectName: "dfuFailureReason"
                     Layout.fillWidth: true
                     visible: text !== ""
@@ -294,6 +374,53 @@ MultiModuleDependencyProvider {
                     textStyle: Theme.textTheme.bodyMedium
                     color: Theme.colors.error
                     text: section.shownReason
+                }
+            }
+        }
+    }
+
+    // Asks whether to stop the running update and leave the page.
+    component LeaveDialog: Dialog {
+        id: dialog
+
+        signal stopConfirmed()
+
+        objectName: "leaveUpdateDialog"
+        parent: Overlay.overlay
+        anchors.centerIn: parent
+        modal: true
+        width: Math.min(480, parent ? parent.width * 0.9 : 480)
+        title: L10n.current.text("Stop the update?", "Остановить обновление?")
+
+        contentItem: AppText {
+            objectName: "leaveUpdateQuestion"
+            textStyle: Theme.textTheme.bodyMedium
+            wrapMode: Text.Wrap
+            text: L10n.current.text("The update of this device is still running. Leaving the page stops it: nothing more is sent, and the device does not get the new firmware. You can start the update again later.",
+                                    "Обновление устройства ещё идёт. Если покинуть страницу, оно будет остановлено: больше ничего не передаётся, и устройство не получит новую прошивку. Обновление можно запустить снова позже.")
+        }
+
+        footer: RowLayout {
+            spacing: Theme.spacing.sm
+            Item {
+                Layout.fillWidth: true
+            }
+            Button {
+                objectName: "keepUpdatingButton"
+                flat: true
+                Layout.bottomMargin: Theme.spacing.lg
+                text: L10n.current.text("Keep updating", "Продолжить обновление")
+                onClicked: dialog.close()
+            }
+            Button {
+                objectName: "stopAndLeaveButton"
+                highlighted: true
+                Layout.rightMargin: Theme.spacing.xl
+                Layout.bottomMargin: Theme.spacing.lg
+                text: L10n.current.text("Stop and leave", "Остановить и выйти")
+                onClicked: {
+                    dialog.close()
+                    dialog.stopConfirmed()
                 }
             }
         }

@@ -32,6 +32,9 @@ DfuBlocAdapter::DfuBlocAdapter(QObject* parent)
 {
 }
 
+// the page is left: an update must not go on unseen (the base then closes the machine)
+DfuBlocAdapter::~DfuBlocAdapter() { stop(); }
+
 std::shared_ptr<DfuBloc> DfuBlocAdapter::makeBloc()
 {
     // the page shown outside its module: it stays in DfuStandby, not ready
@@ -93,6 +96,18 @@ int DfuBlocAdapter::percent() const
     return 0;
 }
 
+int DfuBlocAdapter::part() const
+{
+    const auto* progress = std::get_if<DfuProgresChanged>(&current());
+    return progress != nullptr ? progress->part : 1;
+}
+
+int DfuBlocAdapter::parts() const
+{
+    const auto* progress = std::get_if<DfuProgresChanged>(&current());
+    return progress != nullptr ? progress->parts : 1;
+}
+
 QVariant DfuBlocAdapter::message() const
 {
     if (const auto* error = std::get_if<DfuprogressError>(&current()); error != nullptr && error->message) {
@@ -112,10 +127,42 @@ QString DfuBlocAdapter::failureReason() const
 QString DfuBlocAdapter::selectionFailure() const
 {
     if (const auto* failed = std::get_if<DfuFileSelectionFailed>(&current())) {
-        return failed->failure == DfuFileSelectionFailure::unreadable ? QStringLiteral("unreadable")
-                                                                      : QStringLiteral("unsupported");
+        switch (failed->failure) {
+        case DfuFileSelectionFailure::unsupported:
+            return QStringLiteral("unsupported");
+        case DfuFileSelectionFailure::unreadable:
+            return QStringLiteral("unreadable");
+        case DfuFileSelectionFailure::invalidImage:
+            return QStringLiteral("invalidImage");
+        }
     }
     return {};
+}
+
+std::optional<GblFault> DfuBlocAdapter::fault() const
+{
+    if (const auto* failed = std::get_if<DfuFileSelectionFailed>(&current())) {
+        return failed->fault;
+    }
+    if (const auto* error = std::get_if<DfuprogressError>(&current())) {
+        return error->fault;
+    }
+    return std::nullopt;
+}
+
+QString DfuBlocAdapter::imageProblem() const
+{
+    const auto found = fault();
+    return found ? gblProblemKey(found->problem) : QString();
+}
+
+QString DfuBlocAdapter::imageTag() const
+{
+    const auto found = fault();
+    if (!found || (found->problem != GblProblem::tagPastEnd && found->problem != GblProblem::tagOutOfOrder)) {
+        return {};
+    }
+    return QStringLiteral("0x") + QStringLiteral("%1").arg(found->tag, 8, 16, QLatin1Char('0')).toUpper();
 }
 
 void DfuBlocAdapter::selectFile()
@@ -128,6 +175,12 @@ void DfuBlocAdapter::start(const QString& deviceKey)
 {
     if (bloc())
         bloc()->add(StartDfuEvent{DeviceKey{deviceKey}});
+}
+
+void DfuBlocAdapter::stop()
+{
+    if (bloc())
+        bloc()->add(StopDfuEvent{});
 }
 
 void DfuBlocAdapter::releaseConnection(const QString& deviceKey) { disconnectDetached(DeviceKey{deviceKey}); }

@@ -301,7 +301,8 @@ namespace {
             };
             device.addCharacteristic(dfuService(), buttonless);
             if (m_options.value(QStringLiteral("inBootloader")).toBool()) {
-                target->enterBootloader();
+                // it waits there for want of a working application
+                target->enterBootloader(false);
                 ensureBootloaderDevice(device);
             }
         }

@@ -12,6 +12,7 @@ namespace {
         kChecksum = 0x03,
         kExecute = 0x04,
         kSelect = 0x06,
+        kAbort = 0x0C,
         kResponse = 0x60,
         kCommandObject = 0x01,
         kDataObject = 0x02,
@@ -322,11 +323,21 @@ NordicDfuTarget::Reaction NordicDfuTarget::controlPoint(const QByteArray& reques
             if (m_imageSize && m_committed.size() >= *m_imageSize) {
                 m_received.append({m_command, m_committed});
                 // with a new application the device starts it; otherwise its bootloader restarts
+                // (an application that ran on the old system part is not started on the new one)
+                m_applicationValid = m_imageHasApplication;
                 m_inBootloader = !m_imageHasApplication;
                 resetImage();
                 reaction.restart = true;
             }
         }
+        break;
+    case kAbort:
+        // the update is dropped and the bootloader restarts: into the application when it still
+        // has a valid one, else into itself
+        resetImage();
+        m_inBootloader = !m_applicationValid;
+        answer(kSuccess);
+        reaction.restart = true;
         break;
     default:
         answer(0x02); // opcode not supported

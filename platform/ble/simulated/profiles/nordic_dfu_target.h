@@ -42,6 +42,9 @@ struct NordicDfuTargetScript {
 // reports the offset and CRC of each object type), drops the firmware progress when a new init
 // packet is created, and refuses an Execute with nothing new to execute ("operation not
 // permitted"): of an init packet already executed, or of a firmware object already executed.
+// Abort drops the update in progress and restarts the device: into its application when that is
+// still valid (the application it jumped from; not after a system part without application was
+// activated, nor when it waited in its bootloader from the start), else into the bootloader.
 class NordicDfuTarget {
 public:
     struct ReceivedImage {
@@ -60,7 +63,13 @@ public:
 
     NordicDfuTargetScript& script() { return m_script; }
     bool inBootloader() const { return m_inBootloader; }
-    void enterBootloader() { m_inBootloader = true; }
+    // `applicationValid`: the device jumped from a working application (false: it has none to
+    // return to)
+    void enterBootloader(bool applicationValid = true)
+    {
+        m_inBootloader = true;
+        m_applicationValid = applicationValid;
+    }
 
     Reaction controlPoint(const QByteArray& request);
     Reaction packet(const QByteArray& bytes);
@@ -94,6 +103,7 @@ private:
     std::uint32_t m_maxData;
     std::uint32_t m_maxCommand;
     bool m_inBootloader = false;
+    bool m_applicationValid = true;
     std::uint16_t m_prn = 0;
     int m_packetsSinceReceipt = 0;
     std::uint8_t m_objectType = 0; // the object packets go to (1 command, 2 data)
