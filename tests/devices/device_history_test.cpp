@@ -128,5 +128,42 @@ namespace {
         EXPECT_EQ(historyChannelFromName(QStringLiteral("nope")), std::nullopt);
     }
 
+    // Runs between gaps, for series given by the steps between their samples (in seconds).
+    TEST(HistoryGaps, BreakTheSeriesWhereNothingWasHeard)
+    {
+        struct Case {
+            const char* name;
+            QList<double> steps;
+            QList<int> runSizes;
+        };
+        const QList<double> steady(10, 2.0);
+        const Case cases[] = {
+            {"one sample", {}, {1}},
+            {"steady every 2 s", steady, {11}},
+            {"a few advertisements missed: under the minimum", steady + QList<double>{8} + steady, {22}},
+            {"a minute unheard among 2 s steps", steady + QList<double>{60} + steady, {11, 11}},
+            {"12 s among 2 s steps: past the minimum and three usual steps", {2, 2, 12, 2}, {3, 2}},
+            {"a slow device, every minute", QList<double>(5, 60.0), {6}},
+            {"a slow device missing one: under three usual steps", {60, 60, 150, 60}, {5}},
+            {"two gaps around a lone sample", {2, 2, 2, 40, 50, 2, 2}, {4, 1, 3}},
+        };
+        for (const Case& c : cases) {
+            QList<QPointF> points{QPointF(0, 0)};
+            for (double step : c.steps) {
+                points << QPointF(points.last().x() + step, double(points.size()));
+            }
+            const QList<QList<QPointF>> runs = splitAtGaps(points);
+            QList<int> sizes;
+            QList<QPointF> joined;
+            for (const QList<QPointF>& run : runs) {
+                sizes << int(run.size());
+                joined += run;
+            }
+            EXPECT_EQ(sizes, c.runSizes) << c.name;
+            EXPECT_EQ(joined, points) << c.name << ": every sample once, in order";
+        }
+        EXPECT_TRUE(splitAtGaps({}).isEmpty());
+    }
+
 } // namespace
 } // namespace korvane

@@ -1,3 +1,4 @@
+#include "app/features/device/domain/history/device_history.h"
 #include "app/features/device/presentation/scan/scan_bloc.h"
 #include "tests/devices/device_test_support.h"
 #include "tests/support/run_task.h"
@@ -257,4 +258,81 @@ TEST_F(ScanBlocFixture, ARadioFailureStaysUntilTheRadioScansAgain)
     ASSERT_TRUE(test::spinUntil([&] { return bloc->is<ScanLoading>(); }));
     publish({namedSensor("A", -52)});
     EXPECT_TRUE(test::spinUntil([&] { return shownKeys() == QStringList({"A"}); }));
+}
+
+// Out of sight (another page over the list) the scan state machine takes no list, so neither the
+// list nor its history moves. Back in sight, the devices the lists lack (the radio, held by a
+// device's link meanwhile, heard nothing for longer than the scanner keeps a device) keep their
+// places, readings and history until they are heard again, for at most keptAfterPause.
+TEST_F(ScanBlocFixture, APauseKeepsTheListAndItsHistoryUntilTheDevicesAreHeardAgain)
+{
+    DeviceHistory history(clock);
+    const Subscription recording = bloc->listen([&](const ScanState& state) {
+        if (const auto* updated = std::get_if<ScanDevicesUpdated>(&state)) {
+            history.record(updated->devices);
+        }
+    });
+    // each device heard now, its signal telling the rounds apart
+    auto heard = [&](const QStringList& keys, int rssi) {
+        QList<Device> devices;
+        for (const QString& key : keys) {
+            Device device = namedSensor(key, rssi);
+            Metrics metrics = device.metrics();
+            metrics.timeStampMicros = clock->nowMicros();
+            devices << TelemetryDevice(device.key(), metrics);
+        }
+        return devices;
+    };
+    auto signalOf = [&](const QString& key) -> std::int64_t {
+        const auto* updated = std::get_if<ScanDevicesUpdated>(&bloc->state());
+        for (const Device& device : updated ? updated->devices : QList<Device>()) {
+            if (device.key().str == key)
+                return device.metrics().sensorData.rssi.value_or(0);
+        }
+        return 0;
+    };
+    const QStringList all{"A", "B", "C"};
+    bloc->add(ScanRequest{});
+    ASSERT_TRUE(test::spinUntil([&] { return !repository->streams.isEmpty(); }));
+    for (int round = 0; round < 2; ++round) {
+        clock->advance(std::chrono::seconds(3));
+        publish(heard(all, -50 - round));
+        ASSERT_TRUE(test::spinUntil([&] { return signalOf("C") == -50 - round; }));
+    }
+    const QStringList order = shownKeys();
+    ASSERT_EQ(order.size(), 3);
+
+    bloc->add(ScanPause{});
+    clock->advance(std::chrono::seconds(3));
+    publish(heard({"C"}, -60));
+    publish({});
+    test::drainEvents();
+    EXPECT_EQ(shownKeys(), order) << "nothing taken while paused";
+    EXPECT_EQ(signalOf("C"), -51);
+    for (const QString& key : all) {
+        EXPECT_EQ(history.sampleCount(key), 2) << key.toStdString();
+    }
+
+    clock->advance(std::chrono::seconds(100));
+    bloc->add(ScanResume{});
+    publish(heard({"C"}, -61));
+    ASSERT_TRUE(test::spinUntil([&] { return signalOf("C") == -61; }));
+    EXPECT_EQ(shownKeys(), order) << "the devices not heard again keep their places";
+    EXPECT_EQ(signalOf("A"), -51) << "with their last readings";
+    EXPECT_EQ(history.sampleCount("A"), 2);
+    EXPECT_EQ(history.sampleCount("C"), 3);
+
+    // B heard again goes on as usual; A, not heard again in time, goes
+    clock->advance(std::chrono::seconds(3));
+    publish(heard({"B", "C"}, -62));
+    ASSERT_TRUE(test::spinUntil([&] { return signalOf("B") == -62; }));
+    EXPECT_EQ(shownKeys(), order);
+    clock->advance(timings.keptAfterPause);
+    publish(heard({"B", "C"}, -63));
+    ASSERT_TRUE(test::spinUntil([&] { return signalOf("B") == -63; }));
+    QStringList withoutA = order;
+    withoutA.removeAll("A");
+    EXPECT_EQ(shownKeys(), withoutA);
+    EXPECT_EQ(history.sampleCount("A"), 0);
+    EXPECT_EQ(history.sampleCount("B"), 4);
 }

@@ -51,7 +51,8 @@ public:
     QStringList shared;
 };
 
-// The home page offscreen over the real registrations of the start-up on the demo radio, with
+// The home page offscreen over the real registrations of the start-up on the demo radio (the
+// built-in scenario unless `scenario` says otherwise), with
 // preferences in memory (English unless a test asks for Russian), the location service switched
 // on, a manual clock for the zoom controller and a recording share facility.
 class HomeViewsFixture : public ::testing::Test {
@@ -72,11 +73,15 @@ protected:
         auto store = std::make_shared<test::FakePreferencesStore>();
         test::runTask(store->setString(QStringLiteral("app_theme_mode"), themeMode));
         test::runTask(store->setString(QStringLiteral("app_locale"), language));
+        // the intro done: the application root opens on the home page
+        store->values.insert(QStringLiteral("first_launch"), false);
         auto cache = test::cacheOver(store);
         sl().registerSingleton<SharedPreferencesWithCache>(cache);
         sl().registerSingleton<LocaleNotifier>(std::make_shared<LocaleNotifier>(cache));
         sl().registerSingleton<ThemeNotifier>(std::make_shared<ThemeNotifier>(cache));
-        radio = std::static_pointer_cast<SimulatedBleCentral>(createBleCentral({QStringLiteral("--demo")}));
+        radio = scenario.isEmpty()
+            ? std::static_pointer_cast<SimulatedBleCentral>(createBleCentral({QStringLiteral("--demo")}))
+            : std::make_shared<SimulatedBleCentral>(SimulatedScenario::fromJson(scenario));
         sl().registerSingleton<BleCentral>(radio);
         test::runTask(initializeBluetoothModule(sl()));
         dataFolder = std::make_unique<QTemporaryDir>();
@@ -102,9 +107,10 @@ protected:
         }
         return page;
     }
-    // every device the demo radio's scenario lists on the home page (the others are out of range,
-    // or not shown without a name)
-    static constexpr int kDemoListedDevices = 10;
+    // every device the demo radio's scenario lists on the home page in its first 20 s: eight sensors,
+    // two beacon tags, two gateways (the others come later, are out of range, or are not shown
+    // without a name)
+    static constexpr int kDemoListedDevices = 12;
     bool waitForEveryDemoDevice() { return waitForCards(kDemoListedDevices); }
     bool waitForCards(int atLeast = 1)
     {
@@ -172,6 +178,8 @@ protected:
         return done;
     }
 
+    // the demo radio's scenario when not the built-in one (set before SetUp makes the harness)
+    QByteArray scenario;
     std::unique_ptr<QTemporaryDir> dataFolder;
     std::shared_ptr<RecordingShareService> share = std::make_shared<RecordingShareService>();
     std::shared_ptr<ManualClock> clock;

@@ -379,13 +379,13 @@ namespace {
         ASSERT_TRUE(harness->waitFor([&] { return model()->rowCount() == 0; }));
         EXPECT_NE(harness->find(QStringLiteral("noMatches")), nullptr);
         EXPECT_EQ(count->property("text").toString(), QStringLiteral("0 of %1").arg(total));
-        // the chip alone: the gateway
+        // the chip alone: the gateways
         field->forceActiveFocus();
         harness->press(Qt::Key_A, Qt::ControlModifier);
         harness->press(Qt::Key_Backspace);
-        ASSERT_TRUE(harness->waitFor([&] { return model()->rowCount() == 1; }));
-        EXPECT_EQ(
-            model()->data(model()->index(0), DeviceListModel::KeyRole).toString(), QStringLiteral("E0:6A:3D:00:00:01"));
+        ASSERT_TRUE(harness->waitFor([&] { return model()->rowCount() == 2; })) << model()->rowCount();
+        EXPECT_EQ(shownKeys().filter(QStringLiteral("E0:6A:3D:00:00:0")).size(), 2)
+            << shownKeys().join(QLatin1Char(' ')).toStdString();
 
         harness->press(Qt::Key_Escape);
         EXPECT_EQ(harness->find(QStringLiteral("searchField")), nullptr) << "Esc closes the search";
@@ -476,6 +476,76 @@ namespace {
         }
         EXPECT_EQ(harness->singletonObject("SnackBarMessenger")->property("message").toString(),
             QStringLiteral("Raw advertisement copied to the clipboard"));
+    }
+
+    // A device's charts over a history with a minute unheard in it: the line stops at the gap and
+    // starts again after it (nothing is drawn across it), and each chart writes its scale, the
+    // lowest and highest value it shows.
+    TEST_F(HomeViews, ChartsBreakAtAGapAndShowTheirScale)
+    {
+        const QString key = QStringLiteral("D4:3A:2C:00:00:09");
+        auto history = sl().get<DeviceHistory>();
+        // heard every 2 s for 20 s, not for a minute, then every 2 s for 20 s again
+        auto hear = [&](int second) {
+            SensorData readings;
+            readings.rssi = -70 + (second * 7) % 31; // -70 … -40
+            readings.temp = 18.5 + (second / 2 % 12) * 0.5; // 18.5 … 24.0
+            history->record({TelemetryDevice(DeviceKey{key}, Metrics{readings, QStringLiteral("Sensor"), second})});
+        };
+        for (int second = 0; second <= 100; second += 2) {
+            if (second <= 20 || second >= 80) {
+                hear(second);
+            }
+            clock->advance(2s);
+        }
+        ASSERT_NE(harness->load(QuickHarness::appQml("Pages/HistoryPanel.qml"), {{QStringLiteral("deviceKey"), key}}),
+            nullptr)
+            << harness->errors().toStdString();
+        harness->settle();
+
+        struct Scale {
+            const char* channel;
+            const char* lowest;
+            const char* highest;
+        };
+        const Scale scales[] = {{"rssi", "-70 dBm", "-40 dBm"}, {"temp", "18.5°", "24.0°"}};
+        for (const Scale& scale : scales) {
+            const QString channel = QString::fromLatin1(scale.channel);
+            QQuickItem* chart = harness->find(QStringLiteral("historyChart_") + channel);
+            ASSERT_NE(chart, nullptr) << scale.channel;
+            EXPECT_EQ(chart->property("pointCount").toInt(), 22) << scale.channel;
+            EXPECT_EQ(chart->property("segmentCount").toInt(), 2) << scale.channel << ": one line each side of the gap";
+            QQuickItem* lowest = harness->find(QStringLiteral("historyMin_") + channel);
+            QQuickItem* highest = harness->find(QStringLiteral("historyMax_") + channel);
+            ASSERT_TRUE(lowest && highest) << scale.channel << ": the scale is written";
+            EXPECT_EQ(lowest->property("text").toString(), QString::fromUtf8(scale.lowest));
+            EXPECT_EQ(highest->property("text").toString(), QString::fromUtf8(scale.highest));
+            // level with the chart's bottom and top
+            const QRectF plot = chart->mapRectToScene(chart->boundingRect());
+            EXPECT_LE(std::abs(highest->mapToScene(QPointF(0, 0)).y() - plot.top()), 4) << scale.channel;
+            EXPECT_LE(std::abs(lowest->mapToScene(QPointF(0, lowest->height())).y() - plot.bottom()), 4)
+                << scale.channel;
+        }
+
+        // the signal chart drawn: 100 s wide, the newest sample at the right edge; the gap lies from
+        // 80 s to 20 s before it
+        QQuickItem* chart = harness->find(QStringLiteral("historyChart_rssi"));
+        const QRectF plot = chart->mapRectToScene(chart->boundingRect()).adjusted(3, 3, -3, -3);
+        const QImage picture = harness->window().grabWindow();
+        const double scale = double(picture.width()) / harness->window().width();
+        // the colours met down one column of the plot, between its dashed top and bottom lines
+        auto colours = [&](double secondsBefore) {
+            QSet<QRgb> met;
+            const int x = int((plot.right() - secondsBefore / 100 * plot.width()) * scale);
+            for (int y = int((plot.top() + 2) * scale); y < int((plot.bottom() - 2) * scale); ++y) {
+                met.insert(picture.pixel(x, y));
+            }
+            return met.size();
+        };
+        EXPECT_GT(colours(90), 1) << "the line and its area before the gap";
+        EXPECT_EQ(colours(50), 1) << "nothing drawn across the gap";
+        EXPECT_GT(colours(10), 1) << "the line and its area after the gap";
+        harness->screenshot(QStringLiteral("home"), QStringLiteral("chart_gap"));
     }
 
     // The export writes the devices the search shows to the chosen file and says so; a file that

@@ -3,7 +3,8 @@ import Korvane.Common
 import Korvane.Pages
 
 // The expanded card's live charts: the signal and the main readings of the device's last ten
-// minutes, one small chart each, shown for the readings the device has given.
+// minutes, one small chart each, shown for the readings the device has given. Each chart has its
+// scale beside it: the highest value it shows at its top, the lowest at its bottom.
 Column {
     id: panel
 
@@ -64,7 +65,8 @@ Column {
                         id: chart
                         objectName: "historyChart_" + row.modelData.channel
                         anchors.left: legend.right
-                        anchors.right: parent.right
+                        anchors.right: scale.left
+                        anchors.rightMargin: 6
                         anchors.top: parent.top
                         anchors.bottom: parent.bottom
                         anchors.topMargin: 4
@@ -74,6 +76,30 @@ Column {
                         lineColor: Theme.colors.primary
                         fillColor: Theme.withAlpha(Theme.colors.primary, 0.15)
                         gridColor: Theme.colors.outlineVariant
+                    }
+                    // the chart's scale, level with its top and bottom lines
+                    Item {
+                        id: scale
+                        width: 64
+                        anchors.right: parent.right
+                        anchors.top: chart.top
+                        anchors.bottom: chart.bottom
+                        AppText {
+                            objectName: "historyMax_" + row.modelData.channel
+                            anchors.right: parent.right
+                            anchors.top: parent.top
+                            text: chart.maxValue.toFixed(row.modelData.digits) + row.modelData.unit
+                            textStyle: Theme.textTheme.labelSmall
+                            color: Theme.colors.onSurfaceVariant
+                        }
+                        AppText {
+                            objectName: "historyMin_" + row.modelData.channel
+                            anchors.right: parent.right
+                            anchors.bottom: parent.bottom
+                            text: chart.minValue.toFixed(row.modelData.digits) + row.modelData.unit
+                            textStyle: Theme.textTheme.labelSmall
+                            color: Theme.colors.onSurfaceVariant
+                        }
                     }
                 }
             }

@@ -12,7 +12,8 @@ import Korvane.Pages
 // The search (Ctrl+F or the search button; Esc clears and closes it) narrows the list to the
 // devices whose address, local name or hardware name holds the text, and to the kinds of the
 // checked chips; the title bar then shows how many of the list are shown. The export button
-// writes the devices shown to a CSV or JSON lines file.
+// writes the devices shown to a CSV or JSON lines file. While another page lies over it, the list
+// holds still (the scan is paused) and goes on from where it was.
 Page {
     id: page
     objectName: "homePage"
@@ -151,6 +152,30 @@ Page {
             page.locationStatus.checkLocationStatus()
     })
 
+    // Another page lies over this one (a device's page, the application settings), from the moment
+    // it starts to come until this page is on top again. Meanwhile the scan is paused and the
+    // content keeps its size, so the list, the devices' history, the open cards and the scroll
+    // position stay as they were, and the list goes on from there.
+    property bool covered: false
+
+    function cover() {
+        if (covered)
+            return
+        covered = true
+        if (scanBloc)
+            scanBloc.pause()
+    }
+    function uncover() {
+        if (!covered)
+            return
+        covered = false
+        if (scanBloc)
+            scanBloc.resume()
+    }
+    StackView.onDeactivating: cover()
+    StackView.onDeactivated: cover()
+    StackView.onActivated: uncover()
+
     // A disabled adapter is switched on only when the user presses "Retry": asking by itself would
     // switch back on an adapter the user has just switched off.
 
@@ -187,10 +212,18 @@ Page {
         id: bluetoothContent
         anchors.left: parent.left
         anchors.right: parent.right
-        anchors.bottom: parent.bottom
         anchors.top: filterBar.bottom
         anchors.topMargin: filterBar.visible ? 4 : 0
         sourceComponent: page.bluetoothOn ? locationContent : bluetoothDisabled
+    }
+    // down to the bottom, but not while covered: a hidden page is laid out without its header, and
+    // the list, taller meanwhile, would give up its scroll position near its end
+    Binding {
+        target: bluetoothContent
+        property: "height"
+        value: bluetoothContent.parent.height - bluetoothContent.y
+        when: !page.covered
+        restoreMode: Binding.RestoreNone
     }
 
     Component {

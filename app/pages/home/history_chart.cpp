@@ -97,6 +97,7 @@ void HistoryChart::refresh(bool force)
     const bool had = !m_points.isEmpty();
     m_points = m_history && m_channel && !m_deviceKey.isEmpty() ? m_history->series(m_deviceKey, *m_channel)
                                                                 : QList<QPointF>();
+    m_runs = splitAtGaps(m_points);
     m_min = m_max = 0;
     if (!m_points.isEmpty()) {
         const auto [low, high] = std::minmax_element(
@@ -133,18 +134,27 @@ void HistoryChart::paint(QPainter* painter)
             area.bottom() - (point.y() - low) / (high - low) * area.height());
     };
 
-    QPainterPath line;
-    line.moveTo(place(m_points.first()));
-    for (qsizetype i = 1; i < m_points.size(); ++i) {
-        line.lineTo(place(m_points[i]));
-    }
-    if (m_points.size() > 1) {
+    const QPen linePen(m_lineColor, 1.5, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
+    for (const QList<QPointF>& run : std::as_const(m_runs)) {
+        if (run.size() == 1) {
+            // a lone sample between gaps
+            painter->setPen(Qt::NoPen);
+            painter->setBrush(m_lineColor);
+            painter->drawEllipse(place(run.first()), 1.5, 1.5);
+            continue;
+        }
+        QPainterPath line;
+        line.moveTo(place(run.first()));
+        for (qsizetype i = 1; i < run.size(); ++i) {
+            line.lineTo(place(run[i]));
+        }
         QPainterPath fill = line;
-        fill.lineTo(place(m_points.last()).x(), area.bottom());
-        fill.lineTo(place(m_points.first()).x(), area.bottom());
+        fill.lineTo(place(run.last()).x(), area.bottom());
+        fill.lineTo(place(run.first()).x(), area.bottom());
         fill.closeSubpath();
         painter->fillPath(fill, m_fillColor);
-        painter->setPen(QPen(m_lineColor, 1.5, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        painter->setPen(linePen);
+        painter->setBrush(Qt::NoBrush);
         painter->drawPath(line);
     }
     painter->setPen(Qt::NoPen);

@@ -16,9 +16,10 @@ namespace korvane {
 // A small live line chart of one channel of a device's history (QML `HistoryChart`, over the
 // DeviceHistory of `sl`):
 // the values of the last minutes from left to right, the newest at the right edge, scaled to
-// their own range. It reads and redraws only when its device's history changed and only while it
-// is shown (a stage off screen reads again when it comes back); it exists only inside an expanded
-// card.
+// their own range (minValue and maxValue: the scale the panel writes beside it). A gap in the
+// samples (splitAtGaps) breaks the line: each run is drawn on its own, a run of one sample as a
+// dot. It reads and redraws only when its device's history changed and only while it is shown (a
+// stage off screen reads again when it comes back); it exists only inside an expanded card.
 class HistoryChart : public QQuickPaintedItem {
     Q_OBJECT
     Q_PROPERTY(QString deviceKey READ deviceKey WRITE setDeviceKey NOTIFY deviceKeyChanged)
@@ -29,6 +30,8 @@ class HistoryChart : public QQuickPaintedItem {
     Q_PROPERTY(QColor gridColor READ gridColor WRITE setGridColor NOTIFY colorsChanged)
     Q_PROPERTY(bool hasData READ hasData NOTIFY seriesChanged)
     Q_PROPERTY(int pointCount READ pointCount NOTIFY seriesChanged)
+    // the line's pieces: one more per gap in the samples
+    Q_PROPERTY(int segmentCount READ segmentCount NOTIFY seriesChanged)
     // the newest, lowest and highest value shown (0 without data)
     Q_PROPERTY(double lastValue READ lastValue NOTIFY seriesChanged)
     Q_PROPERTY(double minValue READ minValue NOTIFY seriesChanged)
@@ -57,6 +60,7 @@ public:
 
     bool hasData() const { return !m_points.isEmpty(); }
     int pointCount() const { return int(m_points.size()); }
+    int segmentCount() const { return int(m_runs.size()); }
     double lastValue() const { return m_points.isEmpty() ? 0 : m_points.last().y(); }
     double minValue() const { return m_min; }
     double maxValue() const { return m_max; }
@@ -86,6 +90,8 @@ private:
     QColor m_fillColor;
     QColor m_gridColor;
     QList<QPointF> m_points;
+    // m_points between their gaps
+    QList<QList<QPointF>> m_runs;
     double m_min = 0;
     double m_max = 0;
     std::uint64_t m_revision = 0;

@@ -54,6 +54,9 @@ public:
     Q_INVOKABLE void request() { bloc()->add(ScanRequest{}); }
     Q_INVOKABLE void stop() { bloc()->add(ScanStop{}); }
     Q_INVOKABLE void refresh() { bloc()->add(ScanRefresh{}); }
+    // the list is out of sight, and in sight again (ScanPause, ScanResume)
+    Q_INVOKABLE void pause() { bloc()->add(ScanPause{}); }
+    Q_INVOKABLE void resume() { bloc()->add(ScanResume{}); }
     // Pull-to-refresh: ScanRefresh, then `refreshing` until the next device list or scan error,
     // or until the wait's limit passes (silently).
     Q_INVOKABLE void pullToRefresh();

@@ -1,7 +1,9 @@
 #include "app/features/device/domain/history/device_history.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
+#include <vector>
 
 namespace korvane {
 
@@ -34,6 +36,35 @@ std::optional<HistoryChannel> historyChannelFromName(const QString& name)
     };
     const auto found = channels.constFind(name);
     return found == channels.cend() ? std::nullopt : std::optional<HistoryChannel>(*found);
+}
+
+QList<QList<QPointF>> splitAtGaps(const QList<QPointF>& points, HistoryGapRule rule)
+{
+    QList<QList<QPointF>> runs;
+    if (points.isEmpty()) {
+        return runs;
+    }
+    std::vector<double> steps;
+    steps.reserve(std::size_t(points.size()));
+    for (qsizetype i = 1; i < points.size(); ++i) {
+        steps.push_back(points[i].x() - points[i - 1].x());
+    }
+    double usual = 0;
+    if (!steps.empty()) {
+        // the lower median: of a few steps with one long gap, the short ones are the usual
+        const auto middle = steps.begin() + std::ptrdiff_t((steps.size() - 1) / 2);
+        std::nth_element(steps.begin(), middle, steps.end());
+        usual = *middle;
+    }
+    const double gap = std::max(rule.minimumSeconds, rule.factor * usual);
+    runs.append(QList<QPointF>{points.first()});
+    for (qsizetype i = 1; i < points.size(); ++i) {
+        if (points[i].x() - points[i - 1].x() > gap) {
+            runs.append(QList<QPointF>());
+        }
+        runs.last().append(points[i]);
+    }
+    return runs;
 }
 
 DeviceHistory::DeviceHistory(std::shared_ptr<Clock> clock, DeviceHistoryTiming timing, QObject* parent)

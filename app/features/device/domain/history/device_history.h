@@ -42,6 +42,20 @@ inline constexpr int kHistoryChannelCount = int(HistoryChannel::Alarm2) + 1;
 // The channel's name as the readings are named ("rssi", "temp", "humidity", …); none for others.
 std::optional<HistoryChannel> historyChannelFromName(const QString& name);
 
+// Where a chart breaks the line of a series: a step between two samples longer than `factor`
+// times the series' usual step (the lower median of its steps) and not shorter than
+// `minimumSeconds` is a gap (nothing was heard then: the device was silent or the list was not
+// taken), not a change to draw a line through.
+struct HistoryGapRule {
+    double factor = 3;
+    // a device heard every second may miss a few advertisements in a row without a gap
+    double minimumSeconds = 10;
+};
+
+// The runs of a series (x in seconds, oldest first) between its gaps, in order; each point in
+// exactly one run. Empty for an empty series.
+QList<QList<QPointF>> splitAtGaps(const QList<QPointF>& points, HistoryGapRule rule = {});
+
 struct DeviceHistoryTiming {
     // how far back each device's history reaches
     std::chrono::microseconds window{std::chrono::minutes(10)};

@@ -24,6 +24,8 @@ ScanBloc::ScanBloc(std::shared_ptr<IScanRepository> repository, std::shared_ptr<
     on<ScanResultsReceived>([this](ScanResultsReceived event) { return onScanResultsReceived(std::move(event)); });
     on<ScanStreamError>([this](ScanStreamError event) { return onScanStreamError(std::move(event)); });
     on<ScanResumed>([this](ScanResumed event) { return onScanResumed(event); });
+    on<ScanPause>([this](ScanPause event) { return onScanPause(event); });
+    on<ScanResume>([this](ScanResume event) { return onScanResume(event); });
 }
 
 QCoro::Task<> ScanBloc::close()
@@ -54,6 +56,7 @@ QCoro::Task<> ScanBloc::onScanStop(ScanStop)
 {
     m_subscription.cancel();
     m_stream.reset();
+    m_kept.clear();
     co_await m_repository->stopScan();
     emit(ScanStopped{});
 }
@@ -63,6 +66,7 @@ QCoro::Task<> ScanBloc::onScanRefresh(ScanRefresh)
     m_restartTimer.stop();
     m_lastStartMicros.reset();
     m_displayOrder.clear();
+    m_kept.clear();
     ++m_generation;
     m_subscription.cancel();
     m_stream.reset();
@@ -131,9 +135,50 @@ QCoro::Task<> ScanBloc::onScanResumed(ScanResumed event)
     emit(ScanLoading{});
 }
 
+QCoro::Task<> ScanBloc::onScanPause(ScanPause)
+{
+    m_paused = true;
+    co_return;
+}
+
+QCoro::Task<> ScanBloc::onScanResume(ScanResume)
+{
+    if (!m_paused) {
+        co_return;
+    }
+    m_paused = false;
+    m_kept.clear();
+    if (const auto* updated = std::get_if<ScanDevicesUpdated>(&state())) {
+        for (const Device& device : updated->devices) {
+            m_kept.insert(device.key().str, device);
+        }
+        m_keptUntilMicros = m_clock->nowMicros() + m_timings.keptAfterPause.count();
+    }
+    co_return;
+}
+
+QList<Device> ScanBloc::withKeptDevices(QList<Device> shown)
+{
+    if (m_kept.isEmpty()) {
+        return shown;
+    }
+    if (m_clock->nowMicros() > m_keptUntilMicros) {
+        m_kept.clear(); // not heard again in time: gone, as the scanner would have let them go
+        return shown;
+    }
+    for (const Device& device : shown) {
+        m_kept.remove(device.key().str); // heard again: the lists carry it from now on
+    }
+    // in the display order they keep their places, wherever they stand here
+    for (const Device& device : std::as_const(m_kept)) {
+        shown.append(device);
+    }
+    return shown;
+}
+
 QCoro::Task<> ScanBloc::onScanResultsReceived(ScanResultsReceived event)
 {
-    if (event.generation != m_generation || m_failed) {
+    if (event.generation != m_generation || m_failed || m_paused) {
         co_return;
     }
     QList<Device> shown;
@@ -143,7 +188,7 @@ QCoro::Task<> ScanBloc::onScanResultsReceived(ScanResultsReceived event)
             shown.append(device);
         }
     }
-    QList<Device> ordered = sortDevices(shown);
+    QList<Device> ordered = sortDevices(withKeptDevices(std::move(shown)));
     if (!ordered.isEmpty()) {
         emit(ScanDevicesUpdated{std::move(ordered)});
     } else if (!is<ScanDevicesUpdated>()) {
