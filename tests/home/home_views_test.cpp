@@ -399,7 +399,7 @@ namespace {
         ASSERT_NE(loadHome(), nullptr) << harness->errors().toStdString();
         ASSERT_TRUE(waitForCards(4));
         ASSERT_TRUE(harness->click(QStringLiteral("searchButton")));
-        harness->type(QStringLiteral("E0:6A"));
+        harness->type(QStringLiteral("E0:6A:3D:00:00:01"));
         ASSERT_TRUE(harness->waitFor([&] { return model()->rowCount() == 1; }));
         EXPECT_EQ(harness->find(QStringLiteral("filterCount"))->property("text").toString(),
             QStringLiteral("1 из %1").arg(model()->totalCount()));
