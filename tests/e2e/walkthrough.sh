@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # The walkthrough of the whole application, as a new user: the first start (intro, home page,
-# zoom, a sensor renamed and its interval changed, the gateway configured, a firmware update,
-# English and the dark theme), then a restart over the same data folder. The application runs in
+# zoom, a sensor renamed and its interval changed, the gateway configured, what goes wrong (a
+# refused interval, a cancelled bound-sensor dialog, a gateway save that stops part way), a firmware
+# update left while it runs and one run to its end, English and the dark theme), then a restart
+# over the same data folder (and what goes wrong once more, in English). The application runs in
 # a real window on a virtual X display; the screenshots of every step are left in
 # <build>/artifacts/walkthrough/.
 set -euo pipefail

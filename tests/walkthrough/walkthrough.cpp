@@ -24,7 +24,6 @@
 #include <algorithm>
 #include <chrono>
 #include <memory>
-#include <zlib.h>
 
 using namespace std::chrono_literals;
 using korvane::test::WindowDriver;
@@ -34,6 +33,10 @@ namespace {
 const QString kSensor = QStringLiteral("D4:3A:2C:10:00:01");
 const QString kGateway = QStringLiteral("E0:6A:3D:00:00:01");
 const QString kOtaDevice = QStringLiteral("D4:3A:2C:A0:00:10");
+// the demo's sensor whose settings are locked (it refuses every interval write) and its gateway
+// whose field bus stalls on binding (a save with sensors stops part way)
+const QString kLockedSensor = QStringLiteral("D4:3A:2C:41:00:41");
+const QString kStallingGateway = QStringLiteral("E0:6A:3D:00:00:02");
 // long enough to fill a card's name line
 const QString kSensorName = QStringLiteral("Склад 3, северная стена у ворот погрузочной рампы");
 
@@ -256,21 +259,157 @@ private:
 
 class Walkthrough : public ::testing::Test {
 public:
-    // the device's card expanded and its settings button pressed
+    // the device's card expanded and its settings button pressed (the list may make a card anew as
+    // it scrolls or updates, so the card is looked up again after every wait)
     void openSettingsOf(const QString& mac)
     {
         QQuickItem* card = nullptr;
         ASSERT_TRUE(app->waitFor([&] { return (card = app->scrollToCard(mac)) != nullptr; }, 10s)) << mac.toStdString();
         app->scrollIntoView(card);
+        const auto inView = [&] {
+            QQuickItem* found = nullptr;
+            app->waitFor([&] { return (found = app->card(mac)) != nullptr; });
+            return found;
+        };
+        ASSERT_NE(card = inView(), nullptr) << mac.toStdString();
         if (!card->property("expanded").toBool()) {
             ASSERT_TRUE(app->click(app->find(QStringLiteral("expandToggleFooter"), card)));
-            ASSERT_TRUE(app->waitFor([&] { return card->property("expanded").toBool(); }));
+            ASSERT_TRUE(app->waitFor([&] {
+                QQuickItem* shown = app->card(mac);
+                return shown && shown->property("expanded").toBool();
+            }));
             app->settle(500ms);
+            ASSERT_NE(card = inView(), nullptr) << mac.toStdString();
         }
         QQuickItem* button = app->find(QStringLiteral("deviceSettingsButton"), card);
         ASSERT_NE(button, nullptr) << "settings button of " << mac.toStdString();
         app->scrollIntoView(button);
+        ASSERT_NE(card = inView(), nullptr) << mac.toStdString();
+        button = app->find(QStringLiteral("deviceSettingsButton"), card);
+        ASSERT_NE(button, nullptr) << "settings button of " << mac.toStdString();
         ASSERT_TRUE(app->click(button));
+    }
+
+    // What goes wrong, as a technician meets it, in the language of the moment (`shots` names the
+    // screenshots): a sensor that refuses its new interval, the bound-sensor dialog cancelled, a
+    // gateway that stops answering in the middle of a save. Starts and ends on the home page.
+    void unhappyPaths(const QString& shots)
+    {
+        // the locked sensor: the write is refused with its reason, nothing is confirmed, and reading
+        // again shows the interval the sensor kept
+        ASSERT_NO_FATAL_FAILURE(openSettingsOf(kLockedSensor));
+        ASSERT_TRUE(app->waitFor([&] { return app->find(QStringLiteral("intervalField")) != nullptr; }, 20s))
+            << "the locked sensor's settings";
+        const QString held = app->find(QStringLiteral("intervalField"))->property("text").toString();
+        ASSERT_TRUE(app->fill(QStringLiteral("intervalField"), QStringLiteral("30")));
+        ASSERT_TRUE(app->click(QStringLiteral("applyIntervalButton")));
+        ASSERT_TRUE(app->waitFor([&] { return app->find(QStringLiteral("sensorSettingsError")) != nullptr; }, 20s))
+            << "the refusal";
+        app->settle(300ms);
+        app->shoot(shots + QStringLiteral("_interval_refused"));
+        EXPECT_FALSE(app->snackText().contains(QStringLiteral("30"))) << "nothing confirmed: " << app->snackText().toStdString();
+        ASSERT_TRUE(app->click(QStringLiteral("retryButton")));
+        ASSERT_TRUE(app->waitFor(
+            [&] {
+                QQuickItem* field = app->find(QStringLiteral("intervalField"));
+                return field && field->property("text").toString() == held;
+            },
+            20s))
+            << "the interval the sensor kept";
+        ASSERT_TRUE(app->click(QStringLiteral("backButton")));
+        ASSERT_TRUE(app->waitForPage(QStringLiteral("homePage")));
+
+        // the stalling gateway: a sensor chosen in the dialog and the dialog cancelled, then chosen
+        // again and saved: the save stops part way and the form shows what the gateway holds
+        ASSERT_NO_FATAL_FAILURE(openSettingsOf(kStallingGateway));
+        ASSERT_TRUE(app->waitFor([&] { return app->find(QStringLiteral("hostSettingsForm")) != nullptr; }, 20s))
+            << "the stalling gateway's settings page";
+        QQuickItem* form = app->find(QStringLiteral("hostSettingsForm"));
+        const QStringList bound = form->property("displayedDevices").toStringList();
+        for (const bool keep : {false, true}) {
+            ASSERT_TRUE(app->click(QStringLiteral("manageDevicesButton")));
+            ASSERT_TRUE(app->waitFor([&] { return app->find(QStringLiteral("deviceSelectionWidget")) != nullptr; }));
+            app->settle(500ms);
+            QQuickItem* available = app->find(QStringLiteral("availableDevicesList"));
+            ASSERT_NE(available, nullptr);
+            QQuickItem* tile = app->findWhere(
+                [](QQuickItem* item) { return item->objectName().startsWith(QLatin1String("deviceTile_")); },
+                available);
+            ASSERT_NE(tile, nullptr) << "an available sensor to bind";
+            ASSERT_TRUE(app->click(tile)) << "a click binds it";
+            ASSERT_TRUE(app->waitFor(
+                [&] { return form->property("currentDevices").toStringList().size() == bound.size() + 1; }));
+            app->settle(300ms);
+            if (!keep) {
+                app->shoot(shots + QStringLiteral("_selection_before_cancel"));
+                ASSERT_TRUE(app->click(QStringLiteral("selectionCancelButton")));
+                ASSERT_TRUE(
+                    app->waitFor([&] { return app->find(QStringLiteral("deviceSelectionWidget")) == nullptr; }));
+                EXPECT_EQ(form->property("displayedDevices").toStringList(), bound) << "Cancel puts the list back";
+                app->settle(300ms);
+                app->shoot(shots + QStringLiteral("_selection_cancelled"));
+            } else {
+                ASSERT_TRUE(app->click(QStringLiteral("selectionSaveButton")));
+                ASSERT_TRUE(
+                    app->waitFor([&] { return app->find(QStringLiteral("deviceSelectionWidget")) == nullptr; }));
+            }
+        }
+        app->settle(300ms);
+        ASSERT_TRUE(app->click(QStringLiteral("saveButton")));
+        ASSERT_TRUE(app->waitFor([&] { return app->find(QStringLiteral("hostSettingsProgress")) != nullptr; }, 5s));
+        app->shoot(shots + QStringLiteral("_gateway_saving"));
+        ASSERT_TRUE(app->waitFor([&] { return app->find(QStringLiteral("incompleteSaveReport")) != nullptr; }, 40s))
+            << "the save stops part way and the gateway is read again";
+        app->settle(500ms);
+        app->shoot(shots + QStringLiteral("_gateway_save_stopped"));
+        ASSERT_TRUE(app->click(QStringLiteral("backButton")));
+        ASSERT_TRUE(app->waitForPage(QStringLiteral("homePage")));
+    }
+
+    // The relay's update started with `firmware` and left while it runs: the back arrow asks
+    // whether to stop, "Keep updating" stays, "Stop and leave" stops it and leaves the page; the
+    // relay then waits for a new update. Starts and ends on the home page.
+    void leaveARunningUpdate(const QString& firmware, const QString& shots)
+    {
+        ASSERT_NO_FATAL_FAILURE(openSettingsOf(kOtaDevice));
+        ASSERT_TRUE(app->waitFor([&] { return app->find(QStringLiteral("updateButton")) != nullptr; }, 20s))
+            << "the relay's settings page offers the update";
+        ASSERT_TRUE(app->click(QStringLiteral("updateButton")));
+        ASSERT_TRUE(app->waitForPage(QStringLiteral("dfuPage")));
+        ASSERT_TRUE(app->click(QStringLiteral("selectFileButton")));
+        ASSERT_TRUE(app->pickInFileDialog(firmware, shots + QStringLiteral("_file_dialog"))) << "the file dialog";
+        ASSERT_TRUE(app->waitFor([&] { return app->findText(QFileInfo(firmware).fileName()) != nullptr; }))
+            << "the chosen file is shown";
+        ASSERT_TRUE(app->waitFor([&] {
+            QQuickItem* start = app->find(QStringLiteral("startDfuButton"));
+            return start && start->isEnabled();
+        }));
+        ASSERT_TRUE(app->tap(app->find(QStringLiteral("startDfuButton"))));
+        ASSERT_TRUE(app->waitFor(
+            [&] {
+                QQuickItem* percent = app->find(QStringLiteral("dfuPercent"));
+                return percent && !percent->property("text").toString().startsWith(QLatin1Char('0'));
+            },
+            30s))
+            << "the update runs";
+        for (const bool stop : {false, true}) {
+            ASSERT_TRUE(app->tap(app->find(QStringLiteral("backButton"), app->topPage())));
+            ASSERT_TRUE(app->waitFor([&] { return app->find(QStringLiteral("stopAndLeaveButton")) != nullptr; }))
+                << "the page asks before leaving a running update";
+            app->shoot(shots + QStringLiteral("_asked"), 50ms);
+            ASSERT_TRUE(app->tap(app->find(stop ? QStringLiteral("stopAndLeaveButton") : QStringLiteral("keepUpdatingButton"))));
+            if (!stop) {
+                ASSERT_TRUE(app->waitFor([&] { return app->find(QStringLiteral("stopAndLeaveButton")) == nullptr; }));
+                EXPECT_TRUE(app->onPage(QStringLiteral("dfuPage"))) << "Keep updating stays";
+            }
+        }
+        ASSERT_TRUE(app->waitFor([&] { return !app->onPage(QStringLiteral("dfuPage")) && app->topPage() != nullptr; }))
+            << "Stop and leave leaves the page";
+        app->shoot(shots + QStringLiteral("_stopped"));
+        if (!app->onPage(QStringLiteral("homePage"))) {
+            ASSERT_TRUE(app->click(app->find(QStringLiteral("backButton"), app->topPage())));
+        }
+        ASSERT_TRUE(app->waitForPage(QStringLiteral("homePage")));
     }
 
 protected:
@@ -480,36 +619,15 @@ TEST_F(Walkthrough, FirstStart)
     ASSERT_TRUE(app->click(QStringLiteral("backButton")));
     ASSERT_TRUE(app->waitForPage(QStringLiteral("homePage")));
 
+    // what goes wrong, in Russian
+    ASSERT_NO_FATAL_FAILURE(unhappyPaths(QStringLiteral("06_unhappy_ru")));
+
     // a firmware update: the relay with the OTA loader, a ".gbl" file, to completion
-    QTemporaryDir files;
-    const QString firmware = files.filePath(QStringLiteral("relay-2.1.gbl"));
-    {
-        // the loader checks the image: header tag, program data tag, end tag with the CRC-32 of
-        // everything before its value (ids and lengths 32-bit little-endian)
-        const auto le32 = [](QByteArray& out, quint32 value) {
-            for (int shift = 0; shift < 32; shift += 8)
-                out.append(char((value >> shift) & 0xFF));
-        };
-        QByteArray program(6000, '\0');
-        for (int i = 0; i < program.size(); ++i) {
-            program[i] = char(i * 7 + 3);
-        }
-        QByteArray bytes;
-        le32(bytes, 0x03A617EB);
-        le32(bytes, 8);
-        le32(bytes, 0x03000000);
-        le32(bytes, 0);
-        le32(bytes, 0xFE0101FE);
-        le32(bytes, quint32(program.size() + 4));
-        le32(bytes, 0);
-        bytes += program;
-        le32(bytes, 0xFC0404FC);
-        le32(bytes, 4);
-        le32(bytes, quint32(crc32_z(0, reinterpret_cast<const Bytef*>(bytes.constData()), size_t(bytes.size()))));
-        QFile image(firmware);
-        ASSERT_TRUE(image.open(QIODevice::WriteOnly));
-        image.write(bytes);
-    }
+    // the sample image the application comes with for the relay
+    const QString firmware = QStringLiteral(KORVANE_SOURCE_DIR "/assets/firmware_samples/relay-2.1.gbl");
+    ASSERT_TRUE(QFileInfo::exists(firmware)) << firmware.toStdString();
+    // an update left while it runs: the page asks first, and "Stop and leave" stops it
+    ASSERT_NO_FATAL_FAILURE(leaveARunningUpdate(firmware, QStringLiteral("07_dfu_leave_ru")));
     ASSERT_NO_FATAL_FAILURE(openSettingsOf(kOtaDevice));
     ASSERT_TRUE(app->waitFor([&] { return app->find(QStringLiteral("updateButton")) != nullptr; }, 20s))
         << "the relay's settings page offers the update";
@@ -564,6 +682,13 @@ TEST_F(Walkthrough, Restart)
     const QColor background = QImage(picture).pixelColor(6, 400);
     EXPECT_LT(background.lightness(), 80) << "dark theme: " << background.name().toStdString();
     EXPECT_TRUE(app->shootEveryStage(QStringLiteral("09_named"))) << "every stage with the long name, in English";
+
+    // a running update left, in English
+    ASSERT_NO_FATAL_FAILURE(leaveARunningUpdate(
+        QStringLiteral(KORVANE_SOURCE_DIR "/assets/firmware_samples/relay-2.1.gbl"), QStringLiteral("10_dfu_leave_en")));
+
+    // what goes wrong, in English
+    ASSERT_NO_FATAL_FAILURE(unhappyPaths(QStringLiteral("10_unhappy_en")));
 }
 
 // As the runner: a widget application (the file dialog and message boxes need it) on the

@@ -103,8 +103,10 @@ bool WindowDriver::scrollIntoView(QQuickItem* item)
         shift = top;
     }
     const qreal contentY = flickable->property("contentY").toReal() + shift;
+    // a list view's content height is an estimate from the items it has made: the item itself
+    // shows how far the content reaches, so its own position is never clamped away
     const qreal lowest = std::max<qreal>(0, flickable->property("contentHeight").toReal() - flickable->height());
-    flickable->setProperty("contentY", std::clamp<qreal>(contentY, 0, lowest));
+    flickable->setProperty("contentY", std::clamp<qreal>(contentY, 0, std::max(lowest, contentY)));
     settle();
     return true;
 }
