@@ -116,6 +116,9 @@ TEST_F(ShellViews, ChildRoutesStackOnHomeAndBackReturnsToIt)
 
     router()->go(QStringLiteral("/appSettings"));
     ASSERT_TRUE(waitForPage(QStringLiteral("AppSettingsPage")));
+    // a closing popup gives the focus back to the window's root item, which hands it on to the
+    // shell: Escape still goes back after a dialog
+    harness->window().contentItem()->forceActiveFocus();
     harness->press(Qt::Key_Escape);
     EXPECT_TRUE(waitForPage(QStringLiteral("homePage")));
 }
