@@ -93,7 +93,11 @@ function(korvane_test name)
     KORVANE_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
     KORVANE_TEST_FIXTURES="${CMAKE_CURRENT_SOURCE_DIR}/${T_DIR}/fixtures"
     KORVANE_BUILD_DIR="${PROJECT_BINARY_DIR}")
+  # one value per property: a list value (A;B) would be split into further property names, and the
+  # properties after it (the label) would be lost
   gtest_discover_tests(test_${name}
     DISCOVERY_MODE PRE_TEST
-    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;KORVANE_TEST_ARTIFACTS=${PROJECT_BINARY_DIR}/artifacts" LABELS ${name})
+    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen"
+               ENVIRONMENT_MODIFICATION "KORVANE_TEST_ARTIFACTS=set:${PROJECT_BINARY_DIR}/artifacts"
+               LABELS ${name})
 endfunction()
