@@ -273,6 +273,7 @@ TEST(DfuBloc, AStopReachesTheUpdateAlsoWhileItIsBeingStarted)
             f.repository->starting->open();
         }
         EXPECT_TRUE(spinUntil([&] { return f.repository->channel->isStopRequested(); }, 2s));
+        runTask(f.bloc->close(), 5s); // the handler ends: nothing is left running
     }
 }
 
@@ -285,6 +286,7 @@ TEST(DfuBloc, TheRunningPartOfAPackageOfSeveralIsKept)
     f.repository->channel->publish(DFUProgress{DFUState::uploading, 30, {}, std::nullopt, 1, 2});
     f.repository->channel->publish(DFUProgress{DFUState::uploading, 70, {}, std::nullopt, 2, 2});
     EXPECT_EQ(f.bloc->state(), (DfuState{DfuProgresChanged{70, QStringLiteral("full.zip"), 2048, 2, 2}}));
+    runTask(f.bloc->close(), 5s); // the handler ends: nothing is left running
 }
 
 // A ".gbl" file is read and checked as its loader checks it when it is picked: a bad image is

@@ -16,7 +16,10 @@ namespace {
     {
         QList<qint64> sizes;
         try {
-            for (const DfuImage& image : DfuPackage::fromFile(filePath).images()) {
+            // the package is kept in a variable: a range over a member of a temporary would read
+            // a destroyed package
+            const DfuPackage package = DfuPackage::fromFile(filePath);
+            for (const DfuImage& image : package.images()) {
                 sizes.append(image.firmware.size());
             }
         } catch (const std::exception&) {
