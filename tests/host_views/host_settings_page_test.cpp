@@ -158,6 +158,20 @@ namespace {
         // items of the overlay (dialogs) as well as of the page
         QQuickItem* findAnywhere(const QString& objectName) { return ui->find(objectName, ui->window().contentItem()); }
 
+        // Waits until the popup that shows the item has ended its opening transition, so that a
+        // click lands where the item stays.
+        bool waitForOpenedPopup(const QString& objectName)
+        {
+            return ui->waitFor([&] {
+                for (QObject* object = findAnywhere(objectName); object != nullptr; object = object->parent()) {
+                    if (object->inherits("QQuickPopup")) {
+                        return object->property("opened").toBool();
+                    }
+                }
+                return false;
+            });
+        }
+
         QQuickItem* comboBox(const QString& objectName) { return ui->find(objectName); }
 
         // Scrolls the page so that the item is in view (as a user does before pressing it) and clicks it.
@@ -288,7 +302,7 @@ namespace {
         const auto dragFourthFirst = [&] {
             ASSERT_TRUE(ui->click(QStringLiteral("manageDevicesButton")));
             ASSERT_TRUE(ui->waitFor([&] { return findAnywhere(QStringLiteral("deviceSelectionWidget")) != nullptr; }));
-            ui->settle(200ms);
+            ASSERT_TRUE(waitForOpenedPopup(QStringLiteral("deviceSelectionWidget")));
             // connected, sorted by name: Fuel level C0…01, Thermo C0…03; available: Fuel level C0…02, Thermo C0…04
             QQuickItem* firstConnected = findAnywhere(QStringLiteral("deviceTile_C0:00:00:00:00:01"));
             QQuickItem* available = findAnywhere(QStringLiteral("deviceTile_C0:00:00:00:00:04"));
@@ -326,7 +340,7 @@ namespace {
         QQuickItem* form = ui->find(QStringLiteral("hostSettingsForm"));
         ASSERT_TRUE(ui->click(QStringLiteral("manageDevicesButton")));
         ASSERT_TRUE(ui->waitFor([&] { return findAnywhere(QStringLiteral("deviceSelectionWidget")) != nullptr; }));
-        ui->settle(200ms);
+        ASSERT_TRUE(waitForOpenedPopup(QStringLiteral("deviceSelectionWidget")));
         const auto tile = [&](const char* mac) { return findAnywhere(QStringLiteral("deviceTile_") + QLatin1String(mac)); };
         const auto current = [&] { return stringList(form->property("currentDevices")); };
 
@@ -361,7 +375,7 @@ namespace {
         ui->window().resize(800, 480);
         ASSERT_TRUE(ui->click(QStringLiteral("manageDevicesButton")));
         ASSERT_TRUE(ui->waitFor([&] { return findAnywhere(QStringLiteral("deviceSelectionWidget")) != nullptr; }));
-        ui->settle(200ms);
+        ASSERT_TRUE(waitForOpenedPopup(QStringLiteral("deviceSelectionWidget")));
         QQuickItem* widget = findAnywhere(QStringLiteral("deviceSelectionWidget"));
         QQuickItem* first = findAnywhere(QStringLiteral("deviceTile_C1:00:00:00:00:00"));
         ASSERT_NE(first, nullptr);
@@ -408,14 +422,14 @@ namespace {
                 ASSERT_TRUE(ui->click(ui->find(QStringLiteral("backButton"), form)));
             }
             ASSERT_TRUE(ui->waitFor([&] { return findAnywhere(QStringLiteral("confirmLeaveButton")) != nullptr; }));
-            ui->settle(100ms);
+            ASSERT_TRUE(waitForOpenedPopup(QStringLiteral("confirmLeaveButton")));
             ASSERT_TRUE(ui->click(findAnywhere(QStringLiteral("cancelButton"))));
             ASSERT_TRUE(ui->waitFor([&] { return findAnywhere(QStringLiteral("confirmLeaveButton")) == nullptr; }));
             EXPECT_EQ(leaves.count(), 0) << "still on the page";
         }
         ASSERT_TRUE(ui->click(ui->find(QStringLiteral("backButton"), form)));
         ASSERT_TRUE(ui->waitFor([&] { return findAnywhere(QStringLiteral("confirmLeaveButton")) != nullptr; }));
-        ui->settle(100ms);
+        ASSERT_TRUE(waitForOpenedPopup(QStringLiteral("confirmLeaveButton")));
         ui->screenshot(QStringLiteral("host_settings"), QStringLiteral("leave_unsaved_en"));
         ASSERT_TRUE(ui->click(findAnywhere(QStringLiteral("confirmLeaveButton"))));
         EXPECT_TRUE(ui->waitFor([&] { return leaves.count() == 1; })) << "Discard leaves the page";

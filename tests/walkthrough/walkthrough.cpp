@@ -175,6 +175,12 @@ public:
         settle();
         return back;
     }
+    // the firmware page's percent has left 0
+    bool updateProgresses() const
+    {
+        QQuickItem* percent = find(QStringLiteral("dfuPercent"));
+        return percent && !percent->property("text").toString().startsWith(QLatin1Char('0'));
+    }
     QString snackText() const
     {
         QQuickItem* text = find(QStringLiteral("snackBarText"));
@@ -385,13 +391,7 @@ public:
             return start && start->isEnabled();
         }));
         ASSERT_TRUE(app->tap(app->find(QStringLiteral("startDfuButton"))));
-        ASSERT_TRUE(app->waitFor(
-            [&] {
-                QQuickItem* percent = app->find(QStringLiteral("dfuPercent"));
-                return percent && !percent->property("text").toString().startsWith(QLatin1Char('0'));
-            },
-            30s))
-            << "the update runs";
+        ASSERT_TRUE(app->waitFor([&] { return app->updateProgresses(); }, 30s)) << "the update runs";
         for (const bool stop : {false, true}) {
             ASSERT_TRUE(app->tap(app->find(QStringLiteral("backButton"), app->topPage())));
             ASSERT_TRUE(app->waitFor([&] { return app->find(QStringLiteral("stopAndLeaveButton")) != nullptr; }))
@@ -642,13 +642,7 @@ TEST_F(Walkthrough, FirstStart)
     // the progress bar moves until the update ends: neither the click nor the picture waits for
     // the window to settle
     ASSERT_TRUE(app->tap(app->find(QStringLiteral("startDfuButton"))));
-    ASSERT_TRUE(app->waitFor(
-        [&] {
-            QQuickItem* percent = app->find(QStringLiteral("dfuPercent"));
-            return percent && !percent->property("text").toString().startsWith(QLatin1Char('0'));
-        },
-        30s))
-        << "the update progresses";
+    ASSERT_TRUE(app->waitFor([&] { return app->updateProgresses(); }, 30s)) << "the update progresses";
     app->shoot(QStringLiteral("07_dfu_progress"), 50ms);
     ASSERT_TRUE(app->waitForPage(QStringLiteral("homePage"), 60s)) << "after the update, the home page";
     ASSERT_FALSE(app->snackText().isEmpty()) << "the completion message";
