@@ -16,7 +16,7 @@ namespace korvane::cli {
 
 namespace {
 
-    const QString kUsage = QStringLiteral(
+    const QString kHostUsage = QStringLiteral(
         "host get MAC | host set MAC [--baud N] [--mode llc|modbus] [--slave N] [--bind [MAC...]] | host clear MAC | "
         "host reboot MAC  [--demo] [--scenario FILE]");
 
@@ -241,7 +241,7 @@ namespace {
 
 CliCommand hostCommand()
 {
-    return {QStringLiteral("host"), kUsage,
+    return {QStringLiteral("host"), kHostUsage,
         QStringLiteral("Reads or changes a host gateway's settings and bound sensors, clears them or reboots it; get, "
                        "set and clear print the state read back as JSON; set fails when that state is not the one "
                        "asked for. Options of set left out keep the gateway's values."),

@@ -9,7 +9,7 @@ namespace korvane::cli {
 
 namespace {
 
-    const QString kUsage = QStringLiteral("interval get MAC | interval set MAC SECONDS  [--demo] [--scenario FILE]");
+    const QString kIntervalUsage = QStringLiteral("interval get MAC | interval set MAC SECONDS  [--demo] [--scenario FILE]");
 
     QCoro::Task<int> runInterval(QStringList arguments)
     {
@@ -54,7 +54,7 @@ namespace {
 
 CliCommand intervalCommand()
 {
-    return {QStringLiteral("interval"), kUsage,
+    return {QStringLiteral("interval"), kIntervalUsage,
         QStringLiteral(
             "Reads or sets a sensor's reporting interval in seconds (connects, reads or writes, disconnects)."),
         runInterval};

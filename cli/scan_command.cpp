@@ -28,7 +28,7 @@ namespace {
 
     constexpr int kDefaultSeconds = 10;
 
-    const QString kUsage = QStringLiteral("scan [--demo] [--scenario FILE] [--replay FILE [--speed N]] [--seconds N] "
+    const QString kScanUsage = QStringLiteral("scan [--demo] [--scenario FILE] [--replay FILE [--speed N]] [--seconds N] "
                                           "[--filter TEXT] [--kind sensors,gateways,beacons,other] [--json | --csv] "
                                           "[--record FILE.jsonl] [--dir FOLDER]");
 
@@ -319,7 +319,7 @@ namespace {
 
 CliCommand scanCommand()
 {
-    return {QStringLiteral("scan"), kUsage,
+    return {QStringLiteral("scan"), kScanUsage,
         QStringLiteral("Scans for N seconds (default 10; a replay: its length) and prints every device list shown to "
                        "the user, in display order: a table, with --json one JSON object per line, or with --csv "
                        "the last list as CSV. --filter and --kind keep the devices the home page's search would "

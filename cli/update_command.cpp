@@ -23,7 +23,7 @@ namespace korvane::cli {
 
 namespace {
 
-    const QString kUsage = QStringLiteral("update MAC FILE  [--demo] [--scenario FILE] [--replay FILE [--speed N]]");
+    const QString kUpdateUsage = QStringLiteral("update MAC FILE  [--demo] [--scenario FILE] [--replay FILE [--speed N]]");
     // the firmware page's words for a file of another kind
     const QString kFileRule = QStringLiteral("Only .zip and .gbl firmware files can be selected.");
     // an update ends on its own (every wait of it is bounded); this only guards against a stall
@@ -193,7 +193,7 @@ namespace {
 
 CliCommand updateCommand()
 {
-    return {QStringLiteral("update"), kUsage,
+    return {QStringLiteral("update"), kUpdateUsage,
         QStringLiteral("Updates a device's firmware: a Nordic DFU package (.zip) or a Silicon Labs OTA image "
                        "(.gbl), chosen from the device's services; an image is checked as the device's loader "
                        "checks it, and a file the device does not take is refused, before anything is sent (exit "

@@ -75,7 +75,16 @@ function(korvane_qml_module target uri folder)
     # the base types of the C++ types (QQuickItem, QAbstractListModel…), for the tools
     DEPENDENCIES QtQuick
     QML_FILES ${qml_files})
+  korvane_qml_compilation(${target})
   set_property(GLOBAL APPEND PROPERTY KORVANE_QML_PLUGINS ${target}plugin)
+endfunction()
+
+# korvane_qml_compilation(target): how qmlcachegen compiles the QML files of a module's target
+# (byte code only with KORVANE_QML_BYTECODE_ONLY); called after its qt_add_qml_module
+function(korvane_qml_compilation target)
+  if(KORVANE_QML_CACHEGEN AND KORVANE_QML_BYTECODE_ONLY)
+    set_property(TARGET ${target} APPEND PROPERTY QT_QMLCACHEGEN_ARGUMENTS --only-bytecode)
+  endif()
 endfunction()
 
 # korvane_test(NAME SOURCES_DIR dir DEPENDS target...)

@@ -113,13 +113,25 @@ def load_commands(build_dir):
     commands = {}
     for entry in json.loads(database.read_text()):
         file = Path(entry["directory"], entry["file"]).resolve()
-        try:
-            file.relative_to(SOURCE_ROOT)
-        except ValueError:
-            continue  # generated files of the build
         arguments = entry.get("arguments") or shlex.split(entry["command"])
-        commands[file] = arguments
+        for source in sources_of(file):
+            try:
+                source.relative_to(SOURCE_ROOT)
+            except ValueError:
+                continue  # generated files of the build
+            commands[source] = arguments
     return commands
+
+
+UNITY_INCLUDE = re.compile(r'^#include "([^"]+)"$', re.MULTILINE)
+
+
+def sources_of(file):
+    """The sources a compile command compiles: the file itself, or in a unity build (the ci
+    preset) the sources that a combined file of the build includes."""
+    if file.parent.name == "Unity" and file.suffix == ".cxx" and file.is_file():
+        return [Path(included).resolve() for included in UNITY_INCLUDE.findall(file.read_text())]
+    return [file]
 
 
 def nearest_command(path, commands):

@@ -15,7 +15,7 @@ using namespace std::chrono_literals;
 
 namespace {
 
-const BleUuid kService = BleUuid::parse(QStringLiteral("f7a700a3-450e-4a12-9f95-3c2567b8fbd7"));
+const BleUuid kRadioTestService = BleUuid::parse(QStringLiteral("f7a700a3-450e-4a12-9f95-3c2567b8fbd7"));
 const BleUuid kCharacteristic = BleUuid::parse(QStringLiteral("ce4cb010-96bc-40e9-9050-7db7f17cd7dd"));
 const QString kDevice = QStringLiteral("D4:3A:2C:10:00:01");
 
@@ -328,9 +328,9 @@ TEST(SimulatedRadio, GattRoundTripWithProfileAndMtu)
     EXPECT_EQ(services[0].includedServices[0].characteristics[0].uuid, BleUuid::fromShort(0x2a29));
     EXPECT_EQ(radio.services(kDevice).size(), 2);
 
-    EXPECT_EQ(runTask(radio.read(kDevice, kService, kCharacteristic, 2s)), QByteArray::fromHex("0102"));
-    runTask(radio.write(kDevice, kService, kCharacteristic, "abc", true, 2s));
-    EXPECT_EQ(runTask(radio.read(kDevice, kService, kCharacteristic, 2s)), QByteArray("abc"));
+    EXPECT_EQ(runTask(radio.read(kDevice, kRadioTestService, kCharacteristic, 2s)), QByteArray::fromHex("0102"));
+    runTask(radio.write(kDevice, kRadioTestService, kCharacteristic, "abc", true, 2s));
+    EXPECT_EQ(runTask(radio.read(kDevice, kRadioTestService, kCharacteristic, 2s)), QByteArray("abc"));
 
     const BleUuid echoService = BleUuid::fromShort(0xEC01), echo = BleUuid::fromShort(0xEC00);
     runTask(radio.write(kDevice, echoService, echo, "lost", true, 2s)); // notifications still off
@@ -340,12 +340,12 @@ TEST(SimulatedRadio, GattRoundTripWithProfileAndMtu)
     EXPECT_EQ(std::get<3>(values.calls[0]), QByteArray("ping"));
     EXPECT_EQ(errorOf(radio.write(kDevice, echoService, echo, "bad", true, 2s)), QStringLiteral("refused"));
     EXPECT_TRUE(
-        errorOf(radio.write(kDevice, kService, kCharacteristic, QByteArray(183, 'x'), true, 2s))->contains(u"MTU"));
+        errorOf(radio.write(kDevice, kRadioTestService, kCharacteristic, QByteArray(183, 'x'), true, 2s))->contains(u"MTU"));
 
     runTask(radio.disconnect(kDevice));
     EXPECT_FALSE(radio.isConnected(kDevice));
     EXPECT_EQ(states.size(), 2);
-    EXPECT_EQ(errorOf(radio.read(kDevice, kService, kCharacteristic, 2s)), QStringLiteral("device is not connected"));
+    EXPECT_EQ(errorOf(radio.read(kDevice, kRadioTestService, kCharacteristic, 2s)), QStringLiteral("device is not connected"));
 }
 
 // A device server checks the client configuration value against what the characteristic
@@ -421,7 +421,7 @@ TEST(SimulatedRadio, ScriptedFaults)
     };
     auto connect = [](SimulatedBleCentral& radio) { return errorOf(radio.connect(kDevice, 300ms)); };
     auto write = [](SimulatedBleCentral& radio) {
-        return errorOf(radio.write(kDevice, kService, kCharacteristic, "v", true, 200ms));
+        return errorOf(radio.write(kDevice, kRadioTestService, kCharacteristic, "v", true, 200ms));
     };
     const QList<Case> cases{
         {"connect fails twice, then succeeds", R"({"connectFailures": 2})",
@@ -451,14 +451,14 @@ TEST(SimulatedRadio, ScriptedFaults)
         {"slow answers pass a generous limit and miss a short one", R"({"responseDelayMs": 5000})",
             [&](SimulatedBleCentral& radio) {
                 ASSERT_EQ(connect(radio), std::nullopt);
-                EXPECT_EQ(errorOf(radio.read(kDevice, kService, kCharacteristic, 10ms)), QStringLiteral("timeout"));
-                EXPECT_EQ(errorOf(radio.read(kDevice, kService, kCharacteristic, 2s)), std::nullopt);
+                EXPECT_EQ(errorOf(radio.read(kDevice, kRadioTestService, kCharacteristic, 10ms)), QStringLiteral("timeout"));
+                EXPECT_EQ(errorOf(radio.read(kDevice, kRadioTestService, kCharacteristic, 2s)), std::nullopt);
             }},
         {"silent writes and reads", R"({"silentWrites": true, "silentReads": true})",
             [&](SimulatedBleCentral& radio) {
                 ASSERT_EQ(connect(radio), std::nullopt);
                 EXPECT_EQ(write(radio), QStringLiteral("timeout"));
-                EXPECT_EQ(errorOf(radio.read(kDevice, kService, kCharacteristic, 100ms)), QStringLiteral("timeout"));
+                EXPECT_EQ(errorOf(radio.read(kDevice, kRadioTestService, kCharacteristic, 100ms)), QStringLiteral("timeout"));
             }},
         {"write errors", R"({"writeErrors": 1})",
             [&](SimulatedBleCentral& radio) {
@@ -483,10 +483,10 @@ TEST(SimulatedRadio, ScriptedFaults)
             [&](SimulatedBleCentral& radio) {
                 ValueLog values(&radio, &BleCentral::valueReceived);
                 ASSERT_EQ(connect(radio), std::nullopt);
-                runTask(radio.setNotifications(kDevice, kService, kCharacteristic, true));
-                radio.peripheral(kDevice)->notify(kService, kCharacteristic, "x");
+                runTask(radio.setNotifications(kDevice, kRadioTestService, kCharacteristic, true));
+                radio.peripheral(kDevice)->notify(kRadioTestService, kCharacteristic, "x");
                 // a notification would arrive before the answer to a read sent after it
-                EXPECT_EQ(errorOf(radio.read(kDevice, kService, kCharacteristic, 2s)), std::nullopt);
+                EXPECT_EQ(errorOf(radio.read(kDevice, kRadioTestService, kCharacteristic, 2s)), std::nullopt);
                 drainEvents();
                 EXPECT_TRUE(values.isEmpty());
             }},
@@ -507,12 +507,12 @@ TEST(SimulatedRadio, SilentOperationsEndWithTheLinkOrTheRadio)
     auto radio = std::make_unique<SimulatedBleCentral>(oneDevice(QStringLiteral(R"({"silentReads": true})")));
     hear(*radio);
     runTask(radio->connect(kDevice, 2s));
-    auto cutOff = radio->read(kDevice, kService, kCharacteristic, 10s);
+    auto cutOff = radio->read(kDevice, kRadioTestService, kCharacteristic, 10s);
     runTask(radio->disconnect(kDevice));
     EXPECT_EQ(errorOf(std::move(cutOff)), QStringLiteral("the link dropped"));
 
     runTask(radio->connect(kDevice, 2s));
-    auto read = radio->read(kDevice, kService, kCharacteristic, 10s);
+    auto read = radio->read(kDevice, kRadioTestService, kCharacteristic, 10s);
     auto disconnect = radio->disconnect(kDevice);
     radio.reset();
     EXPECT_EQ(errorOf(std::move(read)), QStringLiteral("the radio was closed"));

@@ -13,7 +13,7 @@ namespace {
 
     using namespace std::chrono_literals;
 
-    const QString kSensor = QStringLiteral("D4:3A:2C:10:00:01");
+    const QString kConnectSensor = QStringLiteral("D4:3A:2C:10:00:01");
 
     // Everything runs 100 times faster than in production: a 20 s connect limit is 200 ms here.
     constexpr double kScale = 0.01;
@@ -24,7 +24,7 @@ namespace {
         "advertisingIntervalMs": 100, %3
         "packets": [{"type": "advertisement", "manufacturerData": [{"company": 65535, "korvane": {"hw": 1}}]}]}]})")
                                                .arg(kScale)
-                                               .arg(kSensor, extra)
+                                               .arg(kConnectSensor, extra)
                                                .toUtf8());
     }
 
@@ -78,13 +78,13 @@ namespace {
             manager = std::make_shared<LocalBluetoothConnect>(central, scanner, timing);
         }
 
-        SimulatedFaults& faults() { return central->peripheral(kSensor)->faults(); }
+        SimulatedFaults& faults() { return central->peripheral(kConnectSensor)->faults(); }
 
         // Runs a connect and gives the reason text of its failure (empty on success).
         QString connectReasons()
         {
             try {
-                test::runTask(manager->connect(kSensor));
+                test::runTask(manager->connect(kConnectSensor));
                 return {};
             } catch (const FailedConnectToDevice& error) {
                 return error.message();
@@ -99,12 +99,12 @@ namespace {
     TEST_F(ConnectionManagerTest, ConnectsLeavesTheScannerPausedAndDisconnectResumesIt)
     {
         EXPECT_EQ(connectReasons(), QString());
-        EXPECT_TRUE(central->isConnected(kSensor));
+        EXPECT_TRUE(central->isConnected(kConnectSensor));
         EXPECT_EQ(scanner->calls.last(), "pause") << scanner->calls.join(u',').toStdString();
         EXPECT_FALSE(manager->isConnecting());
 
-        test::runTask(manager->disconnect(kSensor));
-        EXPECT_FALSE(central->isConnected(kSensor));
+        test::runTask(manager->disconnect(kConnectSensor));
+        EXPECT_FALSE(central->isConnected(kConnectSensor));
         EXPECT_EQ(scanner->calls.last(), "resume");
     }
 
@@ -136,7 +136,7 @@ namespace {
             for (int i = 0; i < lines.size(); ++i) {
                 EXPECT_TRUE(lines[i].startsWith(c.expectedPrefixes[i])) << c.name << ": " << lines[i].toStdString();
             }
-            EXPECT_EQ(central->isConnected(kSensor), lines.isEmpty()) << c.name;
+            EXPECT_EQ(central->isConnected(kConnectSensor), lines.isEmpty()) << c.name;
             EXPECT_EQ(scanner->calls.last(), lines.isEmpty() ? "pause" : "resume") << c.name;
         }
     }
@@ -188,7 +188,7 @@ namespace {
         scanner->failResume = true;
         const QString reasons = connectReasons();
         EXPECT_EQ(reasons, QString());
-        EXPECT_TRUE(central->isConnected(kSensor)) << "the GATT connect is still tried";
+        EXPECT_TRUE(central->isConnected(kConnectSensor)) << "the GATT connect is still tried";
     }
 
     TEST_F(ConnectionManagerTest, PrimingFailureIsAReasonLineWhenTheTryFailsToo)
@@ -203,11 +203,11 @@ namespace {
 
     TEST_F(ConnectionManagerTest, ASecondConnectWhileOneRunsIsRefused)
     {
-        auto first = manager->connect(kSensor);
+        auto first = manager->connect(kConnectSensor);
         EXPECT_TRUE(manager->isConnecting());
-        EXPECT_THROW(test::runTask(manager->connect(kSensor)), ConcurentBluetoothConnection);
+        EXPECT_THROW(test::runTask(manager->connect(kConnectSensor)), ConcurentBluetoothConnection);
         test::runTask(std::move(first));
-        EXPECT_TRUE(central->isConnected(kSensor));
+        EXPECT_TRUE(central->isConnected(kConnectSensor));
     }
 
     // Interrupts at the named points: the running connect stops with the matching reason line.
@@ -226,7 +226,7 @@ namespace {
         };
         for (const auto& c : cases) {
             SetUp();
-            auto running = manager->connect(kSensor);
+            auto running = manager->connect(kConnectSensor);
             if (c.after.count() > 0) {
                 // priming has begun once the manager asks the scanner to resume
                 ASSERT_TRUE(test::spinUntil([&] { return scanner->calls.contains(QStringLiteral("resume")); }));
@@ -239,7 +239,7 @@ namespace {
                 reasons = error.message();
             }
             EXPECT_EQ(reasons, QString::fromUtf8(c.expected)) << c.name;
-            EXPECT_FALSE(central->isConnected(kSensor)) << c.name;
+            EXPECT_FALSE(central->isConnected(kConnectSensor)) << c.name;
             EXPECT_EQ(scanner->calls.last(), "resume") << c.name;
         }
     }
@@ -256,7 +256,7 @@ namespace {
         ASSERT_EQ(lines.size(), 2) << lines.join(u'|').toStdString();
         EXPECT_EQ(lines[0], "попытка 1: прервано после connect()");
         EXPECT_EQ(lines[1], "попытка 2: прервано") << "the sequence stops at the next attempt's first check";
-        EXPECT_FALSE(central->isConnected(kSensor));
+        EXPECT_FALSE(central->isConnected(kConnectSensor));
     }
 
     TEST_F(ConnectionManagerTest, NoPauseAfterTheLastAttemptOrWhenInterrupted)
@@ -278,10 +278,10 @@ namespace {
         faults().connectFailures = 3;
         int pauses = 0;
         scanner->onPause = [&] { ++pauses; };
-        auto running = manager->connect(kSensor);
+        auto running = manager->connect(kConnectSensor);
         // interrupt once the first try has failed (the radio is resumed when the link is torn down)
         ASSERT_TRUE(test::spinUntil(
-            [&] { return pauses == 1 && !central->isConnected(kSensor) && faults().connectFailures == 2; }));
+            [&] { return pauses == 1 && !central->isConnected(kConnectSensor) && faults().connectFailures == 2; }));
         manager->interruptConnection();
         QString reasons;
         try {
@@ -304,7 +304,7 @@ namespace {
         // no longer holds the manager, and it never went on to pause the radio or connect
         ASSERT_TRUE(test::spinUntil([&] { return manager.use_count() == 1; }));
         EXPECT_FALSE(scanner->calls.contains(QStringLiteral("pause"))) << scanner->calls.join(u',').toStdString();
-        EXPECT_FALSE(central->isConnected(kSensor));
+        EXPECT_FALSE(central->isConnected(kConnectSensor));
     }
 
     // The priming dwell ends by the manager's clock: an hour-long dwell holds the manager while the
@@ -316,7 +316,7 @@ namespace {
         timing.primeDwell = std::chrono::hours(1);
         timing.wholeConnect = std::chrono::seconds(20);
         manager = std::make_shared<LocalBluetoothConnect>(central, scanner, timing, clock);
-        auto running = manager->connect(kSensor);
+        auto running = manager->connect(kConnectSensor);
         ASSERT_TRUE(test::spinUntil(
             [&] { return scanner->calls.contains(QStringLiteral("resume")) && central->isScanning(); }));
         test::drainEvents();
@@ -327,7 +327,7 @@ namespace {
             return scanner->calls.contains(QStringLiteral("pause"));
         }));
         test::runTask(std::move(running));
-        EXPECT_TRUE(central->isConnected(kSensor));
+        EXPECT_TRUE(central->isConnected(kConnectSensor));
         EXPECT_EQ(scanner->calls.last(), "pause");
     }
 
@@ -336,18 +336,18 @@ namespace {
         auto repository = std::make_shared<BluetoothConnectRepository>(manager);
         faults().connectFailures = 3;
         try {
-            test::runTask(repository->connect(DeviceKey{kSensor}));
+            test::runTask(repository->connect(DeviceKey{kConnectSensor}));
             FAIL() << "expected a failure";
         } catch (const DeviceFailedConnectionFailure& failure) {
-            EXPECT_TRUE(failure.message().startsWith("Failed to connect to device " + kSensor + "\nпопытка 1: "))
+            EXPECT_TRUE(failure.message().startsWith("Failed to connect to device " + kConnectSensor + "\nпопытка 1: "))
                 << failure.message().toStdString();
         }
 
         SetUp();
         repository = std::make_shared<BluetoothConnectRepository>(manager);
-        auto running = repository->connect(DeviceKey{kSensor});
-        EXPECT_THROW(test::runTask(repository->connect(DeviceKey{kSensor})), DeviceConcurentConnectionFailure);
-        test::runTask(repository->disconnect(DeviceKey{kSensor}));
+        auto running = repository->connect(DeviceKey{kConnectSensor});
+        EXPECT_THROW(test::runTask(repository->connect(DeviceKey{kConnectSensor})), DeviceConcurentConnectionFailure);
+        test::runTask(repository->disconnect(DeviceKey{kConnectSensor}));
         EXPECT_FALSE(manager->isConnecting()) << "disconnect during connect only interrupts";
         try {
             test::runTask(std::move(running));
@@ -390,7 +390,7 @@ namespace {
             const QString reasons = connectReasons();
             if (c.expected.isEmpty()) {
                 EXPECT_EQ(reasons, QString());
-                EXPECT_TRUE(central->isConnected(kSensor));
+                EXPECT_TRUE(central->isConnected(kConnectSensor));
             } else {
                 EXPECT_TRUE(reasons.startsWith(QStringLiteral("попытка 1: BleError connect: ")))
                     << reasons.toStdString();
@@ -406,7 +406,7 @@ namespace {
     {
         start(QStringLiteral(R"("faults": {"silentConnects": 1},)"));
         auto repository = std::make_shared<BluetoothConnectRepository>(manager);
-        const DeviceKey key{kSensor};
+        const DeviceKey key{kConnectSensor};
         const auto resumes
             = [this](qsizetype from) { return scanner->calls.mid(from).count(QStringLiteral("resume")); };
 
@@ -421,7 +421,7 @@ namespace {
         // (the link it waited for is gone), and the new device stays silent for the second call
         const qsizetype primed = scanner->calls.size();
         ASSERT_TRUE(test::spinUntil([&] { return resumes(primed) == 1; }));
-        SimulatedDeviceConfig restarted = central->peripheral(kSensor)->config();
+        SimulatedDeviceConfig restarted = central->peripheral(kConnectSensor)->config();
         restarted.faults.silentConnects = 1;
         const qsizetype restart = scanner->calls.size();
         central->addPeripheral(restarted);

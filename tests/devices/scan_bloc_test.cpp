@@ -10,7 +10,7 @@ using korvane::test::namedSensor;
 
 namespace {
 
-QStringList keys(const QList<Device>& devices)
+QStringList keysOf(const QList<Device>& devices)
 {
     QStringList list;
     for (const Device& device : devices)
@@ -64,7 +64,7 @@ struct ScanBlocFixture : ::testing::Test {
     QStringList shownKeys() const
     {
         const auto* updated = std::get_if<ScanDevicesUpdated>(&bloc->state());
-        return updated ? keys(updated->devices) : QStringList();
+        return updated ? keysOf(updated->devices) : QStringList();
     }
     void publish(const QList<Device>& devices, int stream = -1)
     {
@@ -93,7 +93,7 @@ TEST(DisplayOrder, WorkedExampleKeepsShownDevicesStill)
     };
     DisplayOrder order;
     for (const Step& step : steps) {
-        EXPECT_EQ(keys(order.arrange(step.incoming)), step.shown);
+        EXPECT_EQ(keysOf(order.arrange(step.incoming)), step.shown);
     }
 }
 
@@ -121,7 +121,7 @@ TEST(DisplayOrder, NewcomersMatchOneByOneInsertion)
         DisplayOrder order;
         if (!c.first.isEmpty())
             order.arrange(c.first);
-        EXPECT_EQ(keys(order.arrange(c.second)), c.shown);
+        EXPECT_EQ(keysOf(order.arrange(c.second)), c.shown);
     }
 }
 

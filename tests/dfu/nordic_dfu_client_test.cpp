@@ -14,7 +14,7 @@ using namespace std::chrono_literals;
 
 namespace {
 
-NordicDfuTimings fastTimings()
+NordicDfuTimings fastNordicTimings()
 {
     NordicDfuTimings timings;
     timings.connectTimeout = 2s;
@@ -41,7 +41,7 @@ struct Outcome {
 Outcome runUpdate(DfuTestRadio& radio, const QString& path, NordicDfuOptions options = {},
     const QString& address = QString::fromLatin1(kNordicDeviceId))
 {
-    NordicDfuClient client(radio.central, fastTimings());
+    NordicDfuClient client(radio.central, fastNordicTimings());
     Outcome outcome;
     bool starting = true;
     NordicDfuCallbacks callbacks;

@@ -28,7 +28,7 @@ namespace {
         const Case cases[] = {
             {HostDeviceDataBusInitial{}, View::Blank, {}, {}, 0, QStringLiteral("lls"), {}, false},
             {FetchingHostDeviceState{}, View::Progress, {}, {}, 0, QStringLiteral("lls"), {}, false},
-            {HostDeviceStateFetched{read, std::nullopt}, View::Settings, {}, {}, 19200, QStringLiteral("modbus"),
+            {HostDeviceStateFetched{read, std::nullopt, {}}, View::Settings, {}, {}, 19200, QStringLiteral("modbus"),
                 {QStringLiteral("D4:3A:2C:10:00:01")}, true},
             // every failure has the error view, with its message and the state's name
             {HostDeviceWriteErrorState{QStringLiteral("Failed to write request: r")}, View::Error,

@@ -14,7 +14,7 @@ namespace {
 
     using namespace std::chrono_literals;
 
-    const QString kSensor = QStringLiteral("D4:3A:2C:10:00:01");
+    const QString kBusSensor = QStringLiteral("D4:3A:2C:10:00:01");
     const IntervalDataBusTiming kFast{1ms, 200ms, 1ms, 200ms, 200ms};
 
     // One sensor; `device` is extra JSON of the device (profiles, services, faults).
@@ -23,7 +23,7 @@ namespace {
         return SimulatedScenario::fromJson(QStringLiteral(R"({"timeScale": 0.01, "devices": [{"id": "%1",
         "advertisingIntervalMs": 100,
         "packets": [{"manufacturerData": [{"company": 65535, "korvane": {"hw": 1}}]}], %2}]})")
-                                               .arg(kSensor, device)
+                                               .arg(kBusSensor, device)
                                                .toUtf8());
     }
 
@@ -33,10 +33,10 @@ namespace {
         {
             central = std::make_shared<SimulatedBleCentral>(scenario(device));
             scanner = std::make_shared<LocalBluetoothScanner>(central);
-            repository = std::make_shared<IntervalDataBusRepository>(DeviceKey{kSensor}, central, scanner, kFast);
+            repository = std::make_shared<IntervalDataBusRepository>(DeviceKey{kBusSensor}, central, scanner, kFast);
             // the stack connects only to a device it has heard
-            ASSERT_TRUE(test::runTask(scanUntilHeard(*central, kSensor, std::chrono::seconds(2), *systemClock())));
-            test::runTask(central->connect(kSensor));
+            ASSERT_TRUE(test::runTask(scanUntilHeard(*central, kBusSensor, std::chrono::seconds(2), *systemClock())));
+            test::runTask(central->connect(kBusSensor));
         }
 
         // Runs a repository call and gives the failure it ended with.
@@ -105,7 +105,7 @@ namespace {
     {
         start();
         // the write is answered, the read that follows is not
-        central->peripheral(kSensor)->faults().silentReads = true;
+        central->peripheral(kBusSensor)->faults().silentReads = true;
         const auto [type, message] = failureOf(repository->writeInterval({30}));
         EXPECT_EQ(type, "IntervalDataBusWriteFailed");
         EXPECT_TRUE(message.startsWith("Failed to write interval: AppException: Failed to read interval: "))
@@ -115,15 +115,15 @@ namespace {
     TEST_F(IntervalBusTest, DroppedLinkAndUnknownDeviceGiveTheirFailures)
     {
         start();
-        test::runTask(central->disconnect(kSensor));
+        test::runTask(central->disconnect(kBusSensor));
         auto [type, message] = failureOf(repository->readInterval());
         EXPECT_EQ(type, "IntervalDataBusDeviceNotFound") << "not in the scan cache (no scan ran) and not connected";
         EXPECT_EQ(message,
-            "BlePeripheral not found in scan cache: mac=" + kSensor + ", not in scan cache, isConnected=false");
+            "BlePeripheral not found in scan cache: mac=" + kBusSensor + ", not in scan cache, isConnected=false");
 
         // known from a scan but the link is down
         scanner->startScan();
-        ASSERT_TRUE(test::spinUntil([&] { return scanner->findScanResult(kSensor).has_value(); }));
+        ASSERT_TRUE(test::spinUntil([&] { return scanner->findScanResult(kBusSensor).has_value(); }));
         std::tie(type, message) = failureOf(repository->readInterval());
         EXPECT_EQ(type, "IntervalDataBusConnectionFailed");
         EXPECT_EQ(message, "Failed to open interval data bus: device is not connected before discoverServices");
@@ -133,7 +133,7 @@ namespace {
     TEST_F(IntervalBusTest, ConnectedDeviceOutsideTheScanCacheIsUsedByItsAddress)
     {
         start();
-        ASSERT_FALSE(scanner->findScanResult(kSensor).has_value());
+        ASSERT_FALSE(scanner->findScanResult(kBusSensor).has_value());
         EXPECT_EQ(test::runTask(repository->readInterval()).interval, 10);
     }
 
@@ -141,7 +141,7 @@ namespace {
     {
         start();
         test::runTask(repository->writeInterval({30}));
-        EXPECT_EQ(central->peripheral(kSensor)->config().advertisingIntervalMs, 30000);
+        EXPECT_EQ(central->peripheral(kBusSensor)->config().advertisingIntervalMs, 30000);
     }
 
 } // namespace

@@ -28,7 +28,7 @@ namespace {
     QCoro::Task<HostDeviceStateFetched> readState(std::shared_ptr<IHostDeviceDataBusRepository> repository)
     {
         HostDeviceState state = co_await fetchHostDeviceState(repository);
-        co_return HostDeviceStateFetched{std::move(state), std::nullopt};
+        co_return HostDeviceStateFetched{std::move(state), std::nullopt, {}};
     }
 
     // Reports the failure that stopped a change, as a failure that ends a sequence is reported.
@@ -62,7 +62,7 @@ namespace {
     QCoro::Task<HostDeviceStateFetched> resetState(std::shared_ptr<IHostDeviceDataBusRepository> repository)
     {
         HostDeviceState state = co_await resetHostBoundedDevices(repository);
-        co_return HostDeviceStateFetched{std::move(state), std::nullopt};
+        co_return HostDeviceStateFetched{std::move(state), std::nullopt, {}};
     }
 
 } // namespace
