@@ -119,8 +119,8 @@ protected:
     static QtBleCentralTiming testTiming()
     {
         QtBleCentralTiming timing;
-        timing.restartDelay = 50ms;
-        timing.maxRestartDelay = 200ms;
+        timing.discovery.restartDelay = 50ms;
+        timing.discovery.maxRestartDelay = 200ms;
         return timing;
     }
 
@@ -297,7 +297,7 @@ TEST_F(FakeBluez, HeldDevicesAreReportedAgainUntilBluezRemovesThem)
         QStringLiteral("probe,") + kHeld});
     auto clock = std::make_shared<ManualClock>();
     QtBleCentralTiming timing = testTiming();
-    timing.heldDeviceReport = 300ms;
+    timing.discovery.heldDeviceReport = 300ms;
     auto& radio = makeCentral(clock, timing);
     QList<BleScanResult> results;
     QObject::connect(&radio, &BleCentral::scanResult, [&](const BleScanResult& result) { results.append(result); });

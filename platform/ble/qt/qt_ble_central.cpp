@@ -12,12 +12,8 @@ QtBleCentral::QtBleCentral(std::shared_ptr<Clock> clock, QtBleCentralTiming timi
     : BleCentral(parent)
     , m_timing(timing)
 {
-    m_discovery = new QtDiscovery(clock,
-        QtDiscoveryTiming{
-            timing.restartDelay, timing.maxRestartDelay, timing.heldDeviceReport, timing.heldDeviceQueryLimit},
-        this);
-    m_links = new QtLinks(*m_discovery, clock,
-        QtLinksTiming{timing.disconnectLimit, timing.serviceDetailsLimit, timing.mtuQueryLimit}, this);
+    m_discovery = new QtDiscovery(clock, timing.discovery, this);
+    m_links = new QtLinks(*m_discovery, clock, timing.links, this);
     m_adapter = new QtAdapterWatch(this);
     QObject::connect(m_discovery, &QtDiscovery::scanResult, this, &BleCentral::scanResult);
     QObject::connect(m_discovery, &QtDiscovery::scanningChanged, this, &BleCentral::scanningChanged);

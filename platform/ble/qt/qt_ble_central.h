@@ -12,8 +12,11 @@
 namespace korvane {
 
 struct QtBleCentralTiming {
-    // pause before discovery is started again after it finished or failed while a scan is wanted
-    std::chrono::milliseconds restartDelay{1000};
+    QtDiscoveryTiming discovery;
+    QtLinksTiming links;
+    // limit of the D-Bus question whether the radio can be used (Linux)
+    std::chrono::milliseconds usableQueryLimit{3000};
+};
     // repeated failures (no adapter, adapter off) space the restarts out up to this
     std::chrono::milliseconds maxRestartDelay{30'000};
     // how long a disconnect, a notification switch and a details discovery may take
