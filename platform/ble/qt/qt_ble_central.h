@@ -17,22 +17,6 @@ struct QtBleCentralTiming {
     // limit of the D-Bus question whether the radio can be used (Linux)
     std::chrono::milliseconds usableQueryLimit{3000};
 };
-    // repeated failures (no adapter, adapter off) space the restarts out up to this
-    std::chrono::milliseconds maxRestartDelay{30'000};
-    // how long a disconnect, a notification switch and a details discovery may take
-    std::chrono::milliseconds disconnectLimit{5000};
-    std::chrono::milliseconds serviceDetailsLimit{10'000};
-    // limit of the D-Bus question for the link's MTU (Linux)
-    std::chrono::milliseconds mtuQueryLimit{1000};
-    // Linux: BlueZ reports a device again only when something about it changes, so a device whose
-    // advertisement stays the same goes silent. While scanning, every device the stack still holds
-    // and that has not been reported for this long is reported again with its last data.
-    std::chrono::milliseconds heldDeviceReport{30'000};
-    // limit of the D-Bus question for the devices the stack holds (Linux)
-    std::chrono::milliseconds heldDeviceQueryLimit{2000};
-    // limit of the D-Bus question whether the radio can be used (Linux)
-    std::chrono::milliseconds usableQueryLimit{3000};
-};
 
 // BleCentral over Qt Bluetooth (BlueZ on Linux, WinRT on Windows): discovery, the links to
 // peripherals and the adapter's watch, each in its own part (docs/radio.md, "Qt Bluetooth back end").
