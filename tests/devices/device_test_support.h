@@ -6,6 +6,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 
@@ -63,6 +64,15 @@ inline Device namedSensor(const QString& key, std::optional<int> rssi)
         metrics.sensorData.rssi = *rssi;
     }
     return TelemetryDevice(DeviceKey{key}, metrics);
+}
+
+// The keys of a device list, in its order.
+inline QStringList deviceKeys(const QList<Device>& devices)
+{
+    QStringList keys;
+    for (const Device& device : devices)
+        keys << device.key().str;
+    return keys;
 }
 
 } // namespace korvane::test

@@ -8,6 +8,7 @@
 using namespace korvane;
 using korvane::test::makerPayload;
 using korvane::test::scanResult;
+using korvane::test::deviceKeys;
 
 namespace {
 
@@ -21,14 +22,6 @@ std::shared_ptr<const DeviceMapper> testMapper()
 
 BleScanResult result(const QString& id) { return scanResult(id, -50, {{0xFFFF, makerPayload(1)}}); }
 
-QStringList keys(const QList<Device>& devices)
-{
-    QStringList list;
-    for (const Device& device : devices)
-        list << device.key().str;
-    return list;
-}
-
 // Feeds snapshots (lists of ids, "" for an empty snapshot) and records what the mixer publishes.
 QList<QStringList> publishedFor(const QList<QStringList>& snapshots)
 {
@@ -36,7 +29,7 @@ QList<QStringList> publishedFor(const QList<QStringList>& snapshots)
     QList<QStringList> published;
     const auto stream = mixer.devicesStream();
     QObject::connect(stream.get(), &DeviceListStream::devicesChanged, stream.get(),
-        [&](const QList<Device>& devices) { published << keys(devices); });
+        [&](const QList<Device>& devices) { published << deviceKeys(devices); });
     for (const QStringList& snapshot : snapshots) {
         QList<BleScanResult> results;
         for (const QString& id : snapshot)
@@ -77,13 +70,13 @@ TEST(DevicesMixer, MappingFailureLeavesOutOnlyThatDevice)
 
     mixer.putAllResults({result("A"), scanResult("B", -50, {{0xFFFF, makerPayload(7)}}), result("C")});
     ASSERT_EQ(published.size(), 1);
-    EXPECT_EQ(keys(published[0]), QStringList({"A", "C"}));
+    EXPECT_EQ(deviceKeys(published[0]), QStringList({"A", "C"}));
     EXPECT_FALSE(mixer.findDevice(DeviceKey{"B"}));
 
     // a device whose mapping starts failing keeps its last good value while it is in the snapshot
     mixer.putAllResults({result("A"), result("C")});
     mixer.putAllResults({scanResult("A", -50, {{0xFFFF, makerPayload(7)}}), result("C")});
-    EXPECT_EQ(keys(published.last()), QStringList({"A", "C"}));
+    EXPECT_EQ(deviceKeys(published.last()), QStringList({"A", "C"}));
     EXPECT_EQ(mixer.findDevice(DeviceKey{"A"})->metrics().deviceName, "S");
 }
 
@@ -124,7 +117,7 @@ TEST(DevicesMixer, OnlyResultsHeardAgainAreMappedAfresh)
         mixer.putAllResults({base, result("B")});
         mixer.putAllResults({c.next, result("B")});
         ASSERT_EQ(published.size(), 2);
-        ASSERT_EQ(keys(published[1]), QStringList({"A", "B"}));
+        ASSERT_EQ(deviceKeys(published[1]), QStringList({"A", "B"}));
         EXPECT_EQ(published[1][0].sharesMetricsWith(published[0][0]), c.keepsDevice);
         EXPECT_EQ(published[1][0].metrics().timeStampMicros, c.next.timeStampMicros);
         EXPECT_EQ(published[1][0].metrics().sensorData.rssi, c.next.rssi);
@@ -141,14 +134,14 @@ TEST(DevicesRepository, StreamsMixedDevicesAndForgetsThemOnStop)
     QList<QStringList> published;
     bool closed = false;
     QObject::connect(stream.get(), &DeviceListStream::devicesChanged, stream.get(),
-        [&](const QList<Device>& devices) { published << keys(devices); });
+        [&](const QList<Device>& devices) { published << deviceKeys(devices); });
     QObject::connect(stream.get(), &DeviceListStream::closed, stream.get(), [&] { closed = true; });
 
     scanner->publish({result("A"), result("B")});
     scanner->publish({result("B")});
     EXPECT_EQ(published, QList<QStringList>({{"A", "B"}, {"B"}}));
     EXPECT_TRUE(repository->findDevice(DeviceKey{"B"}));
-    EXPECT_EQ(keys(repository->lastDevices()), QStringList({"B"}));
+    EXPECT_EQ(deviceKeys(repository->lastDevices()), QStringList({"B"}));
 
     test::runTask(repository->stopScan());
     EXPECT_EQ(scanner->stops, 1);

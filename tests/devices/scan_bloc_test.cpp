@@ -6,17 +6,10 @@
 #include <gtest/gtest.h>
 
 using namespace korvane;
+using korvane::test::deviceKeys;
 using korvane::test::namedSensor;
 
 namespace {
-
-QStringList keysOf(const QList<Device>& devices)
-{
-    QStringList list;
-    for (const Device& device : devices)
-        list << device.key().str;
-    return list;
-}
 
 // A repository whose device streams the test drives.
 class FakeScanRepository final : public IScanRepository {
@@ -64,7 +57,7 @@ struct ScanBlocFixture : ::testing::Test {
     QStringList shownKeys() const
     {
         const auto* updated = std::get_if<ScanDevicesUpdated>(&bloc->state());
-        return updated ? keysOf(updated->devices) : QStringList();
+        return updated ? deviceKeys(updated->devices) : QStringList();
     }
     void publish(const QList<Device>& devices, int stream = -1)
     {
@@ -93,7 +86,7 @@ TEST(DisplayOrder, WorkedExampleKeepsShownDevicesStill)
     };
     DisplayOrder order;
     for (const Step& step : steps) {
-        EXPECT_EQ(keysOf(order.arrange(step.incoming)), step.shown);
+        EXPECT_EQ(deviceKeys(order.arrange(step.incoming)), step.shown);
     }
 }
 
@@ -121,7 +114,7 @@ TEST(DisplayOrder, NewcomersMatchOneByOneInsertion)
         DisplayOrder order;
         if (!c.first.isEmpty())
             order.arrange(c.first);
-        EXPECT_EQ(keysOf(order.arrange(c.second)), c.shown);
+        EXPECT_EQ(deviceKeys(order.arrange(c.second)), c.shown);
     }
 }
 
